@@ -1,0 +1,66 @@
+#pragma once
+// A behaviour attached to a scene object, with the usual lifecycle callbacks.
+#include <string>
+
+#include "platform/routine/Routine.h"
+#include "platform/scene/Object.h"
+
+class GameObject;
+class Transform;
+struct Collision;
+class Collider;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject* GetGameObject() const { return gameObject_; }
+    Transform* GetTransform() const;
+    const std::string& Name() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const { return enabledState_; }
+
+    // Engine components (renderers, colliders, bodies...) are not "scripted" components.
+    virtual bool IsEngineComponent() const { return false; }
+    // The simple class name, for logs.
+    std::string TypeName() const;
+
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Lifecycle.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnTriggerEnter(Collider*) {}
+    virtual void OnTriggerExit(Collider*) {}
+    virtual void OnApplicationPause(bool) {}
+    virtual void OnApplicationFocus(bool) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;       // own flag
+    bool enabledState_ = false;  // OnEnable ran and OnDisable did not since
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroying_ = false;
+};

@@ -1,0 +1,376 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <typeinfo>
+
+#include "platform/core/Log.h"
+#include "platform/scene/Layers.h"
+
+namespace {
+Scene* currentScene = nullptr;
+}
+
+// ---- Component ---------------------------------------------------------------------------
+
+Transform* Component::GetTransform() const {
+    return gameObject_ ? gameObject_->GetTransform() : nullptr;
+}
+
+const std::string& Component::Name() const {
+    static const std::string none;
+    return gameObject_ ? gameObject_->Name() : none;
+}
+
+std::string Component::TypeName() const {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(*this).name();
+    std::free(demangled);
+    size_t colon = name.rfind("::", name.find('<'));
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    Scene* scene = gameObject_ ? gameObject_->GetScene() : nullptr;
+    if (!scene || !awoken_) return;
+    if (enabled)
+        scene->Activate(this);
+    else
+        scene->Deactivate(this);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!enabledState_) {
+        // A disabled or inactive component cannot run routines.
+        Log::Warning("Routine could not be started because " + TypeName() + " on " + Name() +
+                     " is inactive");
+        return {};
+    }
+    return gameObject_->GetScene()->Routines().Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    if (gameObject_) gameObject_->GetScene()->Routines().Stop(handle);
+}
+
+void Component::StopAllRoutines() {
+    if (gameObject_) gameObject_->GetScene()->Routines().StopAll(this);
+}
+
+// ---- GameObject --------------------------------------------------------------------------
+
+GameObject::GameObject(Scene* scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(this) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(const std::string& name, Transform* parent) {
+    return Scene::Current()->CreateObject(name, parent);
+}
+
+GameObject* GameObject::Find(const std::string& name) { return Scene::Current()->Find(name); }
+
+std::string GameObject::Path() const {
+    std::string path = name_;
+    for (const Transform* t = transform_.Parent(); t; t = t->Parent())
+        path = t->GetGameObject()->Name() + "/" + path;
+    return path;
+}
+
+bool GameObject::SetLayer(const std::string& layerName) {
+    int l = Layers::NameToLayer(layerName);
+    if (l < 0) return false;
+    layer_ = l;
+    return true;
+}
+
+void GameObject::SetLayerRecursively(int layer) {
+    layer_ = layer;
+    for (Transform* c : transform_.Children()) c->GetGameObject()->SetLayerRecursively(layer);
+}
+
+Component* GameObject::FirstScriptedComponent() const {
+    for (const auto& c : components_)
+        if (!c->destroying_ && !c->IsEngineComponent()) return c.get();
+    return nullptr;
+}
+
+bool GameObject::ComputeActive() const {
+    if (!activeSelf_ || destroying_) return false;
+    const Transform* p = transform_.Parent();
+    return !p || p->GetGameObject()->activeInHierarchy_;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    RefreshActive();
+}
+
+void GameObject::OnHierarchyActiveMaybeChanged(bool) { RefreshActive(); }
+
+void GameObject::RefreshActive() {
+    bool now = ComputeActive();
+    if (now != activeInHierarchy_) {
+        activeInHierarchy_ = now;
+        // Index loops: callbacks may add components or children.
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (now)
+                scene_->Activate(c);
+            else
+                scene_->Deactivate(c);
+        }
+    }
+    auto& children = transform_.children_;
+    for (size_t i = 0; i < children.size(); ++i) children[i]->GetGameObject()->RefreshActive();
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (scene_->Building())
+        scene_->pendingAwake_.push_back(c);
+    else
+        scene_->Activate(c);
+}
+
+// ---- Scene -------------------------------------------------------------------------------
+
+Scene::Scene() { currentScene = this; }
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    routines_.StopAllRoutines();
+    // Roots first; each takes its subtree with it.
+    std::vector<GameObject*> roots;
+    Roots(roots);
+    for (GameObject* r : roots) DestroySubtreeNow(r);
+    objects_.clear();
+    if (currentScene == this) currentScene = nullptr;
+}
+
+Scene* Scene::Current() { return currentScene; }
+
+GameObject* Scene::CreateObject(const std::string& name, Transform* parent) {
+    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, name)));
+    GameObject* obj = objects_.back().get();
+    if (parent) {
+        obj->transform_.parent_ = parent;
+        parent->children_.push_back(&obj->transform_);
+        obj->activeInHierarchy_ = obj->ComputeActive();
+    }
+    return obj;
+}
+
+GameObject* Scene::Find(const std::string& name) const {
+    for (const auto& o : objects_)
+        if (o->activeInHierarchy_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+void Scene::Roots(std::vector<GameObject*>& out) const {
+    for (const auto& o : objects_)
+        if (!o->transform_.Parent()) out.push_back(o.get());
+}
+
+void Scene::Activate(Component* c) {
+    GameObject* o = c->gameObject_;
+    if (c->destroying_ || !o->activeInHierarchy_) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+        if (c->destroying_ || !o->activeInHierarchy_) return;
+    }
+    if (c->enabled_ && !c->enabledState_) {
+        c->enabledState_ = true;
+        c->OnEnable();
+        if (!c->started_) QueueStart(c);
+    }
+}
+
+void Scene::Deactivate(Component* c) {
+    if (!c->enabledState_) return;
+    c->enabledState_ = false;
+    routines_.StopAll(c);
+    c->OnDisable();
+}
+
+void Scene::QueueStart(Component* c) {
+    if (c->startQueued_) return;
+    c->startQueued_ = true;
+    pendingStart_.push_back(Ref<Component>(c));
+}
+
+void Scene::EndBuild() {
+    if (--building_ > 0) return;
+    building_ = 0;
+    // Components added by Awake/OnEnable below activate at once (the build is closed).
+    std::vector<Component*> batch;
+    batch.swap(pendingAwake_);
+    for (Component* c : batch) Activate(c);
+}
+
+void Scene::RunStarts() {
+    while (!pendingStart_.empty()) {
+        startScratch_.swap(pendingStart_);
+        for (auto& ref : startScratch_) {
+            Component* c = ref.Get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_) continue;
+            if (!c->enabledState_) continue;  // queued again when it is next enabled
+            c->started_ = true;
+            c->Start();
+        }
+        startScratch_.clear();
+    }
+}
+
+void Scene::FixedUpdate() {
+    size_t count = objects_.size();
+    for (size_t i = 0; i < count; ++i) {
+        GameObject* o = objects_[i].get();
+        if (!o->activeInHierarchy_) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (c->enabledState_ && c->started_) c->FixedUpdate();
+        }
+    }
+}
+
+void Scene::Update() {
+    size_t count = objects_.size();
+    for (size_t i = 0; i < count; ++i) {
+        GameObject* o = objects_[i].get();
+        if (!o->activeInHierarchy_) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (c->enabledState_ && c->started_) c->Update();
+        }
+    }
+}
+
+void Scene::LateUpdate() {
+    size_t count = objects_.size();
+    for (size_t i = 0; i < count; ++i) {
+        GameObject* o = objects_[i].get();
+        if (!o->activeInHierarchy_) continue;
+        for (size_t k = 0; k < o->components_.size(); ++k) {
+            Component* c = o->components_[k].get();
+            if (c->enabledState_ && c->started_) c->LateUpdate();
+        }
+    }
+}
+
+void Scene::MarkSubtreeDestroying(GameObject* object) {
+    object->destroying_ = true;
+    for (auto& c : object->components_) c->destroying_ = true;
+    for (Transform* child : object->transform_.children_) MarkSubtreeDestroying(child->GetGameObject());
+}
+
+void Scene::Destroy(GameObject* object) {
+    if (!object || object->destroying_) return;
+    // Disable first, while everything can still be read, then mark.
+    object->destroying_ = true;
+    object->RefreshActive();
+    MarkSubtreeDestroying(object);
+    destroyQueue_.push_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+    if (!component || component->destroying_) return;
+    Deactivate(component);
+    component->destroying_ = true;
+    componentDestroyQueue_.push_back(component);
+}
+
+void Scene::DestroySubtreeNow(GameObject* object) {
+    if (!object->destroying_) {
+        object->destroying_ = true;
+        object->RefreshActive();
+        MarkSubtreeDestroying(object);
+    }
+    // Children first, so a parent's OnDestroy still sees nothing half gone beneath it.
+    while (!object->transform_.children_.empty())
+        DestroySubtreeNow(object->transform_.children_.back()->GetGameObject());
+    for (size_t i = 0; i < object->components_.size(); ++i) {
+        Component* c = object->components_[i].get();
+        Deactivate(c);
+        routines_.StopAll(c);
+        if (c->awoken_) c->OnDestroy();
+    }
+    object->transform_.DetachFromParent();
+    auto it = std::find_if(objects_.begin(), objects_.end(),
+                           [&](const std::unique_ptr<GameObject>& p) { return p.get() == object; });
+    destroyQueue_.erase(std::remove(destroyQueue_.begin(), destroyQueue_.end(), object),
+                        destroyQueue_.end());
+    if (it != objects_.end()) {
+        std::unique_ptr<GameObject> owned = std::move(*it);
+        objects_.erase(it);
+        owned.reset();
+    }
+}
+
+void Scene::DestroyImmediate(GameObject* object) {
+    if (object) DestroySubtreeNow(object);
+}
+
+void Scene::FlushDestroyed() {
+    // OnDestroy may destroy more: loop until nothing is queued.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        while (!componentDestroyQueue_.empty()) {
+            Component* c = componentDestroyQueue_.back();
+            componentDestroyQueue_.pop_back();
+            GameObject* o = c->gameObject_;
+            if (o->destroying_) continue;  // goes with its object
+            routines_.StopAll(c);
+            if (c->awoken_) c->OnDestroy();
+            auto& list = o->components_;
+            list.erase(std::find_if(list.begin(), list.end(),
+                                    [&](const std::unique_ptr<Component>& p) { return p.get() == c; }));
+        }
+        if (!destroyQueue_.empty()) {
+            // Objects removed with an ancestor have already left the queue.
+            DestroySubtreeNow(destroyQueue_.back());
+        }
+    }
+}
+
+void Scene::Unload() {
+    std::vector<GameObject*> roots;
+    Roots(roots);
+    for (GameObject* r : roots)
+        if (!r->dontDestroyOnLoad_) Destroy(r);
+    FlushDestroyed();
+}
+
+void Scene::BroadcastApplicationPause(bool paused) {
+    for (size_t i = 0; i < objects_.size(); ++i)
+        for (size_t k = 0; k < objects_[i]->components_.size(); ++k)
+            if (objects_[i]->components_[k]->enabledState_) objects_[i]->components_[k]->OnApplicationPause(paused);
+}
+
+void Scene::BroadcastApplicationFocus(bool focused) {
+    for (size_t i = 0; i < objects_.size(); ++i)
+        for (size_t k = 0; k < objects_[i]->components_.size(); ++k)
+            if (objects_[i]->components_[k]->enabledState_) objects_[i]->components_[k]->OnApplicationFocus(focused);
+}
+
+void Scene::BroadcastApplicationQuit() {
+    for (size_t i = 0; i < objects_.size(); ++i)
+        for (size_t k = 0; k < objects_[i]->components_.size(); ++k)
+            if (objects_[i]->components_[k]->awoken_) objects_[i]->components_[k]->OnApplicationQuit();
+}
+
+void Destroy(GameObject* object) {
+    if (Scene* s = Scene::Current()) s->Destroy(object);
+}
+
+void Destroy(Component* component) {
+    if (Scene* s = Scene::Current()) s->Destroy(component);
+}

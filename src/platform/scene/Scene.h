@@ -1,0 +1,77 @@
+#pragma once
+// The scene: owns every object, runs the component callbacks of each frame phase and the
+// deferred destruction at the end of the frame.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/routine/Routine.h"
+#include "platform/scene/GameObject.h"
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    static Scene* Current();
+
+    GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+    GameObject* Find(const std::string& name) const;
+    // Objects without a parent, in creation order.
+    void Roots(std::vector<GameObject*>& out) const;
+    int ObjectCount() const { return static_cast<int>(objects_.size()); }
+
+    // Disables the object and its subtree now; removes them at the end of the frame.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    // Removes at once (tests, shutdown); never call it from the object's own callbacks.
+    void DestroyImmediate(GameObject* object);
+    // Destroys every object not marked to survive scene changes.
+    void Unload();
+
+    // While a build is open, Awake and OnEnable of added components wait for its end, so a
+    // template builder can set fields first. Builds nest.
+    void BeginBuild() { ++building_; }
+    void EndBuild();
+    bool Building() const { return building_ > 0; }
+
+    RoutineScheduler& Routines() { return routines_; }
+
+    // Frame phases, in the engine's order.
+    void RunStarts();
+    void FixedUpdate();
+    void Update();
+    void RunRoutines() { routines_.Resume(); }
+    void LateUpdate();
+    void FlushDestroyed();
+
+    void BroadcastApplicationPause(bool paused);
+    void BroadcastApplicationFocus(bool focused);
+    void BroadcastApplicationQuit();
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void Activate(Component* c);     // Awake (once) and OnEnable when due
+    void Deactivate(Component* c);   // OnDisable when enabled
+    void QueueStart(Component* c);
+    void MarkSubtreeDestroying(GameObject* object);
+    void DestroySubtreeNow(GameObject* object);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> pendingAwake_;
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Component>> startScratch_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    RoutineScheduler routines_;
+    int building_ = 0;
+    bool tearingDown_ = false;
+};
+
+// Shorthands on the current scene.
+void Destroy(GameObject* object);
+void Destroy(Component* component);

@@ -1,0 +1,154 @@
+#include "platform/scene/Transform.h"
+
+#include <algorithm>
+
+#include "platform/scene/GameObject.h"
+
+void Transform::MarkDirty() {
+    dirty_ = true;
+    ++version_;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+const Matrix4& Transform::LocalToWorldMatrix() const {
+    if (dirty_) {
+        Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                        glm::scale(Matrix4(1.0f), localScale_);
+        world_ = parent_ ? parent_->LocalToWorldMatrix() * local : local;
+        dirty_ = false;
+    }
+    return world_;
+}
+
+Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+
+Vector3 Transform::Position() const { return Vector3(LocalToWorldMatrix()[3]); }
+
+void Transform::SetPosition(const Vector3& p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+Quaternion Transform::Rotation() const {
+    return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    SetLocalRotation(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::LossyScale() const {
+    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(p, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    return Vector3(WorldToLocalMatrix() * Vector4(p, 1.0f));
+}
+
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
+    return glm::inverse(Rotation()) * d;
+}
+
+Vector3 Transform::TransformVector(const Vector3& v) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(v, 0.0f));
+}
+
+void Transform::Rotate(const Vector3& e) { SetLocalRotation(localRotation_ * Quat::Euler(e)); }
+
+void Transform::LookAt(const Vector3& target, const Vector3& up) {
+    Vector3 d = target - Position();
+    if (Vec::SqrMagnitude(d) < 1e-12f) return;
+    SetRotation(Quat::LookRotation(d, up));
+}
+
+void Transform::DetachFromParent() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
+    Vector3 p = Position();
+    Quaternion r = Rotation();
+    Vector3 s = LossyScale();
+    bool wasActive = gameObject_->ActiveInHierarchy();
+    DetachFromParent();
+    parent_ = parent;
+    if (parent) parent->children_.push_back(this);
+    if (worldPositionStays) {
+        Vector3 ps = parent ? parent->LossyScale() : Vector3(1);
+        localScale_ = Vector3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y,
+                              ps.z != 0 ? s.z / ps.z : s.z);
+        localRotation_ = parent ? glm::normalize(glm::inverse(parent->Rotation()) * r) : r;
+        MarkDirty();
+        localPosition_ = parent ? parent->InverseTransformPoint(p) : p;
+    }
+    MarkDirty();
+    gameObject_->OnHierarchyActiveMaybeChanged(wasActive);
+}
+
+Transform* Transform::GetChild(int index) const {
+    return index >= 0 && index < ChildCount() ? children_[index] : nullptr;
+}
+
+int Transform::SiblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    index = std::clamp(index, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + index, this);
+}
+
+Transform* Transform::Find(const std::string& path) const {
+    size_t slash = path.find('/');
+    std::string head = path.substr(0, slash);
+    for (Transform* c : children_) {
+        if (c->gameObject_->Name() != head) continue;
+        if (slash == std::string::npos) return c;
+        if (Transform* found = c->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+Transform* Transform::Root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
