@@ -1,0 +1,57 @@
+#pragma once
+// Components that put something on screen. A renderer draws its object's mesh (or sprite,
+// label...) with its materials; per-renderer overrides change properties for it alone.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/Component.h"
+
+class MeshFilter : public Component {
+public:
+    bool IsEngineComponent() const override { return true; }
+    MeshPtr mesh;
+};
+
+// Per-renderer property values laid over the shared material(s).
+struct PropertyOverrides {
+    std::map<std::string, Color> colors;
+    std::map<std::string, float> floats;
+    bool Empty() const { return colors.empty() && floats.empty(); }
+    void Clear() {
+        colors.clear();
+        floats.clear();
+    }
+};
+
+class Renderer : public Component {
+public:
+    bool IsEngineComponent() const override { return true; }
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Every enabled renderer of the scene, in enabling order.
+    static const std::vector<Renderer*>& All();
+
+    std::vector<MaterialPtr> sharedMaterials;
+    PropertyOverrides overrides;
+    int sortingOrder = 0;
+    bool castShadows = true;
+
+    MaterialPtr SharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
+    void SetSharedMaterial(MaterialPtr m);
+    // The renderer's own copy of its first material (made on first use, as colour tweens need).
+    MaterialPtr GetMaterial();
+    // World-space bounds of what it draws.
+    virtual Bounds WorldBounds() const;
+
+private:
+    bool ownsMaterial_ = false;
+};
+
+class MeshRenderer : public Renderer {
+public:
+    Bounds WorldBounds() const override;
+};
