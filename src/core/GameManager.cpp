@@ -1,0 +1,94 @@
+#include "core/GameManager.h"
+
+#include "platform/core/Trace.h"
+#include "platform/time/Time.h"
+#include "progress/LevelsManager.h"
+#include "ui/UiManager.h"
+
+void GameManager::Awake() {
+    SingletonComponent<GameManager>::Awake();
+    Time::SetTargetFrameRate(60);
+    StartRoutine(AnimationWait());
+    CreateManagers(preLoadManagers, [this] { StartApplication(); });
+}
+
+Routine GameManager::AnimationWait() {
+    if (animation) {
+        Ref<StartAnimation> playing = animation;
+        co_await WaitWhile([playing] { return playing && playing->IsPlaying(); });
+    } else {
+        co_await NextFrame();
+    }
+    UiControlCallbacksInfo callbacks;
+    Ref<GameManager> self(this);
+    callbacks.beforeShowCallback.Add([self](UiControl*) {
+        if (!self) return;
+        if (StartAnimation* a = self->animation.Get()) Destroy(a->GetGameObject());
+        LevelsManager::Instance()->CreateLevel();
+    });
+    UiManager::Instance()->ShowScreen(UiScreenType::GameScreen, SceneShowType::Single, nullptr, callbacks,
+                                      UiTransitionType::FadeBlack, false);
+}
+
+void GameManager::CreateManagers(const std::vector<TemplateRef>& managers,
+                                 const std::function<void()>& onFinishedCreate) {
+    for (size_t i = 0; i < managers.size(); ++i) {
+        if (managers[i].IsEmpty()) {
+            Log::Error("Manager prefab in GameManager by index " + std::to_string(i) + " is empty!");
+            continue;
+        }
+        GameObject* instance = Instantiate(managers[i], GetTransform(), Vector3(0), Quat::Identity);
+        if (!instance) continue;
+        instance->SetName(managers[i].name);
+        if (Trace::Enabled()) TraceEvent("manager_created").Field("name", managers[i].name);
+        Component* manager = instance->FirstScriptedComponent();
+        if (!manager) continue;
+        if (auto* m = dynamic_cast<IInitializable*>(manager)) m->Initialize();
+        if (auto* m = dynamic_cast<IFixedUpdatable*>(manager)) fixedUpdatableManagers.push_back(m);
+        if (auto* m = dynamic_cast<IUpdatable*>(manager)) updatableManagers.push_back(m);
+        if (auto* m = dynamic_cast<ILateUpdatable*>(manager)) lateUpdatableManagers.push_back(m);
+    }
+    if (onFinishedCreate) onFinishedCreate();
+}
+
+void GameManager::StartApplication() { CreateManagers(postLoadManagers, nullptr); }
+
+void GameManager::Update() {
+    float dt = Time::DeltaTime();
+    for (size_t i = 0; i < updatableManagers.size(); ++i) updatableManagers[i]->CustomUpdate(dt);
+}
+
+void GameManager::FixedUpdate() {
+    float dt = Time::DeltaTime();
+    for (size_t i = 0; i < fixedUpdatableManagers.size(); ++i) fixedUpdatableManagers[i]->CustomFixedUpdate(dt);
+}
+
+void GameManager::LateUpdate() {
+    float dt = Time::DeltaTime();
+    for (size_t i = 0; i < lateUpdatableManagers.size(); ++i) lateUpdatableManagers[i]->CustomLateUpdate(dt);
+}
+
+Camera* GameManager::CurrentCamera() {
+    GameManager* gm = InstanceIfExist();
+    return gm ? gm->gameCamera.Get() : nullptr;
+}
+
+Vector3 GameManager::WorldToScreenPoint(const Vector3& p) {
+    Camera* c = CurrentCamera();
+    return c ? c->WorldToScreenPoint(p) : Vector3(0);
+}
+
+Vector3 GameManager::ScreenToWorldPoint(const Vector3& p) {
+    Camera* c = CurrentCamera();
+    return c ? c->ScreenToWorldPoint(p) : Vector3(0);
+}
+
+Vector3 GameManager::WorldToViewPoint(const Vector3& p) {
+    Camera* c = CurrentCamera();
+    return c ? c->WorldToViewportPoint(p) : Vector3(0);
+}
+
+Vector3 GameManager::ViewportToWorldPoint(const Vector3& p) {
+    Camera* c = CurrentCamera();
+    return c ? c->ViewportToWorldPoint(p) : Vector3(0);
+}
