@@ -1,1 +1,35 @@
-int main() { return 0; }
+// ricochet: the game's command line. Picks the headless or the windowed run.
+#include <cstdio>
+#include <malloc.h>
+
+#include "core/Application.h"
+#include "platform/core/Log.h"
+
+int main(int argc, char** argv) {
+    AppOptions options;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, options, error)) {
+        std::fprintf(stderr, "ricochet: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("ricochet %s\n", RICOCHET_VERSION);
+        return 0;
+    }
+    // Mesa's software renderer allocates large buffers per frame; without these the frame
+    // rate drops threefold at random as the heap is trimmed and refilled.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+
+    Application app(options);
+    if (!app.Start()) return 1;
+    if (!options.headless) {
+        Log::Error("This build has no window yet: run with --headless");
+        return 1;
+    }
+    return app.RunHeadless();
+}

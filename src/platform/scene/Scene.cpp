@@ -43,8 +43,8 @@ void Component::SetEnabled(bool enabled) {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    if (!enabledState_) {
-        // A disabled or inactive component cannot run routines.
+    // Awake may start routines too: what counts is an enabled component on an active object.
+    if (destroying_ || !enabled_ || !gameObject_ || !gameObject_->ActiveInHierarchy()) {
         Log::Warning("Routine could not be started because " + TypeName() + " on " + Name() +
                      " is inactive");
         return {};

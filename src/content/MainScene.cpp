@@ -1,0 +1,47 @@
+#include "content/MainScene.h"
+
+#include "core/GameManager.h"
+#include "platform/assets/Content.h"
+#include "platform/assets/Json.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Scene.h"
+
+bool BuildMainScene() {
+    const std::string relative = "scenes/main.json";
+    const std::string file = Content::PathOf(relative);
+    std::string text, error;
+    Json json;
+    if (!Content::ReadText(relative, text)) {
+        Log::Error("Cannot read " + file);
+        return false;
+    }
+    if (!ParseJson(text, json, &error) || !json.is_object()) {
+        Log::Error(file + ": " + (error.empty() ? "must be a JSON object" : error));
+        return false;
+    }
+    JsonReader reader(file);
+    Scene* scene = Scene::Current();
+
+    GameObject* cameraObject = scene->CreateObject("Main Camera");
+    Camera* camera = cameraObject->AddComponent<Camera>();
+    camera->isMain = true;
+    const Json& cam = json.contains("camera") ? json["camera"] : Json::object();
+    Vector3 position(0, 10, -10), euler(45, 0, 0);
+    reader.Read(cam, "position", position);
+    reader.Read(cam, "rotation", euler);
+    reader.Read(cam, "fieldOfView", camera->fieldOfView);
+    reader.Read(cam, "background", camera->backgroundColor);
+    cameraObject->GetTransform()->SetPositionAndRotation(position, Quat::Euler(euler));
+
+    const Json& gm = json.contains("gameManager") ? json["gameManager"] : Json::object();
+    scene->BeginBuild();
+    GameObject* root = scene->CreateObject("GameManager");
+    root->SetDontDestroyOnLoad(true);
+    GameManager* manager = root->AddComponent<GameManager>();
+    reader.Read(gm, "preLoadManagers", manager->preLoadManagers);
+    reader.Read(gm, "postLoadManagers", manager->postLoadManagers);
+    manager->gameCamera = Ref<Camera>(camera);
+    scene->EndBuild();  // GameManager's start-up runs here
+    return true;
+}

@@ -1,0 +1,130 @@
+#include "platform/app/CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+struct Option {
+    const char* name;
+    const char* value;  // placeholder shown in the help, or null for a flag
+    const char* help;
+    std::function<bool(AppOptions&, const std::string&)> apply;  // false: bad value
+};
+
+bool ToInt(const std::string& s, long long min, long long max, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || *end != 0 || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool ToDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != 0 || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool ToSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find('x');
+    long long a, b;
+    if (x == std::string::npos || !ToInt(s.substr(0, x), 1, 16384, a) || !ToInt(s.substr(x + 1), 1, 16384, b))
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+const std::vector<Option>& Options() {
+    static const std::vector<Option> options = {
+        {"--help", nullptr, "print this help and exit", [](AppOptions& o, const std::string&) { return o.help = true; }},
+        {"--version", nullptr, "print the version and exit",
+         [](AppOptions& o, const std::string&) { return o.version = true; }},
+        {"--headless", nullptr, "run without a window (null renderer, virtual clock)",
+         [](AppOptions& o, const std::string&) { return o.headless = true; }},
+        {"--frames", "N", "stop after N frames",
+         [](AppOptions& o, const std::string& v) {
+             long long n;
+             if (!ToInt(v, 0, 1000000000, n)) return false;
+             o.frames = static_cast<int>(n);
+             return true;
+         }},
+        {"--seconds", "S", "stop after S seconds of simulated time",
+         [](AppOptions& o, const std::string& v) { return ToDouble(v, o.seconds) && o.seconds >= 0; }},
+        {"--seed", "N", "seed the shared random source",
+         [](AppOptions& o, const std::string& v) {
+             long long n;
+             if (!ToInt(v, 0, 4294967295LL, n)) return false;
+             o.seed = static_cast<uint32_t>(n);
+             o.seedSet = true;
+             return true;
+         }},
+        {"--content", "DIR", "read authored content from DIR",
+         [](AppOptions& o, const std::string& v) {
+             o.content = v;
+             return !v.empty();
+         }},
+        {"--trace", "FILE", "write one JSON object per line for every observable event",
+         [](AppOptions& o, const std::string& v) {
+             o.trace = v;
+             return !v.empty();
+         }},
+        {"--size", "WxH", "screen size in pixels (default 720x1280)",
+         [](AppOptions& o, const std::string& v) { return ToSize(v, o.width, o.height); }},
+    };
+    return options;
+}
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        const Option* match = nullptr;
+        for (const auto& o : Options())
+            if (arg == o.name) match = &o;
+        if (!match) {
+            error = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+        if (match->value && !inlineValue) {
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value " + match->value;
+                return false;
+            }
+            value = argv[++i];
+        } else if (!match->value && inlineValue) {
+            error = "option " + arg + " takes no value";
+            return false;
+        }
+        if (!match->apply(options, value)) {
+            error = "bad value '" + value + "' for " + arg + " (expected " + match->value + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CommandLineHelp() {
+    std::string text = "Usage: ricochet [options]\n\nRicochet: aim the cannon, bounce the balls, break the blocks.\n\nOptions:\n";
+    for (const auto& o : Options()) {
+        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+        if (left.size() < 24) left.resize(24, ' ');
+        else left += "  ";
+        text += left + o.help + "\n";
+    }
+    return text;
+}

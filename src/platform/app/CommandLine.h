@@ -1,0 +1,24 @@
+#pragma once
+// The command line of `ricochet`. Each option is one row of the table in CommandLine.cpp;
+// add a field here and a row there for a new option.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AppOptions {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    int frames = -1;       // stop after this many frames (-1: no limit)
+    double seconds = -1;   // stop after this much simulated time (-1: no limit)
+    bool seedSet = false;
+    uint32_t seed = 0;
+    std::string content;   // content folder (empty: the default)
+    std::string trace;     // trace file (empty: no trace)
+    int width = 720;
+    int height = 1280;
+};
+
+// Parses argv into `options`. On a bad option returns false with a message in `error`.
+bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error);
+std::string CommandLineHelp();
