@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/app/CommandLine.h"
+
+namespace {
+bool Parse(std::vector<const char*> args, AppOptions& o, std::string& error) {
+    args.insert(args.begin(), "ricochet");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data(), o, error);
+}
+}  // namespace
+
+TEST(CommandLineTest, ReadsTheRunOptions) {
+    AppOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--seed=42", "--size", "1536x2048", "--trace", "t.jsonl"}, o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_TRUE(o.seedSet);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.width, 1536);
+    EXPECT_EQ(o.height, 2048);
+    EXPECT_EQ(o.trace, "t.jsonl");
+}
+
+TEST(CommandLineTest, RefusesBadOptionsWithAClearMessage) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* fragment;
+    };
+    for (const Case& c : std::vector<Case>{{{"--bogus"}, "unknown option '--bogus'"},
+                                           {{"--frames"}, "needs a value"},
+                                           {{"--frames", "-3"}, "bad value '-3' for --frames"},
+                                           {{"--size", "720by1280"}, "expected WxH"},
+                                           {{"--seconds", "nan"}, "bad value"},
+                                           {{"--headless=yes"}, "takes no value"}}) {
+        AppOptions o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, o, error));
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+}

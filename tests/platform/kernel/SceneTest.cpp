@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/time/Time.h"
+
+namespace {
+std::vector<std::string> calls;
+
+class Recorder : public Component {
+public:
+    std::string tag = "r";
+    void Awake() override { calls.push_back(tag + ".Awake"); }
+    void OnEnable() override { calls.push_back(tag + ".OnEnable"); }
+    void Start() override { calls.push_back(tag + ".Start"); }
+    void FixedUpdate() override { calls.push_back(tag + ".FixedUpdate"); }
+    void Update() override { calls.push_back(tag + ".Update"); }
+    void LateUpdate() override { calls.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { calls.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { calls.push_back(tag + ".OnDestroy"); }
+};
+
+class KernelTest : public ::testing::Test {
+protected:
+    void SetUp() override { calls.clear(); }
+    Engine engine;
+};
+
+TEST_F(KernelTest, LifecycleRunsInFrameOrder) {
+    GameObject* o = GameObject::Create("A");
+    o->AddComponent<Recorder>();
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    calls.clear();
+    // 0.02 s of fixed step inside a 1/60 s frame: the first frame has no fixed step.
+    engine.Step(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(KernelTest, FixedStepsFollowScaledTime) {
+    GameObject::Create("A")->AddComponent<Recorder>();
+    engine.RunSeconds(1.0);
+    auto count = [](const char* what) { return std::count(calls.begin(), calls.end(), std::string(what)); };
+    EXPECT_EQ(count("r.FixedUpdate"), 50);
+    EXPECT_EQ(count("r.Update"), 60);
+    Time::SetTimeScale(0);
+    calls.clear();
+    engine.RunSeconds(1.0);
+    EXPECT_EQ(count("r.FixedUpdate"), 0);
+    EXPECT_EQ(count("r.Update"), 60);
+}
+
+TEST_F(KernelTest, BuildDefersAwakeUntilFieldsAreSet) {
+    Scene& scene = engine.GetScene();
+    scene.BeginBuild();
+    GameObject* o = scene.CreateObject("A");
+    Recorder* r = o->AddComponent<Recorder>();
+    r->tag = "built";
+    EXPECT_TRUE(calls.empty());
+    scene.EndBuild();
+    EXPECT_EQ(calls, (std::vector<std::string>{"built.Awake", "built.OnEnable"}));
+}
+
+TEST_F(KernelTest, DeactivationDisablesTheSubtreeAndReactivationEnablesIt) {
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* child = GameObject::Create("Child", parent->GetTransform());
+    child->AddComponent<Recorder>()->tag = "child";
+    calls.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->ActiveSelf());
+    EXPECT_EQ(calls, (std::vector<std::string>{"child.OnDisable"}));
+    engine.Step();
+    EXPECT_EQ(calls.size(), 1u) << "an inactive object gets no frame calls";
+    parent->SetActive(true);
+    EXPECT_EQ(calls.back(), "child.OnEnable");
+}
+
+TEST_F(KernelTest, InactiveObjectAwakesOnFirstActivation) {
+    GameObject* o = GameObject::Create("A");
+    o->SetActive(false);
+    o->AddComponent<Recorder>();
+    EXPECT_TRUE(calls.empty());
+    o->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+}
+
+TEST_F(KernelTest, DestroyDisablesAtOnceAndRemovesAtEndOfFrame) {
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* child = GameObject::Create("Child", parent->GetTransform());
+    Recorder* r = child->AddComponent<Recorder>();
+    Ref<Recorder> ref(r);
+    engine.Step();
+    calls.clear();
+    Destroy(parent);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.OnDisable"}));
+    EXPECT_TRUE(ref) << "readable until the end of the frame";
+    EXPECT_EQ(GameObject::Find("Child"), nullptr);
+    engine.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(calls.back(), "r.OnDestroy");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("r.Update")), 0);
+    EXPECT_EQ(engine.GetScene().ObjectCount(), 0);
+}
+
+TEST_F(KernelTest, DestroyInsideUpdateKeepsOtherComponentsRunning) {
+    struct Killer : Component {
+        GameObject* victim = nullptr;
+        void Update() override { Destroy(victim); }
+    };
+    GameObject* victim = GameObject::Create("Victim");
+    victim->AddComponent<Recorder>()->tag = "victim";
+    GameObject* k = GameObject::Create("Killer");
+    k->AddComponent<Killer>()->victim = victim;
+    k->AddComponent<Recorder>()->tag = "after";
+    engine.Step();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "after.Update"), calls.end());
+    EXPECT_EQ(engine.GetScene().ObjectCount(), 1);
+}
+
+TEST_F(KernelTest, TransformsFollowTheirParent) {
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* child = GameObject::Create("Child", parent->GetTransform());
+    child->GetTransform()->SetLocalPosition({0, 0, 1});
+    parent->GetTransform()->SetPosition({1, 2, 3});
+    parent->GetTransform()->SetRotation(Quat::Euler(0, 90, 0));
+    parent->GetTransform()->SetLocalScale(2);
+    EXPECT_TRUE(Vec::Approximately(child->GetTransform()->Position(), {3, 2, 3}, 1e-4f));
+    EXPECT_TRUE(Vec::Approximately(child->GetTransform()->Forward(), {1, 0, 0}, 1e-5f));
+    EXPECT_TRUE(Vec::Approximately(child->GetTransform()->LossyScale(), {2, 2, 2}));
+    // Re-parenting to the root keeps the world placement.
+    child->GetTransform()->SetParent(nullptr);
+    EXPECT_TRUE(Vec::Approximately(child->GetTransform()->Position(), {3, 2, 3}, 1e-4f));
+    EXPECT_EQ(parent->GetTransform()->Find("Child"), nullptr);
+}
+
+// ---- routines ----------------------------------------------------------------------------
+
+class Runner : public Component {
+public:
+    std::vector<std::string> log;
+    Routine Scaled(float s) {
+        log.push_back("begin");
+        co_await WaitForSeconds(s);
+        log.push_back("scaled");
+    }
+    Routine Real(float s) {
+        co_await WaitForSecondsRealtime(s);
+        log.push_back("real");
+    }
+    Routine Frames() {
+        co_await NextFrame();
+        log.push_back("frame1");
+        co_await NextFrame();
+        log.push_back("frame2");
+    }
+};
+
+TEST_F(KernelTest, RoutineFirstStepRunsInsideStart) {
+    Runner* r = GameObject::Create("R")->AddComponent<Runner>();
+    r->StartRoutine(r->Scaled(0.5f));
+    EXPECT_EQ(r->log, (std::vector<std::string>{"begin"}));
+}
+
+TEST_F(KernelTest, ScaledWaitsStopAtTimeScaleZeroAndRealTimeWaitsGoOn) {
+    Runner* r = GameObject::Create("R")->AddComponent<Runner>();
+    Time::SetTimeScale(0);
+    r->StartRoutine(r->Scaled(0.5f));
+    r->StartRoutine(r->Real(0.5f));
+    engine.RunSeconds(1.0);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"begin", "real"}));
+    Time::SetTimeScale(1);
+    engine.RunSeconds(0.45);
+    EXPECT_EQ(r->log.size(), 2u);
+    engine.RunSeconds(0.1);
+    EXPECT_EQ(r->log.back(), "scaled");
+}
+
+TEST_F(KernelTest, NextFrameResumesOncePerFrame) {
+    Runner* r = GameObject::Create("R")->AddComponent<Runner>();
+    r->StartRoutine(r->Frames());
+    EXPECT_TRUE(r->log.empty());
+    engine.Step();
+    EXPECT_EQ(r->log, (std::vector<std::string>{"frame1"}));
+    engine.Step();
+    EXPECT_EQ(r->log, (std::vector<std::string>{"frame1", "frame2"}));
+}
+
+TEST_F(KernelTest, WaitWhileIsTestedOncePerFrame) {
+    struct Waiter : Component {
+        int tests = 0;
+        bool done = false;
+        Routine Run() {
+            co_await WaitWhile([this] { return ++tests < 3; });
+            done = true;
+        }
+    };
+    Waiter* w = GameObject::Create("W")->AddComponent<Waiter>();
+    w->StartRoutine(w->Run());
+    engine.Step();
+    engine.Step();
+    EXPECT_FALSE(w->done);
+    engine.Step();
+    EXPECT_TRUE(w->done);
+    EXPECT_EQ(w->tests, 3);
+}
+
+TEST_F(KernelTest, RoutinesEndWhenTheOwnerIsDisabledDestroyedOrStopped) {
+    GameObject* o = GameObject::Create("R");
+    Runner* r = o->AddComponent<Runner>();
+    RoutineHandle h = r->StartRoutine(r->Scaled(0.1f));
+    Scene& scene = engine.GetScene();
+    EXPECT_TRUE(scene.Routines().IsRunning(h));
+    o->SetActive(false);
+    EXPECT_FALSE(scene.Routines().IsRunning(h));
+    o->SetActive(true);
+    h = r->StartRoutine(r->Scaled(0.1f));
+    r->StopRoutine(h);
+    EXPECT_FALSE(scene.Routines().IsRunning(h));
+    r->StartRoutine(r->Scaled(0.1f));
+    Destroy(o);
+    engine.RunSeconds(0.5);
+    EXPECT_EQ(scene.Routines().Count(), 0);
+}
+}  // namespace
