@@ -1,0 +1,88 @@
+#pragma once
+// Turns the scene into a RenderFrame: for every enabled camera (offscreen targets first, then by
+// depth) the visible renderers sorted and merged into instanced batches (opaque by mesh and
+// texture, transparent back to front), blob shadows, camera-facing effects; then the 2D list.
+// It allocates nothing once its buffers have grown.
+#include <vector>
+
+#include "platform/render/Draw2D.h"
+#include "platform/render/Font.h"
+#include "platform/render/RenderFrame.h"
+
+class Camera;
+class Renderer;
+class Material;
+
+// A source of camera-facing effect geometry (particles, trails, sprites, labels) drawn after
+// the meshes. FrameBuilder calls it once per camera pass.
+class FxWriter;
+class FxSource {
+public:
+    virtual ~FxSource() = default;
+    virtual void WriteFx(const CameraPass& pass, FxWriter& out) = 0;
+};
+
+// Appends effect quads and strips into a pass, merging consecutive ones that share a batch.
+class FxWriter {
+public:
+    // Batches written before the writer was made are never extended.
+    explicit FxWriter(RenderFrame& frame) : frame_(frame), firstBatch_(frame.fxBatches.size()) {}
+    void Quad(const Vector3 corners[4], const Color& color, FxMode mode, const Texture* texture = nullptr,
+              FxBlend blend = FxBlend::Alpha, const Rect& uv = Rect(0, 0, 1, 1), bool depthTest = true);
+    // A quad facing the camera, centred at `center`, `size` world units, rotated `degrees` on screen.
+    void Billboard(const CameraPass& pass, const Vector3& center, Vector2 size, float degrees, const Color& color,
+                   FxMode mode, const Texture* texture = nullptr, FxBlend blend = FxBlend::Alpha);
+    // Begins a triangle strip of vertices added with StripVertex (trails).
+    void BeginStrip(const Texture* texture, FxBlend blend, FxMode mode);
+    void StripVertex(const Vector3& position, const Vector2& uv, const Color& color);
+    void EndStrip();
+    RenderFrame& Frame() { return frame_; }
+
+private:
+    FxBatch& BatchFor(const Texture* texture, FxBlend blend, bool depthTest);
+    RenderFrame& frame_;
+    size_t firstBatch_;
+    uint32_t stripStart_ = 0;
+    int stripCount_ = 0;
+    FxMode stripMode_ = FxMode::Textured;
+};
+
+class FrameBuilder {
+public:
+    FrameBuilder();
+    // Builds the frame for a screen of `width` x `height` pixels with the 2D list `ui` (may be null).
+    void Build(RenderFrame& frame, int width, int height, const DrawList2D* ui);
+
+    static void AddFxSource(FxSource* source);
+    static void RemoveFxSource(FxSource* source);
+
+    // The view and projection matrices a camera renders with (GL conventions).
+    static Matrix4 ViewMatrix(const Camera& camera);
+    static Matrix4 ProjectionMatrix(const Camera& camera);
+
+private:
+    struct Item {
+        const Mesh* mesh;
+        const MeshPtr* meshRef;
+        int submesh;
+        const Texture* texture;
+        const Renderer* renderer;
+        const Material* material;
+        int sortingOrder;
+        float distance;
+        bool transparent;
+        bool doubleSided;
+    };
+    void BuildPass(RenderFrame& frame, Camera& camera, int width, int height);
+    void CollectItems(const CameraPass& pass, uint32_t cullingMask);
+    void EmitBatches(RenderFrame& frame, std::vector<Item>& items, bool transparent);
+    void EmitShadows(RenderFrame& frame, const CameraPass& pass, uint32_t cullingMask);
+    void Build2D(RenderFrame& frame, const DrawList2D& list, int width, int height);
+    void AddQuad2D(RenderFrame& frame, const Vector2 corners[4], const Vector2 uv[4], Vector2 half,
+                   const Color& color, const Vector4& shape, const Vector4& fill, const Vector4& clip,
+                   const Texture* texture, const RenderTarget* target);
+
+    std::vector<Camera*> cameras_;
+    std::vector<Item> opaque_, transparent_;
+    std::vector<GlyphQuad> glyphs_;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// What draws a RenderFrame: the null backend (headless: counts, draws nothing) or the GL ES 3.0
+// backend. Backends never read the scene; FrameBuilder hands them everything.
+#include "platform/render/Image.h"
+#include "platform/render/RenderFrame.h"
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual const char* Name() const = 0;
+    // Size of the screen's drawable in pixels.
+    virtual int DrawableWidth() const = 0;
+    virtual int DrawableHeight() const = 0;
+    // Draws the frame and reports what it drew.
+    virtual void Render(const RenderFrame& frame, FrameStats& stats) = 0;
+    // Presents the frame (swaps the window's buffers); nothing offscreen.
+    virtual void Present() {}
+    // The last rendered frame of the screen, rows top to bottom; false when there is none.
+    virtual bool ReadPixels(Image& out) {
+        (void)out;
+        return false;
+    }
+};

@@ -1,0 +1,63 @@
+#include "platform/render/RenderModule.h"
+
+#include <algorithm>
+
+#include "platform/core/Screen.h"
+#include "platform/core/Trace.h"
+#include "platform/render/Font.h"
+#include "platform/time/Time.h"
+
+namespace {
+RenderModule* current = nullptr;
+}
+
+RenderModule::RenderModule(Engine& engine, RenderBackend& backend) : engine_(engine), backend_(backend) {
+    engine_.AddModule(this);
+    current = this;
+    Font::InstallTextMeasure();
+}
+
+RenderModule::~RenderModule() {
+    engine_.RemoveModule(this);
+    if (current == this) current = nullptr;
+}
+
+RenderModule* RenderModule::Current() { return current; }
+
+void RenderModule::OnRender() {
+    if (enabled) {
+        Draw2D::Collect(ui_);
+        builder_.Build(frame_, Screen::Width(), Screen::Height(), &ui_);
+        stats_ = FrameStats();
+        backend_.Render(frame_, stats_);
+        backend_.Present();
+        ++framesRendered_;
+        ++intervalFrames_;
+        intervalDrawCalls_ += stats_.drawCalls;
+        intervalTriangles_ += stats_.triangles;
+        intervalMaxDrawCalls_ = std::max(intervalMaxDrawCalls_, stats_.drawCalls);
+    }
+    if (Time::UnscaledTime() + 1e-9 >= nextReport_) {
+        ReportStats();
+        while (nextReport_ <= Time::UnscaledTime() + 1e-9) nextReport_ += 1.0;
+    }
+}
+
+void RenderModule::ReportStats() {
+    if (Trace::Enabled()) {
+        double frames = intervalFrames_ > 0 ? double(intervalFrames_) : 1.0;
+        TraceEvent("frame_stats")
+            .Field("backend", backend_.Name())
+            .Field("frames", static_cast<int64_t>(intervalFrames_))
+            .Field("draw_calls", stats_.drawCalls)
+            .Field("triangles", stats_.triangles)
+            .Field("mean_draw_calls", double(intervalDrawCalls_) / frames)
+            .Field("max_draw_calls", intervalMaxDrawCalls_)
+            .Field("mean_triangles", double(intervalTriangles_) / frames)
+            .Field("instances", stats_.instances);
+    }
+    intervalFrames_ = 0;
+    intervalDrawCalls_ = 0;
+    intervalTriangles_ = 0;
+    intervalMaxDrawCalls_ = 0;
+}

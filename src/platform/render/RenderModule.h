@@ -1,0 +1,50 @@
+#pragma once
+// The renderer's engine module: in the render phase of every frame it builds the frame from the
+// scene and the UI's 2D lists and hands it to its backend. It counts draw calls and triangles
+// per frame and writes a `frame_stats` trace event every second of unscaled time.
+#include <cstdint>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Draw2D.h"
+#include "platform/render/FrameBuilder.h"
+#include "platform/render/RenderBackend.h"
+
+class RenderModule : public EngineModule {
+public:
+    // Registers itself with `engine` (and leaves it in the destructor); the caller keeps both alive.
+    RenderModule(Engine& engine, RenderBackend& backend);
+    ~RenderModule() override;
+    RenderModule(const RenderModule&) = delete;
+    RenderModule& operator=(const RenderModule&) = delete;
+
+    // The module of the running engine, or null.
+    static RenderModule* Current();
+
+    void OnRender() override;
+
+    // Skips building and drawing (frames still count); for runs that only want the last frame.
+    bool enabled = true;
+
+    RenderBackend& Backend() { return backend_; }
+    const RenderFrame& LastFrame() const { return frame_; }
+    const FrameStats& LastStats() const { return stats_; }
+    int64_t FramesRendered() const { return framesRendered_; }
+    // The last frame's pixels (GL backend only).
+    bool ReadPixels(Image& out) { return backend_.ReadPixels(out); }
+
+private:
+    void ReportStats();
+    Engine& engine_;
+    RenderBackend& backend_;
+    FrameBuilder builder_;
+    RenderFrame frame_;
+    DrawList2D ui_;
+    FrameStats stats_;
+    int64_t framesRendered_ = 0;
+    // Accumulated since the last frame_stats event.
+    double nextReport_ = 1.0;
+    int64_t intervalFrames_ = 0;
+    int64_t intervalDrawCalls_ = 0;
+    int64_t intervalTriangles_ = 0;
+    int intervalMaxDrawCalls_ = 0;
+};
