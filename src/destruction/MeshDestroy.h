@@ -1,0 +1,77 @@
+#pragma once
+// The slicer on a block's renderer object: cuts the object's mesh by four passes of random
+// planes into at most 16 capped pieces, turns them into small physical fragments on the "Fx"
+// layer, pushes them apart once and lets an ObjectDisappearance shrink them away.
+//
+// Plane sides: a point is on the positive side when n·p + d > 0; points on the plane belong to
+// the other side. Caps are fans around the first cut point of each submesh, wound so that they
+// face away from the kept side, into the cut.
+#include <memory>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/scene/Component.h"
+
+class MeshDestroy : public Component {
+public:
+    class PartMesh;
+    using PartPtr = std::unique_ptr<PartMesh>;
+
+    // Number of cutting passes: every pass halves each piece, so at most 2^4 fragments.
+    static constexpr int CutPasses = 4;
+
+    ~MeshDestroy() override;
+
+    // Cap building state of the current GenerateMesh call, reset per submesh.
+    bool edgeSet = false;
+    Vector3 edgeVertex{0, 0, 0};
+    Vector2 edgeUV{0, 0};
+    Plane edgePlane;
+    // Whose placement the fragments take; empty means this object's own transform.
+    Ref<Transform> parent;
+    // Push strength; 0 takes GameSettings.explodeForce on first use.
+    float explodeForce = 0;
+    // The mesh to slice, cached by GetMesh.
+    MeshPtr originalMesh;
+
+    Transform* Parent() const;
+    float ExplodeForce();
+
+    // The mesh this slicer cuts: the object's own mesh filter's, cached. Never modified.
+    virtual MeshPtr GetMesh();
+    // The fragments' material: the object's own copy of its renderer's material.
+    virtual MaterialPtr GetMaterial();
+
+    // Slices the mesh, creates the fragments and starts their disappearance. The caller removes
+    // the sliced object itself. Does nothing without a mesh to slice.
+    // `destroyScale` divides the fragments' scale (a value of 0 or less counts as 1).
+    void DestroyMesh(float destroyScale);
+
+    // The part of `original` on one side of `plane` (positive side when `left`), with its cap.
+    // The result may be invalid (empty) when nothing of `original` lies on that side.
+    PartPtr GenerateMesh(const PartMesh& original, const Plane& plane, bool left);
+    // One segment of the cap over the cut: the first segment of a submesh only anchors the fan.
+    void AddEdge(int subMesh, PartMesh& partMesh, const Vector3& normal, const Vector3& vertex1,
+                 const Vector3& vertex2, const Vector2& uv1, const Vector2& uv2);
+
+    // The whole-mesh part that the first pass cuts (triangles with indices outside the vertex
+    // list are left out; missing normals and texture coordinates read as zero).
+    PartPtr MakeMainPart(const Mesh& mesh);
+    // Runs the cutting passes on `parts` in place.
+    void CutParts(std::vector<PartPtr>& parts);
+    // Hands a part's buffers back for reuse by later slicing.
+    static void Recycle(PartPtr part);
+    static PartPtr NewPart();
+
+private:
+    std::vector<PartPtr> nextParts_;
+};
+
+// Convenience for the slicer's tests and tools: the plane through `point` with the direction
+// `direction` (normalised; zero stays zero).
+Plane PlaneThrough(const Vector3& point, const Vector3& direction);
+// The ray test of the cut: the distance along the unit direction `u` from `o` to the plane;
+// 0 when the ray runs (approximately) parallel to it.
+float PlaneRayDistance(const Plane& plane, const Vector3& o, const Vector3& u);

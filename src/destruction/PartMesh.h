@@ -1,0 +1,48 @@
+#pragma once
+// One piece of mesh while a MeshDestroy slices: triangles are collected with their own three
+// vertices each (never shared), then copied into the finished arrays and, for the final pieces,
+// turned into a fragment object.
+#include <vector>
+
+#include "destruction/MeshDestroy.h"
+#include "platform/math/Math.h"
+#include "platform/render/Material.h"
+
+class GameObject;
+class Rigidbody;
+class Transform;
+
+class MeshDestroy::PartMesh {
+public:
+    std::vector<Vector3> _Verticies;
+    std::vector<Vector3> _Normals;
+    std::vector<std::vector<int>> _Triangles;
+    std::vector<Vector2> _UVs;
+    std::vector<Vector3> Vertices;
+    std::vector<Vector3> Normals;
+    std::vector<std::vector<int>> Triangles;
+    std::vector<Vector2> UV;
+    GameObject* fragmentObject = nullptr;  // made by MakeFragmentObject
+    // Starts as the zero box at the mesh's origin and grows with every triangle, so it always
+    // contains the origin; the next pass aims its plane at its centre.
+    ::Bounds Bounds;
+    Rigidbody* fragmentBody = nullptr;  // made by MakeFragmentObject
+
+    // Something was collected: vertices, normals, triangles and texture coordinates.
+    bool IsValide() const {
+        return !_Verticies.empty() && !_Normals.empty() && !_Triangles.empty() && !_UVs.empty();
+    }
+    void AddTriangle(int submesh, const Vector3& vert1, const Vector3& vert2, const Vector3& vert3,
+                     const Vector3& normal1, const Vector3& normal2, const Vector3& normal3, const Vector2& uv1,
+                     const Vector2& uv2, const Vector2& uv3);
+    void FillArrays();
+    // Creates the fragment: named after the slicer's object, on the "Fx" layer, under `parent`,
+    // placed and scaled after the slicer's Parent (scale divided by `destroyScale`), with a
+    // mesh renderer, a convex hull collider and a dynamic rigid body.
+    GameObject* MakeFragmentObject(MeshDestroy& original, Transform* parent, const MaterialPtr& material,
+                                   float destroyScale);
+
+    // Empties everything, keeping the buffers' capacity.
+    void Clear();
+    int TriangleCount() const;
+};

@@ -1,0 +1,5 @@
+#include "destruction/SkinMeshDestroy.h"
+
+MeshPtr SkinMeshDestroy::GetMesh() {
+    return originalMesh;
+}
