@@ -1,0 +1,232 @@
+#include "content/LevelData.h"
+
+#include <cmath>
+
+#include "platform/assets/Content.h"
+#include "platform/assets/Json.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+class LevelParser {
+public:
+    explicit LevelParser(const std::string& source) : reader_(source) {}
+
+    int Errors() const { return reader_.Errors(); }
+    void Fail(const std::string& field, const std::string& what) { reader_.Error(field, what); }
+
+    const Json* Required(const Json& obj, const char* key, const std::string& path) {
+        auto it = obj.find(key);
+        if (it == obj.end()) {
+            Fail(path, "is missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    void Number(const Json& obj, const char* key, const std::string& path, float& out, bool required = true) {
+        auto it = obj.find(key);
+        if (it == obj.end()) {
+            if (required) Fail(path, "is missing");
+            return;
+        }
+        if (!it->is_number() || !std::isfinite(it->get<double>())) {
+            Fail(path, "must be a number");
+            return;
+        }
+        out = static_cast<float>(it->get<double>());
+    }
+
+    void Integer(const Json& obj, const char* key, const std::string& path, int& out) {
+        const Json* v = Required(obj, key, path);
+        if (!v) return;
+        if (!v->is_number_integer() || v->get<int64_t>() < -1000000 || v->get<int64_t>() > 1000000) {
+            Fail(path, "must be a whole number");
+            return;
+        }
+        out = static_cast<int>(v->get<int64_t>());
+    }
+
+    void Bool(const Json& obj, const char* key, const std::string& path, bool& out) {
+        const Json* v = Required(obj, key, path);
+        if (!v) return;
+        if (!v->is_boolean()) {
+            Fail(path, "must be true or false");
+            return;
+        }
+        out = v->get<bool>();
+    }
+
+    void String(const Json& obj, const char* key, const std::string& path, std::string& out) {
+        const Json* v = Required(obj, key, path);
+        if (!v) return;
+        if (!v->is_string() || v->get<std::string>().empty()) {
+            Fail(path, "must be a non-empty string");
+            return;
+        }
+        out = v->get<std::string>();
+    }
+
+    void Point(const Json& obj, const char* key, const std::string& path, Vector3& out) {
+        const Json* v = Required(obj, key, path);
+        if (!v) return;
+        if (!JsonReader::ToVector3(*v, out) || !std::isfinite(out.x) || !std::isfinite(out.y) ||
+            !std::isfinite(out.z)) {
+            Fail(path, "must be a list of three numbers [x, y, z]");
+        }
+    }
+
+    void Box(const Json& obj, const char* key, const std::string& path, LevelBox& out) {
+        const Json* v = Required(obj, key, path);
+        if (!v) return;
+        BoxValue(*v, path, out);
+    }
+
+    void BoxValue(const Json& v, const std::string& path, LevelBox& out) {
+        if (!v.is_object()) {
+            Fail(path, "must be an object with \"center\" and \"size\"");
+            return;
+        }
+        Point(v, "center", path + ".center", out.center);
+        Point(v, "size", path + ".size", out.size);
+        if (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0) Fail(path + ".size", "must be positive on every axis");
+        Number(v, "angle", path + ".angle", out.angle, false);
+    }
+
+    // A list field; absent lists are faults too, so that a typo is not an empty level part.
+    const Json* List(const Json& obj, const char* key) {
+        const Json* v = Required(obj, key, key);
+        if (!v) return nullptr;
+        if (!v->is_array()) {
+            Fail(key, "must be a list");
+            return nullptr;
+        }
+        return v;
+    }
+
+    static std::string Item(const char* list, size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
+
+    bool Object(const Json& v, const std::string& path) {
+        if (v.is_object()) return true;
+        Fail(path, "must be an object");
+        return false;
+    }
+
+    void Health(const Json& obj, const std::string& path, int& out) {
+        Integer(obj, "health", path, out);
+        if (out < 1) Fail(path, "must be at least 1");
+    }
+
+private:
+    JsonReader reader_;
+};
+
+}  // namespace
+
+bool CubeTypeFromName(const std::string& name, CubeType& out) {
+    if (name == "Small") out = CubeType::Small;
+    else if (name == "Medium") out = CubeType::Medium;
+    else if (name == "Large") out = CubeType::Large;
+    else if (name == "Extra") out = CubeType::Extra;
+    else return false;
+    return true;
+}
+
+bool ParseLevelData(const std::string& source, std::string_view text, LevelData& out) {
+    Json json;
+    std::string error;
+    if (!ParseJson(text, json, &error)) {
+        Log::Error(source + ": not valid JSON: " + error);
+        return false;
+    }
+    LevelParser p(source);
+    if (!json.is_object()) {
+        p.Fail("(root)", "must be an object");
+        return false;
+    }
+    LevelData level;
+    p.String(json, "name", "name", level.name);
+    p.Bool(json, "isNonStop", "isNonStop", level.isNonStop);
+    p.Number(json, "speed", "speed", level.speed);
+    if (level.speed < 0 || level.speed > 100) p.Fail("speed", "must be between 0 and 100");
+    p.Bool(json, "overrideCameraFOV", "overrideCameraFOV", level.overrideCameraFOV);
+    p.Number(json, "cameraFOV", "cameraFOV", level.cameraFOV);
+    if (level.cameraFOV <= 1 || level.cameraFOV >= 179) p.Fail("cameraFOV", "must be between 1 and 179 degrees");
+    p.Point(json, "cannonSpawn", "cannonSpawn", level.cannonSpawn);
+
+    if (const Json* walls = p.List(json, "walls")) {
+        for (size_t i = 0; i < walls->size(); ++i) {
+            LevelBox box;
+            p.BoxValue((*walls)[i], LevelParser::Item("walls", i), box);
+            level.walls.push_back(box);
+        }
+    }
+    if (const Json* blocks = p.List(json, "blocks")) {
+        for (size_t i = 0; i < blocks->size(); ++i) {
+            const Json& b = (*blocks)[i];
+            std::string path = LevelParser::Item("blocks", i);
+            if (!p.Object(b, path)) continue;
+            LevelBlock block;
+            std::string type;
+            p.String(b, "type", path + ".type", type);
+            if (!type.empty() && !CubeTypeFromName(type, block.type))
+                p.Fail(path + ".type", "must be \"Small\", \"Medium\", \"Large\" or \"Extra\"");
+            p.Health(b, path + ".health", block.health);
+            p.Point(b, "position", path + ".position", block.position);
+            p.Number(b, "angle", path + ".angle", block.angle, false);
+            level.blocks.push_back(block);
+        }
+    }
+    if (const Json* turtles = p.List(json, "turtles")) {
+        for (size_t i = 0; i < turtles->size(); ++i) {
+            const Json& t = (*turtles)[i];
+            std::string path = LevelParser::Item("turtles", i);
+            if (!p.Object(t, path)) continue;
+            LevelTurtle turtle;
+            p.Health(t, path + ".health", turtle.health);
+            p.Point(t, "position", path + ".position", turtle.position);
+            p.Number(t, "angle", path + ".angle", turtle.angle, false);
+            level.turtles.push_back(turtle);
+        }
+    }
+    const char* pickupLists[] = {"ammo", "coins"};
+    for (const char* key : pickupLists) {
+        const Json* list = p.List(json, key);
+        if (!list) continue;
+        for (size_t i = 0; i < list->size(); ++i) {
+            std::string path = LevelParser::Item(key, i);
+            if (!p.Object((*list)[i], path)) continue;
+            LevelPickup pickup;
+            p.Point((*list)[i], "position", path + ".position", pickup.position);
+            (key[0] == 'a' ? level.ammo : level.coins).push_back(pickup);
+        }
+    }
+    p.Box(json, "deathLine", "deathLine", level.deathLine);
+    p.Box(json, "preDeathZone", "preDeathZone", level.preDeathZone);
+    p.Box(json, "arena", "arena", level.arena);
+
+    if (p.Errors() > 0) return false;
+    out = std::move(level);
+    return true;
+}
+
+bool LoadLevelFile(const std::string& path, LevelData& out) {
+    std::string text;
+    if (!ReadFileText(path, text)) {
+        Log::Error(path + ": cannot read the level file");
+        return false;
+    }
+    return ParseLevelData(path, text, out);
+}
+
+bool LoadContentLevel(const std::string& file, LevelData& out) {
+    std::string relative = "levels/" + file;
+    std::string text;
+    if (!Content::ReadText(relative, text)) {
+        Log::Error(relative + ": cannot read the level file");
+        return false;
+    }
+    return ParseLevelData(relative, text, out);
+}
+
+std::vector<std::string> ContentLevelFiles() { return Content::List("levels", ".json"); }

@@ -1,0 +1,16 @@
+#include "gameplay/CannonAmmo.h"
+
+#include "core/GameSettings.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+void CannonAmmo::Hit(int) {
+    if (isHit) return;
+    isHit = true;
+    Transform* t = GetTransform();
+    Vector3 position = t->Position();
+    const TemplateRef& fx = GameSettings::Instance()->FXAmmoCollect();
+    if (fx) Instantiate(fx, t->Parent(), position, Quat::Identity);
+    OnAmmoAmount.Raise(position);
+    Destroy(GetGameObject());
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A cannon ball: flies straight at constant speed in the horizontal plane, bounces off what it
+// touches, hurts what can be hurt, feeds the combo, and goes back to its pool when its health
+// is used up, when it leaves the arena, or when the level is lost.
+#include <memory>
+
+#include "platform/core/Event.h"
+#include "platform/math/Math.h"
+#include "platform/scene/Component.h"
+
+class CannonBallSettings;
+class ComboSystem;
+class Rigidbody;
+
+class CannonBall : public Component {
+public:
+    std::shared_ptr<CannonBallSettings> cannonBallSettings;
+    Event<CannonBall*> ReturnToPool;
+    Vector3 currentVelocity{0, 0, 0};
+    float velocity = 0;
+    int health = 0;
+    ComboSystem* comboSystem = nullptr;  // the level's counter; valid while the level lives
+
+    float Velocity();
+    int Health() const { return health; }
+    void SetHealth(int value);
+    // A number naming this ball instance for the whole run (trace).
+    int Id() const { return id; }
+    virtual const char* KindName() const { return "CannonBall"; }
+
+    virtual void Play(const Vector3& normal, ComboSystem* combo);
+    void OnTriggerEnter(Collider* other) override;
+    void OnTriggerExit(Collider* other) override;
+    virtual void Return();
+
+    void Awake() override;
+    void OnDestroy() override;
+    void FixedUpdate() override;
+    void OnCollisionEnter(const Collision& collision) override;
+
+    void DeathLine_OnDeath();
+
+protected:
+    void TraceReturn(const char* cause);
+    Ref<Rigidbody> rigidbody;
+    int id = 0;
+    bool inFlight = false;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// A pickup that adds coins to the level's reward. Collected at most once.
+#include "gameplay/ICanHit.h"
+#include "platform/core/Event.h"
+#include "platform/math/Math.h"
+#include "platform/scene/Component.h"
+
+class Coin : public Component, public ICanHit {
+public:
+    static inline Event<Vector3> OnCollected;  // the coin's world position
+
+    void Hit(int damage) override;
+    bool IsCollected() const { return isCollected; }
+
+private:
+    bool isCollected = false;
+};

@@ -1,0 +1,123 @@
+#pragma once
+// One attempt at a level: owns the cannon, the ball pools, the combo and the announcers; knows
+// every block and turtle, counts progress toward the win, turns drags into aiming and firing,
+// moves the contents toward the death line, and ends the attempt with one result.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/BaseLevel.h"
+#include "core/Enums.h"
+#include "gameplay/CannonBallPool.h"
+#include "gameplay/ComboSystem.h"
+#include "gameplay/UiAnnouncerPool.h"
+#include "platform/core/Event.h"
+#include "platform/reactive/ReactiveProperty.h"
+#include "platform/tween/Tween.h"
+
+class Cannon;
+class CannonBall;
+class CubeObject;
+class ParticleSystem;
+class TurtleEnemy;
+
+class Level : public BaseLevel {
+public:
+    static constexpr float DefaultCameraFOV = 55;
+
+    static inline Event<bool> OnLevelResult;
+    Event<float> OnProgressChange;
+    Event<int, int> OnScoreChange;
+
+    bool overrideCameraFOV = false;
+    float cameraFOV = 55;
+    bool isNonStop = true;
+    float speed = 1;
+    Ref<Transform> blocksTransform;
+    Ref<Transform> cannonSpawnTransform;
+    std::vector<Ref<CubeObject>> cubeObjects;
+    std::vector<Ref<TurtleEnemy>> turtleEnemies;
+    bool isLevelLose = false;
+    int totalProgress = 0;
+    int currentProgress = 0;
+    int fireBallCount = 0;
+    int cannonBallCount = 0;
+    int currentCannonBallCount = 0;
+    int collectedCoins = 0;
+    bool isStarted = false;
+    float scrollTime = 0;
+    bool isEnableCannonRotate = false;
+    Ref<Cannon> cannon;
+    std::unique_ptr<ComboSystem> comboSystem;
+    std::unique_ptr<CannonBallPool> cannonBallPool;
+    std::unique_ptr<CannonBallPool> fireBallPool;
+    std::unique_ptr<UiAnnouncerPool> announcerObjectPool;
+    Ref<ParticleSystem> moveFx;
+    RoutineHandle shotRoutine;
+    std::vector<Ref<CannonBall>> cannonBalls;
+
+    int CurrentProgress() const { return currentProgress; }
+    void SetCurrentProgress(int value);
+    int CurrentCannonBallCount() const { return currentCannonBallCount; }
+    void SetCurrentCannonBallCount(int value);
+    int RewardedCoinsOnLevel() const;
+    bool IsNonStop() const { return isNonStop; }
+    bool IsNeedTurn() const { return isNeedTurn.Value(); }
+    void SetIsNeedTurn(bool value) { isNeedTurn.SetValueAndForceNotify(value); }
+    ReactiveProperty<bool>& IsNeedTurnProperty() { return isNeedTurn; }
+    // True once a win or a loss has been decided for this attempt.
+    bool IsResultDecided() const { return resultDecided; }
+    // True while a burst (turn mode) or the step after it runs, or a non-stop drag fires.
+    bool IsBusy() const;
+
+    void Initialize() override;
+    void CustomFixedUpdate(float deltaTime) override;
+    void Win();
+    void Lose();
+
+    void CreateBall();
+    void CreateAnnouncer(UiAnnouncerType type, const Vector3& position);
+    void CheckProgress();
+
+    void GameScreenOnOnBeginDragPosition(Vector3 position);
+    void GameScreenOnOnEndDragPosition(Vector3 position);
+    void GameScreenOnOnPositionChange(Vector3 position);
+    void CannonAmmo_OnAmmoAmount(Vector3 position);
+    void ShopEquippedItemsOnOnItemEquipped(ItemType itemType, std::string itemKey);
+    void CubeObject_OnSpawn(CubeObject* cubeObject);
+    void CubeObjectOnDestroyCube(CubeObject* cubeObject);
+    void TurtleEnemy_OnDestroyEnemy(TurtleEnemy* turtleEnemy);
+    void DeathLine_OnDeath();
+    void Coin_OnCollected(Vector3 position);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Counts toward the win of one block of that size: the blocks of its whole split tree.
+    static int ProgressOf(CubeType type);
+
+private:
+    Routine ShotRoutine();
+    Routine NonStopRoutine();
+    Routine WinRoutine();
+    Routine LoseRoutine();
+    void StopShotRoutine();
+    void StopNonStopRoutine();
+    void DecideResult();
+    void SetScreenInput(bool enabled);
+    bool CreateCannon(bool showBallCount);
+    void ReportLevelStart();
+    void ReportLevelComplete();
+    void ReportLevelFail();
+
+    ReactiveProperty<bool> isNeedTurn{false};
+    RoutineHandle nonStopRoutine;
+    bool resultDecided = false;
+    bool dragging = false;
+    bool zeroTotalWarned = false;
+    bool inputBlocked = false;
+    Sequence moveSequence;
+    std::vector<Ref<CubeObject>> loseCubes;
+    std::vector<Ref<TurtleEnemy>> loseTurtles;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The autoplay bot: aims at a random live block or turtle (sometimes at a random angle) and
+// fires every turn until the level has its result. It plays through the same drag input as a
+// finger, so blocked input stops it too. In non-stop mode it keeps the finger down, re-aiming
+// now and then, and lifts it briefly between holds.
+#include "gameplay/PointerDragInput.h"
+#include "platform/scene/Component.h"
+
+class LevelPlayer;
+class Level;
+
+class LevelBot : public Component {
+public:
+    Ref<LevelPlayer> player;
+    float thinkTime = 0.25f;      // seconds between the end of a turn and the next press
+    float randomAimChance = 0.2f;  // share of shots at a random angle
+    float holdTime = 3.0f;        // non-stop: seconds the finger stays down
+    float reaimTime = 0.5f;       // non-stop: seconds between re-aims while holding
+
+    void Update() override;
+    int Shots() const { return shots_; }
+
+private:
+    bool ChooseAim(Level* level, Vector2& press, Vector2& drag);
+    void UpdateTurnMode(Level* level, float dt);
+    void UpdateNonStop(Level* level, float dt);
+
+    enum class State { Idle, Pressed, Dragging, Holding };
+    State state_ = State::Idle;
+    float timer_ = 0;
+    float holdTimer_ = 0;
+    Vector2 target_{0, 0};
+    int shots_ = 0;
+    PointerDragInput input_;
+};
