@@ -48,6 +48,7 @@ public:
     void SetInput(bool isEnable, Object* sender);
 
     bool IsEnableInput() const { return isEnableInput; }
+    bool IsInputEnabled() const { return isEnableInput; }
     const std::vector<Ref<BaseScreen>>& ActiveScreens() const { return activeScreens; }
     int InputSenderCount() const { return static_cast<int>(inputSenders.size()); }
 
