@@ -1,0 +1,5 @@
+#include "pool/NotifyOnDestroy.h"
+
+void NotifyOnDestroy::OnDestroy() {
+    if (!Destroyed.Empty()) Destroyed.Raise(sourceAsset_, this);
+}
