@@ -8,6 +8,7 @@
 //   trigger vs any   -> OnTriggerEnter / OnTriggerExit on both objects
 //   static vs static -> nothing
 // The layer collision matrix (Physics::IgnoreLayerCollision) filters every pair.
+#include <cstdint>
 #include <memory>
 
 #include "platform/math/Math.h"
@@ -41,6 +42,8 @@ public:
 
     // Engine side: bumped whenever the shape's definition changes, so the world rebuilds it.
     uint32_t ShapeVersion() const { return shapeVersion_; }
+    // Creation order, for a deterministic order of contact events.
+    uint64_t Serial() const { return serial_; }
     PhysicsShapeState* BackendState() const { return state_; }
     void SetBackendState(PhysicsShapeState* state) { state_ = state; }
 
@@ -50,6 +53,7 @@ protected:
 private:
     bool isTrigger_ = false;
     uint32_t shapeVersion_ = 1;
+    uint64_t serial_ = 0;
     PhysicsShapeState* state_ = nullptr;
 };
 

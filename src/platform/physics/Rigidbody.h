@@ -67,7 +67,8 @@ public:
     // Radians per second.
     float MaxAngularVelocity() const { return maxAngularVelocity_; }
     void SetMaxAngularVelocity(float v);
-    // The largest speed at which contacts push overlapping bodies apart.
+    // The largest speed at which contacts push this body out of an overlap: after each step the
+    // body's speed is held to its speed before the step plus this value.
     float MaxDepenetrationVelocity() const { return maxDepenetrationVelocity_; }
     void SetMaxDepenetrationVelocity(float v);
     CollisionDetectionMode GetCollisionDetectionMode() const { return collisionMode_; }
@@ -81,13 +82,14 @@ public:
     Vector3 AngularVelocity() const { return angularVelocity_; }
     void SetAngularVelocity(const Vector3& w);
 
-    // The body's world pose. Setting teleports it (and its transform) at once.
+    // The body's world pose. Setting teleports it (and its transform) at once, without the
+    // sweep that a move of its transform gets.
     Vector3 Position() const;
     void SetPosition(const Vector3& p);
     Quaternion Rotation() const;
     void SetRotation(const Quaternion& q);
     // Moves the body to the pose over the next physics step (kinematic bodies push what they
-    // meet; the transform follows after the step).
+    // meet; the transform follows after the step). Without a physics world nothing moves.
     void MovePosition(const Vector3& p);
     void MoveRotation(const Quaternion& q);
 
@@ -115,8 +117,11 @@ public:
         Vector3 torque{0, 0, 0};  // world, for the next step
         Vector3 impulse{0, 0, 0};
         Vector3 angularImpulse{0, 0, 0};
+        Vector3 angularAcceleration{0, 0, 0};    // radians / s^2, whatever the inertia
+        Vector3 angularVelocityChange{0, 0, 0};  // radians / s, whatever the inertia
         bool wake = false;
         bool sleep = false;
+        bool teleported = false;  // SetPosition/SetRotation: place without sweeping
     };
     PendingMotion& Pending() { return pending_; }
     // Written back by the world after each step.

@@ -1,0 +1,1012 @@
+#include "platform/physics/bullet/BulletBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsRegistry.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/bullet/BulletAllocator.h"
+#include "platform/scene/GameObject.h"
+
+namespace {
+// Shapes closer than this count as touching (the contact offset).
+constexpr float kTouchDistance = 0.01f;
+// A swept body stops this far in front of the surface it meets.
+constexpr float kSweepSkin = 0.002f;
+constexpr float kMinScale = 1e-4f;
+constexpr float kMaxQueryDistance = 1e5f;
+
+btVector3 B(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+Vector3 G(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+btQuaternion B(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Quaternion G(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+PhysicsObjectInfo* InfoOf(const btCollisionObject* o) {
+    return o ? static_cast<PhysicsObjectInfo*>(o->getUserPointer()) : nullptr;
+}
+
+Vector3 ClampScale(Vector3 s) {
+    s = glm::abs(s);
+    return glm::max(s, Vector3(kMinScale));
+}
+
+btTransform PoseOf(const Transform* t) {
+    return btTransform(B(t->Rotation()), B(t->Position()));
+}
+
+bool Same(const Vector3& a, const Vector3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-6f))); }
+
+// The pair filter: the layer matrix, collision switches, one side needs a body, a body never
+// meets its own triggers. Every object goes in with the same group, so kinematic-vs-static pairs
+// are not dropped by Bullet's default static/kinematic groups.
+class PairFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* a = InfoOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        auto* b = InfoOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b || !a->detect || !b->detect) return false;
+        if (!a->body && !b->body) return false;
+        if (a->body && a->body == b->body) return false;
+        return (Physics::LayerCollisionMask(a->layer) & (1u << b->layer)) != 0;
+    }
+};
+
+bool LayerIn(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0; }
+
+bool QueryAccepts(const btCollisionObject* obj, bool hitTriggers) {
+    auto* info = InfoOf(obj);
+    if (!info || !info->detect) return false;
+    if (info->trigger && !hitTriggers) return false;
+    return true;
+}
+
+struct RayClosest : btCollisionWorld::ClosestRayResultCallback {
+    RayClosest(const btVector3& from, const btVector3& to, uint32_t m, bool t)
+        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryAccepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = BulletBackend::ResolveCollider(r.m_collisionObject, child);
+        if (!c || !LayerIn(mask, c->GetGameObject()->Layer())) return m_closestHitFraction;
+        if (c->IsTrigger() && !triggers) return m_closestHitFraction;
+        collider = c;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    uint32_t mask;
+    bool triggers;
+    Collider* collider = nullptr;
+};
+
+struct RayAll : btCollisionWorld::RayResultCallback {
+    RayAll(const btVector3& f, const btVector3& t, uint32_t m, bool trig, std::vector<RaycastHit>& out, float len)
+        : from(f), to(t), mask(m), triggers(trig), hits(out), length(len) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryAccepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = BulletBackend::ResolveCollider(r.m_collisionObject, child);
+        if (!c || !LayerIn(mask, c->GetGameObject()->Layer())) return m_closestHitFraction;
+        if (c->IsTrigger() && !triggers) return m_closestHitFraction;
+        m_collisionObject = r.m_collisionObject;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        RaycastHit hit;
+        hit.collider = c;
+        hit.distance = r.m_hitFraction * length;
+        hit.point = G(from.lerp(to, r.m_hitFraction));
+        hit.normal = Vec::Normalized(G(n));
+        // One hit per collider: a compound reports each child it crosses.
+        for (auto& h : hits)
+            if (h.collider == c) {
+                if (hit.distance < h.distance) h = hit;
+                return m_closestHitFraction;
+            }
+        hits.push_back(hit);
+        return m_closestHitFraction;
+    }
+    btVector3 from, to;
+    uint32_t mask;
+    bool triggers;
+    std::vector<RaycastHit>& hits;
+    float length;
+};
+
+struct SweepClosest : btCollisionWorld::ClosestConvexResultCallback {
+    SweepClosest(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    btScalar Record(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace, Collider* c) {
+        collider = c;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    Collider* collider = nullptr;
+};
+
+struct SphereCastCallback : SweepClosest {
+    SphereCastCallback(const btVector3& from, const btVector3& to, uint32_t m, bool t)
+        : SweepClosest(from, to), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryAccepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitFraction <= 0) return m_closestHitFraction;  // overlapping at the start
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = BulletBackend::ResolveCollider(r.m_hitCollisionObject, child);
+        if (!c || !LayerIn(mask, c->GetGameObject()->Layer())) return m_closestHitFraction;
+        if (c->IsTrigger() && !triggers) return m_closestHitFraction;
+        return Record(r, normalInWorldSpace, c);
+    }
+    uint32_t mask;
+    bool triggers;
+};
+
+// The sweep of a kinematic body: stops at solids it would collide with, moving toward them.
+struct KinematicSweep : SweepClosest {
+    KinematicSweep(const btVector3& from, const btVector3& to, PhysicsBodyState* s)
+        : SweepClosest(from, to), self(s), motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* info = InfoOf(obj);
+        if (!info || !info->detect || info->trigger || info->body == self) return false;
+        if (!obj->hasContactResponse()) return false;
+        return (Physics::LayerCollisionMask(self->layer) & (1u << info->layer)) != 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.dot(motion) >= 0) return m_closestHitFraction;  // touching but moving away
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = BulletBackend::ResolveCollider(r.m_hitCollisionObject, child);
+        if (!c) return m_closestHitFraction;
+        return Record(r, normalInWorldSpace, c);
+    }
+    PhysicsBodyState* self;
+    btVector3 motion;
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(uint32_t m, bool t, std::vector<Collider*>& o) : mask(m), triggers(t), out(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return QueryAccepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        if (cp.getDistance() > 0) return 0;
+        // The probe is object 0 or 1; the other is the hit.
+        const btCollisionObject* o0 = w0->getCollisionObject();
+        bool probeIs0 = InfoOf(o0) == nullptr;
+        const btCollisionObject* other = probeIs0 ? w1->getCollisionObject() : o0;
+        Collider* c = BulletBackend::ResolveCollider(other, probeIs0 ? i1 : i0);
+        if (!c || !LayerIn(mask, c->GetGameObject()->Layer())) return 0;
+        if (c->IsTrigger() && !triggers) return 0;
+        if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+        return 0;
+    }
+    uint32_t mask;
+    bool triggers;
+    std::vector<Collider*>& out;
+};
+
+void CallCollision(GameObject* go, const Collision& collision, bool enter) {
+    const auto& comps = go->Components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (!c->IsActiveAndEnabled()) continue;
+        if (enter)
+            c->OnCollisionEnter(collision);
+        else
+            c->OnCollisionExit(collision);
+    }
+}
+
+void CallTrigger(GameObject* go, Collider* other, bool enter) {
+    const auto& comps = go->Components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (!c->IsActiveAndEnabled()) continue;
+        if (enter)
+            c->OnTriggerEnter(other);
+        else
+            c->OnTriggerExit(other);
+    }
+}
+}  // namespace
+
+// ---- Set-up ------------------------------------------------------------------------------
+
+BulletBackend::BulletBackend() {
+    BulletAllocator::Install();
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get());
+    filter_ = std::make_unique<PairFilter>();
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    // We move static objects ourselves and update their bounds then.
+    world_->setForceUpdateAllAabbs(false);
+    world_->setGravity(B(Physics::Gravity()));
+    emptyShape_ = std::make_unique<btSphereShape>(0.001f);
+    prev_.reserve(256);
+    cur_.reserve(256);
+    events_.reserve(128);
+    scratch_.contacts.reserve(4);
+}
+
+BulletBackend::~BulletBackend() {
+    for (auto& s : shapes_) {
+        RemoveFromWorld(*s);
+        if (s->collider) s->collider->SetBackendState(nullptr);
+    }
+    for (auto& b : bodies_) {
+        RemoveFromWorld(*b);
+        if (b->rigidbody) b->rigidbody->SetBackendState(nullptr);
+    }
+    shapes_.clear();
+    bodies_.clear();
+    world_.reset();
+    filter_.reset();
+    solver_.reset();
+    broadphase_.reset();
+    dispatcher_.reset();
+    config_.reset();
+}
+
+int BulletBackend::ObjectCount() const { return world_->getNumCollisionObjects(); }
+
+void BulletBackend::SetGravity(const Vector3& g) {
+    world_->setGravity(B(g));
+    for (PhysicsBodyState* b : activeBodies_)
+        if (b->rb && !b->kinematic && b->rigidbody->UseGravity()) {
+            b->rb->setGravity(B(g));
+            b->rb->activate(true);
+        }
+}
+
+void BulletBackend::OnLayerMatrixChanged() {
+    // Pairs were filtered when they formed: put everything in again.
+    for (PhysicsBodyState* b : activeBodies_)
+        if (b->inWorld) {
+            RemoveFromWorld(*b);
+            AddToWorld(*b);
+        }
+    for (PhysicsShapeState* s : activeShapes_)
+        if (s->inWorld) {
+            RemoveFromWorld(*s);
+            AddToWorld(*s);
+        }
+}
+
+PhysicsShapeState* BulletBackend::StateOf(Collider* c) {
+    if (c->BackendState()) return c->BackendState();
+    auto s = std::make_unique<PhysicsShapeState>();
+    s->collider = c;
+    s->kind = PhysicsObjectInfo::Shape;
+    PhysicsShapeState* raw = s.get();
+    shapes_.push_back(std::move(s));
+    c->SetBackendState(raw);
+    return raw;
+}
+
+PhysicsBodyState* BulletBackend::StateOf(Rigidbody* r) {
+    if (r->BackendState()) return r->BackendState();
+    auto s = std::make_unique<PhysicsBodyState>();
+    s->rigidbody = r;
+    s->kind = PhysicsObjectInfo::Body;
+    s->body = s.get();
+    s->compound = std::make_unique<btCompoundShape>(false, 4);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, s->compound.get());
+    s->rb = std::make_unique<btRigidBody>(info);
+    s->rb->setUserPointer(static_cast<PhysicsObjectInfo*>(s.get()));
+    PhysicsBodyState* raw = s.get();
+    bodies_.push_back(std::move(s));
+    r->SetBackendState(raw);
+    return raw;
+}
+
+// ---- Leaving -----------------------------------------------------------------------------
+
+void BulletBackend::PurgePairs(Collider* c) {
+    prev_.erase(std::remove_if(prev_.begin(), prev_.end(), [c](const Pair& p) { return p.a == c || p.b == c; }),
+                prev_.end());
+}
+
+void BulletBackend::OnColliderDisabled(Collider* c) {
+    PurgePairs(c);
+    PhysicsShapeState* s = c->BackendState();
+    if (!s) return;
+    RemoveFromWorld(*s);
+    activeShapes_.erase(std::remove(activeShapes_.begin(), activeShapes_.end(), s), activeShapes_.end());
+    if (PhysicsBodyState* owner = s->compoundOwner) {
+        // The body keeps going without it; its compound is rebuilt at the next sync.
+        for (size_t i = 0; i < owner->children.size(); ++i)
+            if (owner->children[i] == c) {
+                owner->children[i] = nullptr;
+                owner->childVersions[i] = 0;
+            }
+        s->compoundOwner = nullptr;
+    }
+}
+
+void BulletBackend::OnColliderDestroyed(Collider* c) {
+    PhysicsShapeState* s = c->BackendState();
+    if (!s) return;
+    OnColliderDisabled(c);
+    c->SetBackendState(nullptr);
+    for (auto it = shapes_.begin(); it != shapes_.end(); ++it)
+        if (it->get() == s) {
+            shapes_.erase(it);
+            break;
+        }
+}
+
+void BulletBackend::OnBodyDisabled(Rigidbody* r) {
+    PhysicsBodyState* s = r->BackendState();
+    if (!s) return;
+    RemoveFromWorld(*s);
+    s->hasSweepFrom = false;
+    activeBodies_.erase(std::remove(activeBodies_.begin(), activeBodies_.end(), s), activeBodies_.end());
+    for (Collider* c : s->children)
+        if (c) PurgePairs(c);
+    for (auto& shape : shapes_)
+        if (shape->body == s) {
+            shape->body = nullptr;
+            if (shape->compoundOwner == s) shape->compoundOwner = nullptr;
+        }
+}
+
+void BulletBackend::OnBodyDestroyed(Rigidbody* r) {
+    PhysicsBodyState* s = r->BackendState();
+    if (!s) return;
+    OnBodyDisabled(r);
+    r->SetBackendState(nullptr);
+    for (auto it = bodies_.begin(); it != bodies_.end(); ++it)
+        if (it->get() == s) {
+            bodies_.erase(it);
+            break;
+        }
+}
+
+void BulletBackend::AddToWorld(PhysicsBodyState& s) {
+    if (s.inWorld) return;
+    world_->addRigidBody(s.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    s.inWorld = true;
+    if (s.kinematic) s.rb->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void BulletBackend::RemoveFromWorld(PhysicsBodyState& s) {
+    if (!s.inWorld) return;
+    world_->removeRigidBody(s.rb.get());
+    s.inWorld = false;
+}
+
+void BulletBackend::AddToWorld(PhysicsShapeState& s) {
+    if (s.inWorld || !s.object) return;
+    world_->addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    s.inWorld = true;
+}
+
+void BulletBackend::RemoveFromWorld(PhysicsShapeState& s) {
+    if (!s.inWorld) return;
+    world_->removeCollisionObject(s.object.get());
+    s.inWorld = false;
+}
+
+// ---- Shapes ------------------------------------------------------------------------------
+
+void BulletBackend::BuildShape(PhysicsShapeState& s) {
+    Collider* c = s.collider;
+    s.shapeVersion = c->ShapeVersion();
+    s.shape.reset();
+    if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+        s.shape = std::make_unique<btBoxShape>(B(box->Size() * 0.5f));
+        s.centerOffset = box->Center();
+    } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
+        s.shape = std::make_unique<btSphereShape>(sphere->Radius());
+        s.centerOffset = sphere->Center();
+    } else if (auto* meshCollider = dynamic_cast<MeshCollider*>(c)) {
+        s.centerOffset = Vector3(0);
+        MeshPtr mesh = meshCollider->EffectiveMesh();
+        if (!mesh || mesh->vertices.empty()) {
+            if (!s.warnedEmpty)
+                Log::Warning("MeshCollider on " + c->Name() + " has no mesh with vertices; it collides with nothing");
+            s.warnedEmpty = true;
+            return;
+        }
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (const Vector3& v : mesh->vertices) hull->addPoint(B(v), false);
+        hull->recalcLocalAabb();
+        if (mesh->vertices.size() > 8) hull->optimizeConvexHull();
+        hull->setMargin(meshCollider->Margin());
+        s.shape = std::move(hull);
+    }
+    s.scale = Vector3(-1);  // forces the scale to be applied
+}
+
+// Scale and offset of a shape for a given world scale.
+static void ApplyScale(btCollisionShape* shape, Collider* c, const Vector3& worldScale) {
+    if (dynamic_cast<SphereCollider*>(c)) {
+        float m = std::max(worldScale.x, std::max(worldScale.y, worldScale.z));
+        shape->setLocalScaling(btVector3(m, m, m));
+    } else {
+        shape->setLocalScaling(B(worldScale));
+    }
+}
+
+// ---- Sync --------------------------------------------------------------------------------
+
+void BulletBackend::RefreshRoles() {
+    seenStructure_ = PhysicsRegistry::StructureVersion();
+    activeBodies_.clear();
+    for (Rigidbody* r : PhysicsRegistry::Bodies()) {
+        PhysicsBodyState* s = StateOf(r);
+        s->scratch.clear();
+        activeBodies_.push_back(s);
+    }
+    activeShapes_.clear();
+    for (Collider* c : PhysicsRegistry::Colliders()) {
+        PhysicsShapeState* s = StateOf(c);
+        Rigidbody* attached = c->AttachedRigidbody();
+        PhysicsBodyState* owner = attached && attached->IsActiveAndEnabled() ? attached->BackendState() : nullptr;
+        bool trigger = c->IsTrigger();
+        bool child = owner && !trigger;
+        bool detect = owner ? attached->DetectCollisions() : true;
+        bool changed = s->trigger != trigger || s->detect != detect || s->body != owner;
+        s->trigger = trigger;
+        s->detect = detect;
+        s->body = owner;
+        s->layer = c->GetGameObject()->Layer();
+        if (child) {
+            RemoveFromWorld(*s);
+            s->compoundOwner = owner;
+            owner->scratch.push_back(c);
+        } else {
+            s->compoundOwner = nullptr;
+            if (changed && s->inWorld) {
+                RemoveFromWorld(*s);
+                s->shapeVersion = 0;  // rebuild flags and object
+            }
+            activeShapes_.push_back(s);
+        }
+    }
+    for (PhysicsBodyState* b : activeBodies_) {
+        if (b->scratch != b->children) {
+            b->children = b->scratch;
+            b->childVersions.assign(b->children.size(), 0);
+        }
+        bool detect = b->rigidbody->DetectCollisions();
+        if (b->detect != detect) {
+            b->detect = detect;
+            if (b->inWorld) {
+                RemoveFromWorld(*b);
+                AddToWorld(*b);
+            }
+        }
+    }
+}
+
+void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
+    btCompoundShape* compound = s.compound.get();
+    while (compound->getNumChildShapes() > 0) compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
+    // Drop colliders that left; the rest must keep their indices in step with the compound.
+    s.children.erase(std::remove(s.children.begin(), s.children.end(), nullptr), s.children.end());
+    s.childVersions.resize(s.children.size());
+    const Transform* bt = s.rigidbody->GetTransform();
+    Quaternion inv = Quat::Inverse(bt->Rotation());
+    Vector3 bodyPos = bt->Position();
+    size_t kept = 0;
+    for (size_t i = 0; i < s.children.size(); ++i) {
+        Collider* c = s.children[i];
+        PhysicsShapeState* cs = c->BackendState();
+        if (!cs) continue;
+        if (!cs->shape || cs->shapeVersion != c->ShapeVersion()) BuildShape(*cs);
+        if (!cs->shape) continue;
+        const Transform* ct = c->GetTransform();
+        Vector3 scale = ClampScale(ct->LossyScale());
+        ApplyScale(cs->shape.get(), c, scale);
+        cs->scale = scale;
+        cs->transformVersion = ct->Version();
+        Vector3 offset = ct->Rotation() * (cs->centerOffset * scale);
+        Vector3 relPos = inv * (ct->Position() + offset - bodyPos);
+        Quaternion relRot = inv * ct->Rotation();
+        compound->addChildShape(btTransform(B(relRot), B(relPos)), cs->shape.get());
+        s.children[kept] = c;
+        s.childVersions[kept] = c->ShapeVersion();
+        ++kept;
+    }
+    s.children.resize(kept);
+    s.childVersions.resize(kept);
+    bool empty = kept == 0;
+    if (empty) compound->addChildShape(btTransform::getIdentity(), emptyShape_.get());
+    btVector3 mn, mx;
+    compound->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 half = (mx - mn) * 0.5f;
+    s.minExtent = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
+    bool detect = s.rigidbody->DetectCollisions() && !empty;
+    if (detect != s.detect && s.inWorld) {
+        s.detect = detect;
+        RemoveFromWorld(s);
+        AddToWorld(s);
+    }
+    s.detect = detect;
+    s.bodyScale = ClampScale(bt->LossyScale());
+    ApplyBodySettings(s);
+    if (s.inWorld) world_->updateSingleAabb(s.rb.get());
+}
+
+void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
+    Rigidbody* r = s.rigidbody;
+    btRigidBody* rb = s.rb.get();
+    bool wasKinematic = s.kinematic;
+    bool kinematic = r->IsKinematic();
+    bool readd = s.inWorld && (kinematic != wasKinematic || s.settingsVersion == 0);
+    if (readd) RemoveFromWorld(s);
+    s.kinematic = kinematic;
+    s.settingsVersion = r->SettingsVersion();
+    int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (kinematic) {
+        rb->setMassProps(0, btVector3(0, 0, 0));
+        rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        btVector3 inertia(0, 0, 0);
+        s.compound->calculateLocalInertia(r->Mass(), inertia);
+        rb->setMassProps(r->Mass(), inertia);
+        rb->setCollisionFlags(flags);
+        rb->updateInertiaTensor();
+        if (wasKinematic || rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
+        // Fast bodies use Bullet's own swept sphere.
+        rb->setCcdMotionThreshold(s.minExtent * 0.5f);
+        rb->setCcdSweptSphereRadius(s.minExtent * 0.8f);
+    }
+    if (kinematic || !r->UseGravity()) {
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(btVector3(0, 0, 0));
+    } else {
+        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(world_->getGravity());
+    }
+    int c = static_cast<int>(r->Constraints());
+    rb->setLinearFactor(btVector3((c & 2) ? 0 : 1, (c & 4) ? 0 : 1, (c & 8) ? 0 : 1));
+    rb->setAngularFactor(btVector3((c & 16) ? 0 : 1, (c & 32) ? 0 : 1, (c & 64) ? 0 : 1));
+    s.cachedDt = -1;
+    if (readd) AddToWorld(s);
+    if (kinematic && s.inWorld) rb->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void BulletBackend::Sync(float dt) {
+    if (seenStructure_ != PhysicsRegistry::StructureVersion()) RefreshRoles();
+    sweeps_ = dt > 0 ? 0 : sweeps_;
+    for (PhysicsBodyState* b : activeBodies_) SyncBody(*b, dt);
+    for (PhysicsShapeState* s : activeShapes_) SyncOwnObject(*s);
+}
+
+void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
+    Rigidbody* r = s.rigidbody;
+    Transform* t = r->GetTransform();
+    btRigidBody* rb = s.rb.get();
+    uint32_t version = t->Version();
+    bool transformChanged = version != s.transformVersion || !s.inWorld;
+
+    // Shape: children changed, a child's definition or scale changed.
+    bool rebuild = s.compound->getNumChildShapes() == 0;
+    if (s.childVersions.size() != s.children.size()) rebuild = true;
+    for (size_t i = 0; i < s.children.size() && !rebuild; ++i) {
+        Collider* c = s.children[i];
+        if (!c || c->ShapeVersion() != s.childVersions[i]) {
+            rebuild = true;
+        } else if (c->GetGameObject() != r->GetGameObject() && c->BackendState() &&
+                   c->GetTransform()->Version() != c->BackendState()->transformVersion) {
+            rebuild = true;  // a child object moved or scaled under the body (or the body moved)
+        }
+    }
+    if (!rebuild && transformChanged && !Same(ClampScale(t->LossyScale()), s.bodyScale)) rebuild = true;
+    if (rebuild) RebuildCompound(s);
+    if (s.settingsVersion != r->SettingsVersion()) ApplyBodySettings(s);
+
+    Rigidbody::PendingMotion& p = r->Pending();
+    if (!s.inWorld) {
+        btTransform pose = PoseOf(t);
+        rb->setWorldTransform(pose);
+        rb->setInterpolationWorldTransform(pose);
+        rb->setLinearVelocity(s.kinematic ? btVector3(0, 0, 0) : B(r->Velocity()));
+        rb->setAngularVelocity(s.kinematic ? btVector3(0, 0, 0) : B(r->AngularVelocity()));
+        s.velocityVersion = r->VelocityVersion();
+        AddToWorld(s);
+        if (!s.kinematic) rb->activate(true);
+        s.sweepFrom = pose;
+        s.hasSweepFrom = true;
+        s.transformVersion = version;
+        p.teleported = false;
+        transformChanged = false;
+    }
+
+    if (dt <= 0) {
+        // A query: show the world the transform as it is, and nothing else.
+        if (transformChanged) {
+            btTransform pose = PoseOf(t);
+            rb->setWorldTransform(pose);
+            rb->setInterpolationWorldTransform(pose);
+            world_->updateSingleAabb(rb);
+            if (!s.kinematic) s.transformVersion = version;
+        }
+        return;
+    }
+
+    s.movedThisStep = false;
+    if (s.kinematic) {
+        bool moving = p.hasMovePosition || p.hasMoveRotation;
+        if (moving || transformChanged) {
+            btTransform to = PoseOf(t);
+            if (p.hasMovePosition) to.setOrigin(B(p.movePosition));
+            if (p.hasMoveRotation) to.setRotation(B(p.moveRotation));
+            bool swept = false;
+            if (!p.teleported && s.hasSweepFrom) swept = SweepKinematic(s, s.sweepFrom, to);
+            rb->setWorldTransform(to);
+            if (moving) {
+                s.movedThisStep = true;  // velocity from the motion; the transform follows
+            } else {
+                rb->setInterpolationWorldTransform(to);
+                if (swept) t->SetPosition(G(to.getOrigin()));
+            }
+            world_->updateSingleAabb(rb);
+        }
+        p.hasMovePosition = p.hasMoveRotation = false;
+    } else {
+        if (transformChanged || p.hasMovePosition || p.hasMoveRotation) {
+            btTransform pose = PoseOf(t);
+            if (p.hasMovePosition) pose.setOrigin(B(p.movePosition));
+            if (p.hasMoveRotation) pose.setRotation(B(p.moveRotation));
+            rb->setWorldTransform(pose);
+            rb->setInterpolationWorldTransform(pose);
+            world_->updateSingleAabb(rb);
+            rb->activate(true);
+            p.hasMovePosition = p.hasMoveRotation = false;
+        }
+        if (s.velocityVersion != r->VelocityVersion()) {
+            rb->setLinearVelocity(B(r->Velocity()));
+            rb->setAngularVelocity(B(r->AngularVelocity()));
+            s.velocityVersion = r->VelocityVersion();
+        }
+        if (p.sleep) {
+            rb->setLinearVelocity(btVector3(0, 0, 0));
+            rb->setAngularVelocity(btVector3(0, 0, 0));
+            rb->setActivationState(ISLAND_SLEEPING);
+        }
+        if (p.wake) rb->activate(true);
+        if (glm::dot(p.force, p.force) > 0) rb->applyCentralForce(B(p.force));
+        if (glm::dot(p.torque, p.torque) > 0) rb->applyTorque(B(p.torque));
+        if (glm::dot(p.impulse, p.impulse) > 0) rb->applyCentralImpulse(B(p.impulse));
+        if (glm::dot(p.angularImpulse, p.angularImpulse) > 0) rb->applyTorqueImpulse(B(p.angularImpulse));
+        Vector3 dw = p.angularAcceleration * dt + p.angularVelocityChange;
+        if (glm::dot(dw, dw) > 0) rb->setAngularVelocity(rb->getAngularVelocity() + B(dw));
+        if (r->Drag() != s.cachedDrag || r->AngularDrag() != s.cachedAngularDrag || dt != s.cachedDt) {
+            // Bullet damps v *= (1 - d)^dt; we want v *= 1 / (1 + drag * dt) per step.
+            auto damping = [dt](float drag) {
+                return drag <= 0 ? 0.0f : 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
+            };
+            rb->setDamping(damping(r->Drag()), damping(r->AngularDrag()));
+            s.cachedDrag = r->Drag();
+            s.cachedAngularDrag = r->AngularDrag();
+            s.cachedDt = dt;
+        }
+        btVector3 impulseDv = B(p.impulse) * rb->getInvMass() + B(p.force) * rb->getInvMass() * dt;
+        s.preStepSpeed = rb->getLinearVelocity().length() + impulseDv.length() + world_->getGravity().length() * dt;
+    }
+    p.force = p.torque = p.impulse = p.angularImpulse = p.angularAcceleration = p.angularVelocityChange = Vector3(0);
+    p.wake = p.sleep = p.teleported = false;
+    s.transformVersion = t->Version();
+}
+
+bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from, btTransform& to) {
+    btVector3 motion = to.getOrigin() - from.getOrigin();
+    float len = motion.length();
+    if (len < 1e-6f) return false;
+    bool always = s.rigidbody->GetCollisionDetectionMode() == CollisionDetectionMode::Continuous;
+    if (!always && len <= 0.5f * s.minExtent) return false;
+    if (!s.detect) return false;
+    ++sweeps_;
+    float best = 1;
+    bool hit = false;
+    for (int i = 0; i < s.compound->getNumChildShapes(); ++i) {
+        auto* convex = dynamic_cast<btConvexShape*>(s.compound->getChildShape(i));
+        if (!convex) continue;
+        const btTransform& local = s.compound->getChildTransform(i);
+        btTransform a = from * local;
+        btTransform b = to * local;
+        a.setRotation(b.getRotation());  // sweep the translation only
+        KinematicSweep cb(a.getOrigin(), b.getOrigin(), &s);
+        world_->convexSweepTest(convex, a, b, cb, 0);
+        if (cb.hasHit() && cb.m_closestHitFraction < best) {
+            best = cb.m_closestHitFraction;
+            hit = true;
+        }
+    }
+    if (!hit) return false;
+    float travel = std::max(0.0f, best * len - kSweepSkin);
+    to.setOrigin(from.getOrigin() + motion * (travel / len));
+    return true;
+}
+
+void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
+    Collider* c = s.collider;
+    Transform* t = c->GetTransform();
+    bool rebuilt = false;
+    if (s.shapeVersion != c->ShapeVersion() || !s.object) {
+        RemoveFromWorld(s);
+        BuildShape(s);
+        if (!s.shape) {
+            s.object.reset();
+            return;
+        }
+        if (!s.object) {
+            s.object = std::make_unique<btCollisionObject>();
+            s.object->setUserPointer(static_cast<PhysicsObjectInfo*>(&s));
+        }
+        s.object->setCollisionShape(s.shape.get());
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (s.body) flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+        s.object->setCollisionFlags(flags);
+        s.transformVersion = t->Version() - 1;
+        rebuilt = true;
+    }
+    int layer = c->GetGameObject()->Layer();
+    if (layer != s.layer && s.inWorld) {
+        s.layer = layer;
+        RemoveFromWorld(s);
+    }
+    s.layer = layer;
+    if (t->Version() != s.transformVersion || rebuilt) {
+        Vector3 scale = ClampScale(t->LossyScale());
+        if (!Same(scale, s.scale)) {
+            ApplyScale(s.shape.get(), c, scale);
+            s.scale = scale;
+        }
+        btTransform pose = PoseOf(t);
+        pose.setOrigin(pose.getOrigin() + B(t->Rotation() * (s.centerOffset * scale)));
+        s.object->setWorldTransform(pose);
+        s.object->setInterpolationWorldTransform(pose);
+        s.transformVersion = t->Version();
+        if (s.inWorld) world_->updateSingleAabb(s.object.get());
+    }
+    AddToWorld(s);
+}
+
+// ---- Step --------------------------------------------------------------------------------
+
+void BulletBackend::Step(float dt) {
+    world_->stepSimulation(dt, 0, dt);
+    WriteBack();
+}
+
+void BulletBackend::WriteBack() {
+    for (PhysicsBodyState* b : activeBodies_) {
+        btRigidBody* rb = b->rb.get();
+        Rigidbody* r = b->rigidbody;
+        Transform* t = r->GetTransform();
+        if (b->kinematic) {
+            if (b->movedThisStep) {
+                const btTransform& w = rb->getWorldTransform();
+                t->SetPositionAndRotation(G(w.getOrigin()), G(w.getRotation()));
+                b->movedThisStep = false;
+            }
+            b->sweepFrom = rb->getWorldTransform();
+            b->hasSweepFrom = true;
+        } else if (rb->isActive()) {
+            btVector3 w = rb->getAngularVelocity();
+            float maxW = r->MaxAngularVelocity();
+            if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+            btVector3 v = rb->getLinearVelocity();
+            float maxV = b->preStepSpeed + r->MaxDepenetrationVelocity();
+            if (v.length2() > maxV * maxV) rb->setLinearVelocity(v * (maxV / v.length()));
+            const btTransform& pose = rb->getWorldTransform();
+            t->SetPositionAndRotation(G(pose.getOrigin()), G(pose.getRotation()));
+            r->SetSimulatedState(G(rb->getLinearVelocity()), G(rb->getAngularVelocity()), false);
+        } else if (!r->IsSleeping()) {
+            r->SetSimulatedState(Vector3(0), Vector3(0), true);
+        }
+        b->transformVersion = t->Version();
+    }
+}
+
+// ---- Contacts ----------------------------------------------------------------------------
+
+Collider* BulletBackend::ResolveCollider(const btCollisionObject* object, int childIndex) {
+    PhysicsObjectInfo* info = InfoOf(object);
+    if (!info) return nullptr;
+    if (info->kind == PhysicsObjectInfo::Shape) return static_cast<PhysicsShapeState*>(info)->collider;
+    auto* body = static_cast<PhysicsBodyState*>(info);
+    if (body->children.empty()) return nullptr;
+    if (childIndex < 0 || childIndex >= static_cast<int>(body->children.size())) return body->children[0];
+    return body->children[childIndex];
+}
+
+void BulletBackend::GatherContacts() {
+    cur_.clear();
+    int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        PhysicsObjectInfo* i0 = InfoOf(o0);
+        PhysicsObjectInfo* i1 = InfoOf(o1);
+        if (!i0 || !i1) continue;
+        bool trigger = i0->trigger || i1->trigger;
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() >= kTouchDistance) continue;
+            Collider* c0 = ResolveCollider(o0, pt.m_index0);
+            Collider* c1 = ResolveCollider(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            Pair p;
+            p.trigger = trigger || c0->IsTrigger() || c1->IsTrigger();
+            p.distance = pt.getDistance();
+            Vector3 n = Vec::Normalized(G(pt.m_normalWorldOnB));  // out of object 1, toward object 0
+            if (c0->Serial() < c1->Serial()) {
+                p.a = c0, p.b = c1;
+                p.normalTowardA = n;
+                p.pointOnA = G(pt.getPositionWorldOnA());
+                p.pointOnB = G(pt.getPositionWorldOnB());
+            } else {
+                p.a = c1, p.b = c0;
+                p.normalTowardA = -n;
+                p.pointOnA = G(pt.getPositionWorldOnB());
+                p.pointOnB = G(pt.getPositionWorldOnA());
+            }
+            p.serialA = p.a->Serial();
+            p.serialB = p.b->Serial();
+            cur_.push_back(p);
+        }
+        // Teleported kinematic bodies and triggers keep stale points otherwise.
+        bool kinematic = (i0->body && i0->body->kinematic) || (i1->body && i1->body->kinematic);
+        if (trigger || kinematic) m->clearManifold();
+    }
+    auto less = [](const Pair& x, const Pair& y) {
+        if (x.serialA != y.serialA) return x.serialA < y.serialA;
+        if (x.serialB != y.serialB) return x.serialB < y.serialB;
+        return x.distance < y.distance;
+    };
+    std::sort(cur_.begin(), cur_.end(), less);
+    cur_.erase(std::unique(cur_.begin(), cur_.end(),
+                           [](const Pair& x, const Pair& y) { return x.serialA == y.serialA && x.serialB == y.serialB; }),
+               cur_.end());
+
+    // Enter: now but not before; exit: before but not now. Both lists are sorted by serials.
+    events_.clear();
+    size_t i = 0, k = 0;
+    auto key = [](const Pair& p) { return std::make_pair(p.serialA, p.serialB); };
+    auto push = [this](const Pair& p, bool enter) {
+        PendingEvent e;
+        e.enter = enter;
+        e.trigger = p.trigger;
+        e.a = Ref<Collider>(p.a);
+        e.b = Ref<Collider>(p.b);
+        e.normalTowardA = p.normalTowardA;
+        e.pointOnA = p.pointOnA;
+        e.pointOnB = p.pointOnB;
+        e.distance = p.distance;
+        events_.push_back(std::move(e));
+    };
+    while (i < cur_.size() || k < prev_.size()) {
+        if (k >= prev_.size() || (i < cur_.size() && key(cur_[i]) < key(prev_[k]))) {
+            push(cur_[i++], true);
+        } else if (i >= cur_.size() || key(prev_[k]) < key(cur_[i])) {
+            push(prev_[k++], false);
+        } else {
+            ++i, ++k;
+        }
+    }
+    prev_.swap(cur_);
+}
+
+void BulletBackend::Deliver(const PendingEvent& e, bool toA) {
+    Collider* self = toA ? e.a.Get() : e.b.Get();
+    Collider* other = toA ? e.b.Get() : e.a.Get();
+    if (!self || !other || !self->IsActiveAndEnabled()) return;
+    GameObject* go = self->GetGameObject();
+    Rigidbody* body = self->AttachedRigidbody();
+    GameObject* bodyObject = body && body->GetGameObject() != go ? body->GetGameObject() : nullptr;
+    if (e.trigger) {
+        CallTrigger(go, other, e.enter);
+        if (bodyObject && self->IsActiveAndEnabled()) CallTrigger(bodyObject, other, e.enter);
+        return;
+    }
+    Collision& col = scratch_;
+    col.collider = other;
+    col.gameObject = other->GetGameObject();
+    col.transform = other->GetTransform();
+    col.rigidbody = other->AttachedRigidbody();
+    Vector3 selfV = body ? body->Velocity() : Vector3(0);
+    Vector3 otherV = col.rigidbody ? col.rigidbody->Velocity() : Vector3(0);
+    col.relativeVelocity = selfV - otherV;
+    col.contacts.clear();
+    if (e.enter) {
+        ContactPoint cp;
+        cp.point = toA ? e.pointOnB : e.pointOnA;
+        cp.normal = toA ? e.normalTowardA : -e.normalTowardA;
+        cp.separation = e.distance;
+        cp.thisCollider = self;
+        cp.otherCollider = other;
+        col.contacts.push_back(cp);
+    }
+    CallCollision(go, col, e.enter);
+    if (bodyObject && self->IsActiveAndEnabled()) CallCollision(bodyObject, col, e.enter);
+}
+
+void BulletBackend::DispatchEvents() {
+    dispatching_ = true;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        Deliver(events_[i], true);
+        Deliver(events_[i], false);
+    }
+    events_.clear();
+    dispatching_ = false;
+}
+
+// ---- Queries -----------------------------------------------------------------------------
+
+bool BulletBackend::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                           uint32_t layerMask, QueryTriggerInteraction triggers) {
+    Vector3 dir = Vec::Normalized(direction);
+    if (dir == Vector3(0) || !(maxDistance > 0)) return false;
+    float len = std::min(maxDistance, kMaxQueryDistance);
+    btVector3 from = B(origin), to = B(origin + dir * len);
+    RayClosest cb(from, to, layerMask, triggers == QueryTriggerInteraction::Collide);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.collider) return false;
+    hit.collider = cb.collider;
+    hit.point = G(cb.m_hitPointWorld);
+    hit.normal = Vec::Normalized(G(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * len;
+    return true;
+}
+
+int BulletBackend::RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
+                              float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+    Vector3 dir = Vec::Normalized(direction);
+    if (dir == Vector3(0) || !(maxDistance > 0)) return 0;
+    float len = std::min(maxDistance, kMaxQueryDistance);
+    btVector3 from = B(origin), to = B(origin + dir * len);
+    RayAll cb(from, to, layerMask, triggers == QueryTriggerInteraction::Collide, hits, len);
+    world_->rayTest(from, to, cb);
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return static_cast<int>(hits.size());
+}
+
+bool BulletBackend::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                               float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+    Vector3 dir = Vec::Normalized(direction);
+    if (dir == Vector3(0) || !(maxDistance > 0) || !(radius > 0)) return false;
+    float len = std::min(maxDistance, kMaxQueryDistance);
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), B(origin));
+    btTransform to(btQuaternion::getIdentity(), B(origin + dir * len));
+    SphereCastCallback cb(from.getOrigin(), to.getOrigin(), layerMask, triggers == QueryTriggerInteraction::Collide);
+    world_->convexSweepTest(&sphere, from, to, cb, 0);
+    if (!cb.hasHit() || !cb.collider) return false;
+    hit.collider = cb.collider;
+    hit.point = G(cb.m_hitPointWorld);
+    hit.normal = Vec::Normalized(G(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * len;
+    return true;
+}
+
+int BulletBackend::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+                                 QueryTriggerInteraction triggers) {
+    if (!(radius > 0)) return 0;
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), B(center)));
+    OverlapCallback cb(layerMask, triggers == QueryTriggerInteraction::Collide, out);
+    world_->contactTest(&probe, cb);
+    return static_cast<int>(out.size());
+}

@@ -1,0 +1,151 @@
+#pragma once
+// Engine side: the Bullet world behind PhysicsWorld. Only physics sources include this.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/Object.h"
+
+class Collider;
+class Rigidbody;
+
+// What every Bullet collision object of ours points at (its user pointer).
+struct PhysicsObjectInfo {
+    enum Kind { Shape, Body };
+    Kind kind = Shape;
+    struct PhysicsBodyState* body = nullptr;  // the body itself, or the body a trigger moves with
+    int layer = 0;
+    bool trigger = false;
+    bool detect = true;
+};
+
+struct PhysicsShapeState : PhysicsObjectInfo {
+    Collider* collider = nullptr;
+    std::unique_ptr<btCollisionShape> shape;      // unscaled; null when the collider has no shape
+    std::unique_ptr<btCollisionObject> object;    // its own object (static solid or trigger)
+    PhysicsBodyState* compoundOwner = nullptr;    // the body whose compound holds the shape
+    uint32_t shapeVersion = 0;
+    uint32_t transformVersion = 0;
+    Vector3 scale{1, 1, 1};
+    Vector3 centerOffset{0, 0, 0};  // box or sphere centre, local
+    bool inWorld = false;
+    bool warnedEmpty = false;
+};
+
+struct PhysicsBodyState : PhysicsObjectInfo {
+    Rigidbody* rigidbody = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<Collider*> children;          // solid colliders in compound order
+    std::vector<uint32_t> childVersions;      // their shape versions when built
+    std::vector<Collider*> scratch;
+    uint32_t settingsVersion = 0;
+    uint32_t velocityVersion = 0;
+    uint32_t transformVersion = 0;
+    uint32_t childPoseKey = 0;
+    bool inWorld = false;
+    bool kinematic = false;
+    bool hasSweepFrom = false;
+    btTransform sweepFrom;
+    Vector3 bodyScale{1, 1, 1};
+    float minExtent = 0.5f;  // smallest half extent of the compound, for the sweep rule
+    float cachedDrag = -1, cachedAngularDrag = -1, cachedDt = -1;
+    float preStepSpeed = 0;
+    bool movedThisStep = false;
+};
+
+class BulletBackend {
+public:
+    BulletBackend();
+    ~BulletBackend();
+
+    // Brings the world up to date. `dt` > 0: before a step (kinematic sweeps run).
+    void Sync(float dt);
+    void Step(float dt);
+    void GatherContacts();
+    void DispatchEvents();
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                 uint32_t layerMask, QueryTriggerInteraction triggers);
+    int RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
+                   float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                    float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers);
+    int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+                      QueryTriggerInteraction triggers);
+
+    void SetGravity(const Vector3& g);
+    void OnLayerMatrixChanged();
+    void OnColliderDisabled(Collider* c);
+    void OnColliderDestroyed(Collider* c);
+    void OnBodyDisabled(Rigidbody* b);
+    void OnBodyDestroyed(Rigidbody* b);
+
+    int ObjectCount() const;
+    int PairCount() const { return static_cast<int>(prev_.size()); }
+    int SweepCount() const { return sweeps_; }
+
+    // The collider behind a Bullet object and a child index (compound) of a contact or hit.
+    static Collider* ResolveCollider(const btCollisionObject* object, int childIndex);
+
+private:
+    struct Pair {
+        uint64_t serialA = 0, serialB = 0;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        bool trigger = false;
+        float distance = 0;
+        Vector3 normalTowardA{0, 1, 0};
+        Vector3 pointOnA{0, 0, 0};
+        Vector3 pointOnB{0, 0, 0};
+    };
+    struct PendingEvent {
+        bool enter = true;
+        bool trigger = false;
+        Ref<Collider> a, b;
+        Vector3 normalTowardA{0, 1, 0};
+        Vector3 pointOnA{0, 0, 0};
+        Vector3 pointOnB{0, 0, 0};
+        float distance = 0;
+    };
+
+    PhysicsShapeState* StateOf(Collider* c);
+    PhysicsBodyState* StateOf(Rigidbody* b);
+    void RefreshRoles();
+    void BuildShape(PhysicsShapeState& s);
+    void SyncBody(PhysicsBodyState& s, float dt);
+    void SyncOwnObject(PhysicsShapeState& s);
+    void RebuildCompound(PhysicsBodyState& s);
+    void ApplyBodySettings(PhysicsBodyState& s);
+    void AddToWorld(PhysicsBodyState& s);
+    void RemoveFromWorld(PhysicsBodyState& s);
+    void AddToWorld(PhysicsShapeState& s);
+    void RemoveFromWorld(PhysicsShapeState& s);
+    bool SweepKinematic(PhysicsBodyState& s, const btTransform& from, btTransform& to);
+    void WriteBack();
+    void PurgePairs(Collider* c);
+    void Deliver(const PendingEvent& e, bool toA);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::unique_ptr<btSphereShape> emptyShape_;  // stands in for a body without colliders
+
+    std::vector<std::unique_ptr<PhysicsShapeState>> shapes_;
+    std::vector<std::unique_ptr<PhysicsBodyState>> bodies_;
+    std::vector<PhysicsShapeState*> activeShapes_;
+    std::vector<PhysicsBodyState*> activeBodies_;
+    uint32_t seenStructure_ = 0;
+    std::vector<Pair> prev_, cur_;
+    std::vector<PendingEvent> events_;
+    Collision scratch_;
+    int sweeps_ = 0;
+    bool dispatching_ = false;
+};
