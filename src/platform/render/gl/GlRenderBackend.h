@@ -1,0 +1,37 @@
+#pragma once
+// The OpenGL ES 3.0 backend (the same API as WebGL2 and phones). Needs a current context (a
+// GlWindow). The screen's picture is drawn into a multisampled target of the drawable's size,
+// resolved, then copied to the window when it presents; ReadPixels reads the resolved picture.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/RenderBackend.h"
+
+class GlRenderBackend : public RenderBackend {
+public:
+    // `presentToWindow` false: offscreen, the window's own framebuffer is never touched.
+    GlRenderBackend(int drawableWidth, int drawableHeight, bool presentToWindow);
+    ~GlRenderBackend() override;
+    GlRenderBackend(const GlRenderBackend&) = delete;
+    GlRenderBackend& operator=(const GlRenderBackend&) = delete;
+
+    // False when the programs did not compile (the reason is logged).
+    bool Valid() const;
+    const char* Name() const override { return "gl"; }
+    int DrawableWidth() const override { return width_; }
+    int DrawableHeight() const override { return height_; }
+    void SetDrawableSize(int width, int height);
+    void Render(const RenderFrame& frame, FrameStats& stats) override;
+    // Copies the picture to the window's framebuffer; the caller swaps the window.
+    void Present() override;
+    bool ReadPixels(Image& out) override;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    int width_, height_;
+    bool present_;
+};
