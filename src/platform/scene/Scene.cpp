@@ -365,6 +365,12 @@ void Scene::BroadcastApplicationQuit() {
     for (size_t i = 0; i < objects_.size(); ++i)
         for (size_t k = 0; k < objects_[i]->components_.size(); ++k)
             if (objects_[i]->components_[k]->awoken_) objects_[i]->components_[k]->OnApplicationQuit();
+    ApplicationQuitting().Raise();
+}
+
+Event<>& Scene::ApplicationQuitting() {
+    static Event<> quitting;
+    return quitting;
 }
 
 void Destroy(GameObject* object) {

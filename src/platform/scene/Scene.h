@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Event.h"
 #include "platform/routine/Routine.h"
 #include "platform/scene/GameObject.h"
 
@@ -50,6 +51,9 @@ public:
     void BroadcastApplicationPause(bool paused);
     void BroadcastApplicationFocus(bool focused);
     void BroadcastApplicationQuit();
+    // Raised when the application quits, after every component's OnApplicationQuit: the
+    // quitting notification for code that is not a component (settings assets).
+    static Event<>& ApplicationQuitting();
 
 private:
     friend class GameObject;
