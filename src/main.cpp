@@ -3,7 +3,10 @@
 #include <malloc.h>
 
 #include "core/Application.h"
+#include "platform/app/WindowedRunner.h"
 #include "platform/core/Log.h"
+#include "platform/render/RenderModule.h"
+#include "platform/render/null/NullRenderBackend.h"
 
 int main(int argc, char** argv) {
     AppOptions options;
@@ -28,8 +31,16 @@ int main(int argc, char** argv) {
     Application app(options);
     if (!app.Start()) return 1;
     if (!options.headless) {
-        Log::Error("This build has no window yet: run with --headless");
-        return 1;
+        WindowedRunner window(app.GetEngine());
+        if (!window.Open(options)) return 1;
+        return window.Run(options);
     }
+    if (!options.screenshot.empty()) {
+        Log::Error("--screenshot needs the GL renderer: run without --headless (SDL_VIDEODRIVER=offscreen needs no display)");
+        return 2;
+    }
+    // Headless runs count what the GL renderer would draw (frame_stats in the trace).
+    NullRenderBackend nullBackend(options.width, options.height);
+    RenderModule render(app.GetEngine(), nullBackend);
     return app.RunHeadless();
 }

@@ -78,6 +78,11 @@ const std::vector<Option>& Options() {
          }},
         {"--size", "WxH", "screen size in pixels (default 720x1280)",
          [](AppOptions& o, const std::string& v) { return ToSize(v, o.width, o.height); }},
+        {"--screenshot", "FILE", "write a PNG of the last frame (windowed or SDL_VIDEODRIVER=offscreen)",
+         [](AppOptions& o, const std::string& v) {
+             o.screenshot = v;
+             return !v.empty();
+         }},
     };
     return options;
 }

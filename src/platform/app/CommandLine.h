@@ -17,6 +17,7 @@ struct AppOptions {
     std::string trace;     // trace file (empty: no trace)
     int width = 720;
     int height = 1280;
+    std::string screenshot;  // PNG of the last frame (empty: none)
 };
 
 // Parses argv into `options`. On a bad option returns false with a message in `error`.

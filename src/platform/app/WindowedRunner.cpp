@@ -1,0 +1,211 @@
+#include "platform/app/WindowedRunner.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Trace.h"
+#include "platform/render/Image.h"
+#include "platform/render/RenderModule.h"
+#include "platform/render/gl/GlRenderBackend.h"
+#include "platform/render/gl/GlWindow.h"
+#include "platform/time/Time.h"
+#include "platform/ui/UiSystem.h"
+
+double MillisecondsSinceProcessStart() {
+    // Field 22 of /proc/self/stat: the start time in clock ticks after boot.
+    FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1;
+    char buf[1024];
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return -1;
+    int field = 2;
+    unsigned long long start = 0;
+    for (const char* c = p + 1; *c; ++c) {
+        if (*c == ' ') {
+            ++field;
+            if (field == 22) {
+                start = std::strtoull(c + 1, nullptr, 10);
+                break;
+            }
+        }
+    }
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    return nowMs - static_cast<double>(start) * 1000.0 / ticks;
+}
+
+WindowedRunner::WindowedRunner(Engine& engine) : engine_(engine) {}
+
+WindowedRunner::~WindowedRunner() {
+    render_.reset();
+    backend_.reset();
+    window_.reset();
+}
+
+bool WindowedRunner::Open(const AppOptions& options) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+    GlWindowConfig config;
+    config.width = options.width;
+    config.height = options.height;
+    config.visible = !offscreen;
+    config.resizable = !offscreen;
+    config.vsync = options.frames < 0 && options.seconds < 0;
+    window_ = std::make_unique<GlWindow>();
+    std::string error;
+    if (!window_->Create(config, error)) {
+        Log::Error("Cannot open the game window: " + error +
+                   " (without a display, set SDL_VIDEODRIVER=offscreen or run with --headless)");
+        return false;
+    }
+    int w, h;
+    window_->DrawableSize(w, h);
+    if (w <= 0 || h <= 0) {
+        w = options.width;
+        h = options.height;
+    }
+    Screen::SetSize(w, h);
+    backend_ = std::make_unique<GlRenderBackend>(w, h, true);
+    if (!backend_->Valid()) {
+        Log::Error("The renderer could not start (see the shader errors above)");
+        return false;
+    }
+    render_ = std::make_unique<RenderModule>(engine_, *backend_);
+    return true;
+}
+
+void WindowedRunner::Resize() {
+    int w, h;
+    window_->DrawableSize(w, h);
+    if (w <= 0 || h <= 0) return;
+    Screen::SetSize(w, h);
+    backend_->SetDrawableSize(w, h);
+}
+
+void WindowedRunner::Pointer(PointerPhase phase, int id, const Vector2& position) {
+    if (onPointer) {
+        onPointer(phase, id, position);
+        return;
+    }
+    auto kind = phase == PointerPhase::Press ? UiSystem::InputKind::Press
+                : phase == PointerPhase::Move ? UiSystem::InputKind::Move
+                                              : UiSystem::InputKind::Release;
+    UiSystem::Get().Queue(kind, id, position);
+}
+
+void WindowedRunner::PollEvents(bool fixedClock) {
+    int dw = Screen::Width(), dh = Screen::Height();
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_->Handle(), &ww, &wh);
+    float sx = ww > 0 ? float(dw) / ww : 1.0f, sy = wh > 0 ? float(dh) / wh : 1.0f;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                engine_.RequestQuit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    Resize();
+                } else if (!fixedClock && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
+                    focused_ = false;
+                    engine_.SendFocus(false);
+                    engine_.SendPause(true);
+                } else if (!fixedClock && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
+                    focused_ = true;
+                    engine_.SendFocus(true);
+                    engine_.SendPause(false);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown_ = true;
+                Pointer(PointerPhase::Press, 0, Vector2(e.button.x * sx, dh - e.button.y * sy));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                Pointer(PointerPhase::Move, 0, Vector2(e.motion.x * sx, dh - e.motion.y * sy));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+                mouseDown_ = false;
+                Pointer(PointerPhase::Release, 0, Vector2(e.button.x * sx, dh - e.button.y * sy));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                int id = 1 + static_cast<int>(e.tfinger.fingerId & 0xffff);
+                Vector2 p(e.tfinger.x * dw, (1.0f - e.tfinger.y) * dh);
+                PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Press
+                                     : e.type == SDL_FINGERUP ? PointerPhase::Release
+                                                              : PointerPhase::Move;
+                Pointer(phase, id, p);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+bool WindowedRunner::WriteScreenshot(const std::string& path) {
+    Image image;
+    if (!render_ || !render_->ReadPixels(image)) {
+        Log::Error("No rendered frame to write to " + path);
+        return false;
+    }
+    if (!image.WritePng(path)) {
+        Log::Error("Cannot write the screenshot " + path);
+        return false;
+    }
+    return true;
+}
+
+int WindowedRunner::Run(const AppOptions& options) {
+    const bool fixedClock = options.frames >= 0 || options.seconds >= 0;
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool firstFrame = true;
+    while (!engine_.QuitRequested()) {
+        if (options.frames >= 0 && Time::FrameCount() >= options.frames) break;
+        if (options.seconds >= 0 && Time::UnscaledTime() + 1e-9 >= options.seconds) break;
+        PollEvents(fixedClock);
+        if (engine_.QuitRequested()) break;
+        if (!focused_) {
+            SDL_Delay(50);
+            last = Clock::now();
+            continue;
+        }
+        if (fixedClock) {
+            engine_.Step();
+        } else {
+            auto now = Clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            engine_.Step(Mathf::Clamp(dt, 0.0005f, 0.1f));
+        }
+        window_->Swap();
+        if (firstFrame) {
+            firstFrame = false;
+            if (Trace::Enabled()) TraceEvent("first_frame").Field("ms_since_start", MillisecondsSinceProcessStart());
+        }
+    }
+    int status = 0;
+    if (!options.screenshot.empty() && !WriteScreenshot(options.screenshot)) status = 1;
+    engine_.SendQuit();
+    return status;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Runs the engine in an SDL2 window with the GL ES 3.0 renderer: real input (touch first; the
+// mouse events SDL makes up from touches are ignored), high-DPI drawable sizes, resizing, and
+// the engine's pause notification when the window loses focus. With --frames or --seconds it
+// steps the virtual clock like a headless run (deterministic screenshots); otherwise it plays
+// in real time. With SDL_VIDEODRIVER=offscreen it needs no display.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/app/CommandLine.h"
+#include "platform/math/Math.h"
+
+class Engine;
+class GlWindow;
+class GlRenderBackend;
+class RenderModule;
+
+enum class PointerPhase { Press, Move, Release };
+
+class WindowedRunner {
+public:
+    explicit WindowedRunner(Engine& engine);
+    ~WindowedRunner();
+
+    // Opens the window (hidden under the offscreen driver) and the renderer; false with the
+    // reason logged.
+    bool Open(const AppOptions& options);
+    // Runs until quit or the stop condition, writes --screenshot, returns the exit status.
+    int Run(const AppOptions& options);
+
+    // Where pointer input goes: screen pixels, origin bottom-left; id 0 is the mouse, touches
+    // count from 1. Unset: the UI's event system.
+    std::function<void(PointerPhase phase, int pointerId, const Vector2& position)> onPointer;
+
+    RenderModule* Render() { return render_.get(); }
+    // Writes the last rendered frame as a PNG; false (logged) when it cannot.
+    bool WriteScreenshot(const std::string& path);
+
+private:
+    void PollEvents(bool fixedClock);
+    void Pointer(PointerPhase phase, int id, const Vector2& position);
+    void Resize();
+
+    Engine& engine_;
+    std::unique_ptr<GlWindow> window_;
+    std::unique_ptr<GlRenderBackend> backend_;
+    std::unique_ptr<RenderModule> render_;
+    bool focused_ = true;
+    bool mouseDown_ = false;
+};
+
+// Milliseconds since the process started (for the start-up figure in the trace).
+double MillisecondsSinceProcessStart();
