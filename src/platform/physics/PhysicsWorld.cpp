@@ -21,6 +21,8 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::Current() { return currentWorld; }
 
+void PhysicsWorld::OnBeforeFixedUpdate() { backend_->PreStep(); }
+
 void PhysicsWorld::OnAfterFixedUpdate() { Simulate(Time::FixedDeltaTime()); }
 
 void PhysicsWorld::SyncTransforms() { backend_->Sync(0); }

@@ -1,9 +1,12 @@
 #pragma once
 // The physics world: an engine module that steps Bullet once per fixed step, after the
 // components' FixedUpdate. Each step it
-//   1. brings every enabled collider and body into the world, and syncs transforms the game
-//      changed since the last step (a kinematic body that moves fast is swept and stopped at the
-//      first solid surface, its transform with it);
+//   0. (before the components' FixedUpdate) brings new bodies in where they stand and teleports
+//      kinematic bodies that the game placed since the last step;
+//   1. brings every enabled collider into the world and syncs the transforms the game changed;
+//      a kinematic body moved during FixedUpdate is swept from where it stood before, and if it
+//      would cross a solid surface it stops there, its transform with it (fast balls cannot
+//      tunnel through thin walls at any speed);
 //   2. steps the simulation and writes dynamic bodies' poses back to their transforms;
 //   3. compares the touching pairs with the previous step's and calls OnCollisionEnter/Exit
 //      and OnTriggerEnter/Exit on the components of both objects.
@@ -32,6 +35,7 @@ public:
 
     static PhysicsWorld* Current();
 
+    void OnBeforeFixedUpdate() override;
     void OnAfterFixedUpdate() override;
 
     // Brings the world up to date with the scene without stepping (queries call it).

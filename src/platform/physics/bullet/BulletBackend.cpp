@@ -15,8 +15,8 @@
 namespace {
 // Shapes closer than this count as touching (the contact offset).
 constexpr float kTouchDistance = 0.01f;
-// A swept body stops this far in front of the surface it meets.
-constexpr float kSweepSkin = 0.002f;
+// A swept body stops this far inside the surface it meets, so the contact is certain.
+constexpr float kSweepSkin = -0.001f;
 constexpr float kMinScale = 1e-4f;
 constexpr float kMaxQueryDistance = 1e5f;
 
@@ -524,8 +524,22 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
     s.childVersions.resize(kept);
     bool empty = kept == 0;
     if (empty) compound->addChildShape(btTransform::getIdentity(), emptyShape_.get());
+    // A lone shape at the body's origin goes in directly: Bullet's compound skips children whose
+    // own bounds do not overlap, which loses contacts of shapes that touch without overlapping.
+    btCollisionShape* use = compound;
+    if (kept == 1) {
+        const btTransform& local = compound->getChildTransform(0);
+        if (local.getOrigin().length2() < 1e-12f && local.getRotation().angle(btQuaternion::getIdentity()) < 1e-6f)
+            use = compound->getChildShape(0);
+    }
+    if (s.rb->getCollisionShape() != use) {
+        bool wasIn = s.inWorld;
+        RemoveFromWorld(s);
+        s.rb->setCollisionShape(use);
+        if (wasIn) AddToWorld(s);
+    }
     btVector3 mn, mx;
-    compound->getAabb(btTransform::getIdentity(), mn, mx);
+    use->getAabb(btTransform::getIdentity(), mn, mx);
     btVector3 half = (mx - mn) * 0.5f;
     s.minExtent = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
     bool detect = s.rigidbody->DetectCollisions() && !empty;
@@ -557,7 +571,7 @@ void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
         rb->setAngularVelocity(btVector3(0, 0, 0));
     } else {
         btVector3 inertia(0, 0, 0);
-        s.compound->calculateLocalInertia(r->Mass(), inertia);
+        s.rb->getCollisionShape()->calculateLocalInertia(r->Mass(), inertia);
         rb->setMassProps(r->Mass(), inertia);
         rb->setCollisionFlags(flags);
         rb->updateInertiaTensor();
@@ -581,11 +595,33 @@ void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
     if (kinematic && s.inWorld) rb->forceActivationState(DISABLE_DEACTIVATION);
 }
 
+void BulletBackend::PreStep() {
+    if (seenStructure_ != PhysicsRegistry::StructureVersion()) RefreshRoles();
+    for (PhysicsShapeState* s : activeShapes_) SyncOwnObject(*s);
+    for (PhysicsBodyState* b : activeBodies_) {
+        if (!b->inWorld) {
+            SyncBody(*b, 0);  // adds it, pose from its transform
+            continue;
+        }
+        if (!b->kinematic) continue;
+        Transform* t = b->rigidbody->GetTransform();
+        if (t->Version() == b->transformVersion) continue;
+        btTransform pose = PoseOf(t);
+        b->rb->setWorldTransform(pose);
+        b->rb->setInterpolationWorldTransform(pose);
+        world_->updateSingleAabb(b->rb.get());
+        b->sweepFrom = pose;
+        b->hasSweepFrom = true;
+        b->transformVersion = t->Version();
+    }
+}
+
 void BulletBackend::Sync(float dt) {
     if (seenStructure_ != PhysicsRegistry::StructureVersion()) RefreshRoles();
     sweeps_ = dt > 0 ? 0 : sweeps_;
-    for (PhysicsBodyState* b : activeBodies_) SyncBody(*b, dt);
+    // Static and trigger objects first: sweeps must see walls made this frame.
     for (PhysicsShapeState* s : activeShapes_) SyncOwnObject(*s);
+    for (PhysicsBodyState* b : activeBodies_) SyncBody(*b, dt);
 }
 
 void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
@@ -610,6 +646,15 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
     if (!rebuild && transformChanged && !Same(ClampScale(t->LossyScale()), s.bodyScale)) rebuild = true;
     if (rebuild) RebuildCompound(s);
     if (s.settingsVersion != r->SettingsVersion()) ApplyBodySettings(s);
+
+    int layer = r->GetGameObject()->Layer();
+    if (layer != s.layer) {
+        s.layer = layer;
+        if (s.inWorld) {
+            RemoveFromWorld(s);
+            AddToWorld(s);
+        }
+    }
 
     Rigidbody::PendingMotion& p = r->Pending();
     if (!s.inWorld) {
@@ -715,10 +760,14 @@ bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from,
     ++sweeps_;
     float best = 1;
     bool hit = false;
-    for (int i = 0; i < s.compound->getNumChildShapes(); ++i) {
-        auto* convex = dynamic_cast<btConvexShape*>(s.compound->getChildShape(i));
+    const btCollisionShape* shape = s.rb->getCollisionShape();
+    bool direct = shape != s.compound.get();
+    int count = direct ? 1 : s.compound->getNumChildShapes();
+    for (int i = 0; i < count; ++i) {
+        const btCollisionShape* childShape = direct ? shape : s.compound->getChildShape(i);
+        auto* convex = dynamic_cast<const btConvexShape*>(childShape);
         if (!convex) continue;
-        const btTransform& local = s.compound->getChildTransform(i);
+        btTransform local = direct ? btTransform::getIdentity() : s.compound->getChildTransform(i);
         btTransform a = from * local;
         btTransform b = to * local;
         a.setRotation(b.getRotation());  // sweep the translation only
@@ -730,7 +779,7 @@ bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from,
         }
     }
     if (!hit) return false;
-    float travel = std::max(0.0f, best * len - kSweepSkin);
+    float travel = std::min(len, std::max(0.0f, best * len - kSweepSkin));
     to.setOrigin(from.getOrigin() + motion * (travel / len));
     return true;
 }

@@ -63,6 +63,10 @@ public:
     BulletBackend();
     ~BulletBackend();
 
+    // Before the components' FixedUpdate: new bodies come in where they stand, and kinematic
+    // bodies moved since the last step (outside it) are teleported; what FixedUpdate then moves
+    // is swept by the next Sync.
+    void PreStep();
     // Brings the world up to date. `dt` > 0: before a step (kinematic sweeps run).
     void Sync(float dt);
     void Step(float dt);
