@@ -3,6 +3,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Template.h"
 #include "progress/LevelsManager.h"
+#include "content/ScreenTemplates.h"
 #include "ui/UiManager.h"
 
 namespace {
@@ -13,6 +14,6 @@ void Manager(const char* name) {
 }  // namespace
 
 void RegisterManagerTemplates() {
-    Manager<LevelsManager>("LevelsManager");
-    Manager<UiManager>("UiManager");
+    Templates::Register("LevelsManager", [](GameObject& root) { root.AddComponent<LevelsManager>()->LoadSequence(); });
+    RegisterUiTemplates();  // the UiManager with its camera, event system and fade, and the screens
 }
