@@ -62,6 +62,8 @@ void Mesh::Clear() {
     normals.clear();
     uv.clear();
     colors.clear();
+    boneWeights.clear();
+    bindposes.clear();
     submeshes_.clear();
     bounds_ = Bounds();
     ++version_;

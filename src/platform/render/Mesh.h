@@ -8,6 +8,12 @@
 
 #include "platform/math/Math.h"
 
+// Up to four bones that move one vertex, with weights summing to 1.
+struct BoneWeight {
+    int boneIndex[4] = {0, 0, 0, 0};
+    float weight[4] = {0, 0, 0, 0};
+};
+
 class Mesh {
 public:
     std::string name;
@@ -15,6 +21,10 @@ public:
     std::vector<Vector3> normals;
     std::vector<Vector2> uv;
     std::vector<Color> colors;  // optional, one per vertex
+    // Skinning (optional): one weight record per vertex, and per bone the matrix from the mesh's
+    // space to the bone's space in the rest pose.
+    std::vector<BoneWeight> boneWeights;
+    std::vector<Matrix4> bindposes;
 
     int SubMeshCount() const { return static_cast<int>(submeshes_.size()); }
     void SetSubMeshCount(int count) { submeshes_.resize(count < 0 ? 0 : count); }
