@@ -33,6 +33,31 @@ Vector3 UnitOrZero(const Vector3& v, float& length) {
     length = glm::length(v);
     return length > 0 && std::isfinite(length) ? v / length : Vector3(0);
 }
+bool Before(const Vector3& a, const Vector3& b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.z < b.z;
+}
+
+// Where the edge from `a` to `b` meets the plane, with the normal and texture coordinate there
+// (interpolated at the fraction of the edge, clamped to 0..1; an edge of no length gives the
+// values of its start). The ray runs from whichever end comes first in x, y, z order, so every
+// triangle sharing the edge, and both sides of the cut, get the very same point: pieces stay
+// closed to the last bit, and a later plane through that point sees one point, not two.
+void CutEdge(const Plane& plane, const Vector3& a, const Vector3& b, const Vector3& na, const Vector3& nb,
+             const Vector2& uva, const Vector2& uvb, Vector3& point, Vector3& normal, Vector2& uv) {
+    if (Before(b, a)) {
+        CutEdge(plane, b, a, nb, na, uvb, uva, point, normal, uv);
+        return;
+    }
+    float length = 0;
+    const Vector3 direction = UnitOrZero(b - a, length);
+    const float distance = PlaneRayDistance(plane, a, direction);
+    const float fraction = length > 0 ? Mathf::Clamp01(distance / length) : 0.0f;
+    point = a + direction * distance;
+    normal = na + (nb - na) * fraction;
+    uv = uva + (uvb - uva) * fraction;
+}
 }  // namespace
 
 Plane PlaneThrough(const Vector3& point, const Vector3& direction) {
@@ -170,19 +195,10 @@ MeshDestroy::PartPtr MeshDestroy::GenerateMesh(const PartMesh& original, const P
             const int a = t[s], b = t[(s + 1) % 3], c = t[(s + 2) % 3];
             const Vector3 &A = V[a], &B = V[b], &C = V[c];
 
-            float lengthAB = 0, lengthAC = 0;
-            const Vector3 dirAB = UnitOrZero(B - A, lengthAB);
-            const Vector3 dirAC = UnitOrZero(C - A, lengthAC);
-            const float t1 = PlaneRayDistance(plane, A, dirAB);
-            const float t2 = PlaneRayDistance(plane, A, dirAC);
-            const float f1 = lengthAB > 0 ? Mathf::Clamp01(t1 / lengthAB) : 0.0f;
-            const float f2 = lengthAC > 0 ? Mathf::Clamp01(t2 / lengthAC) : 0.0f;
-            const Vector3 P1 = A + dirAB * t1;
-            const Vector3 P2 = A + dirAC * t2;
-            const Vector3 NP1 = N[a] + (N[b] - N[a]) * f1;
-            const Vector3 NP2 = N[a] + (N[c] - N[a]) * f2;
-            const Vector2 UP1 = UV[a] + (UV[b] - UV[a]) * f1;
-            const Vector2 UP2 = UV[a] + (UV[c] - UV[a]) * f2;
+            Vector3 P1, P2, NP1, NP2;
+            Vector2 UP1, UP2;
+            CutEdge(plane, A, B, N[a], N[b], UV[a], UV[b], P1, NP1, UP1);
+            CutEdge(plane, A, C, N[a], N[c], UV[a], UV[c], P2, NP2, UP2);
 
             AddEdge(i, *part, capNormal, P1, P2, UP1, UP2);
             if (k == 1) {
@@ -198,14 +214,14 @@ MeshDestroy::PartPtr MeshDestroy::GenerateMesh(const PartMesh& original, const P
     return part;
 }
 
-void MeshDestroy::CutParts(std::vector<PartPtr>& parts) {
+void MeshDestroy::CutParts(std::vector<PartPtr>& parts, const std::function<Vector3()>& direction) {
     for (int pass = 0; pass < CutPasses; ++pass) {
         nextParts_.clear();
         for (PartPtr& part : parts) {
             // The enlargement keeps the centre: the plane goes through the middle of the part's box.
             Bounds box = part->Bounds;
             box.extents += Vector3(0.25f);
-            const Plane plane = PlaneThrough(box.center, Random::OnUnitSphere());
+            const Plane plane = PlaneThrough(box.center, direction ? direction() : Random::OnUnitSphere());
             for (bool left : {true, false}) {
                 PartPtr side = GenerateMesh(*part, plane, left);
                 if (side->IsValide())

@@ -6,6 +6,7 @@
 // Plane sides: a point is on the positive side when n·p + d > 0; points on the plane belong to
 // the other side. Caps are fans around the first cut point of each submesh, wound so that they
 // face away from the kept side, into the cut.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,8 +60,10 @@ public:
     // The whole-mesh part that the first pass cuts (triangles with indices outside the vertex
     // list are left out; missing normals and texture coordinates read as zero).
     PartPtr MakeMainPart(const Mesh& mesh);
-    // Runs the cutting passes on `parts` in place.
-    void CutParts(std::vector<PartPtr>& parts);
+    // Runs the cutting passes on `parts` in place. Each plane goes through the centre of its
+    // part's box with a direction from `direction`, or uniformly random from the shared
+    // generator when none is given.
+    void CutParts(std::vector<PartPtr>& parts, const std::function<Vector3()>& direction = {});
     // Hands a part's buffers back for reuse by later slicing.
     static void Recycle(PartPtr part);
     static PartPtr NewPart();

@@ -1,0 +1,266 @@
+// Destroying a sliced object in a running game: fragment objects, their push, their timed
+// disappearance and what is left when the level goes first.
+#include <gtest/gtest.h>
+
+#include "core/GameSettings.h"
+#include "destruction/MeshDestroy.h"
+#include "destruction/ObjectDisappearance.h"
+#include "destruction/PartMesh.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Trace.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Time.h"
+#include "platform/tween/Tween.h"
+#include "SliceTestSupport.h"
+
+namespace {
+
+class FragmentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Physics::LoadSettings());
+        ASSERT_GE(Layers::NameToLayer("Fx"), 0);
+        Random::Seed(7);
+        level = GameObject::Create("Level");
+        level->GetTransform()->SetPosition(Vector3(0, 0, 2));
+    }
+
+    // A block as the game builds one: a root with the placement, the slicer on its renderer
+    // child, whose mesh is a unit box.
+    MeshDestroy* MakeBlock(const Vector3& position, float scale, std::shared_ptr<Mesh> mesh = slicetest::MakeBox()) {
+        block = GameObject::Create("Block", level->GetTransform());
+        block->GetTransform()->SetPosition(position);
+        block->GetTransform()->SetRotation(Quat::Euler(0, 30, 0));
+        block->GetTransform()->SetLocalScale(scale);
+        GameObject* view = GameObject::Create("View", block->GetTransform());
+        view->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+        view->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
+        auto* slicer = view->AddComponent<MeshDestroy>();
+        slicer->parent = Ref<Transform>(block->GetTransform());
+        return slicer;
+    }
+
+    GameObject* Container() const {
+        for (Transform* child : level->GetTransform()->Children())
+            if (child->GetGameObject()->Name() == "ObjectDisappearance") return child->GetGameObject();
+        return nullptr;
+    }
+
+    std::vector<GameObject*> Fragments() const {
+        std::vector<GameObject*> out;
+        if (GameObject* c = Container())
+            for (Transform* child : c->GetTransform()->Children()) out.push_back(child->GetGameObject());
+        return out;
+    }
+
+    int SliceLines() const {
+        int n = 0;
+        for (const auto& line : trace.lines) n += line.find("\"ev\":\"slice\"") != std::string::npos;
+        return n;
+    }
+
+    Engine engine;
+    PhysicsWorld physics{engine};
+    MemoryLogSink log;
+    MemoryTraceSink trace;
+    GameObject* level = nullptr;
+    GameObject* block = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FragmentTest, FragmentsArePhysicalPiecesOnTheFxLayerBesideTheDestroyedObject) {
+    struct Case {
+        float destroyScale;
+        float expectedScale;
+    };
+    for (const Case& c : {Case{2, 0.75f}, Case{1, 1.5f}}) {
+        SCOPED_TRACE(c.destroyScale);
+        MeshDestroy* slicer = MakeBlock(Vector3(1, 0.75f, 5), 1.5f);
+        const MaterialPtr own = slicer->GetComponent<MeshRenderer>()->GetMaterial();
+        slicer->DestroyMesh(c.destroyScale);
+        Destroy(block);
+
+        GameObject* container = Container();
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container->Layer(), Layers::NameToLayer("Fx"));
+        EXPECT_TRUE(Vec::Approximately(container->GetTransform()->Position(), Vector3(1, 0.75f, 5)));
+        const auto fragments = Fragments();
+        ASSERT_GE(fragments.size(), 2u);
+        ASSERT_LE(fragments.size(), 16u);
+        ASSERT_EQ(SliceLines(), 1);
+        EXPECT_NE(trace.lines.back().find("\"fragments\":" + std::to_string(fragments.size())), std::string::npos)
+            << trace.lines.back();
+
+        double volume = 0;
+        for (GameObject* f : fragments) {
+            EXPECT_EQ(f->Name(), "View");
+            EXPECT_EQ(f->Layer(), Layers::NameToLayer("Fx"));
+            const Transform* t = f->GetTransform();
+            EXPECT_TRUE(Vec::Approximately(t->Position(), Vector3(1, 0.75f, 5), 1e-4f));
+            EXPECT_LT(Quat::Angle(t->Rotation(), Quat::Euler(0, 30, 0)), 0.1f);
+            EXPECT_TRUE(Vec::Approximately(t->LocalScale(), Vector3(c.expectedScale), 1e-5f));
+            auto* renderer = f->GetComponent<MeshRenderer>();
+            ASSERT_NE(renderer, nullptr);
+            ASSERT_EQ(renderer->sharedMaterials.size(), 1u);
+            EXPECT_EQ(renderer->sharedMaterials[0], own);
+            auto* filter = f->GetComponent<MeshFilter>();
+            ASSERT_TRUE(filter && filter->mesh);
+            EXPECT_EQ(filter->mesh->SubMeshCount(), 1);
+            EXPECT_EQ(filter->mesh->vertices.size(), size_t(filter->mesh->TriangleCount()) * 3);
+            volume += slicetest::Volume(slicetest::TrianglesOf(*filter->mesh));
+            EXPECT_NE(f->GetComponent<Collider>(), nullptr);
+            auto* body = f->GetComponent<Rigidbody>();
+            ASSERT_NE(body, nullptr);
+            EXPECT_FALSE(body->IsKinematic());
+            EXPECT_TRUE(body->UseGravity());
+            EXPECT_FLOAT_EQ(body->Mass(), 1);
+        }
+        EXPECT_NEAR(volume, 1.0, 1e-4);  // the pieces make up the whole box, in its own units
+
+        // The block's removal leaves its fragments.
+        engine.Step();
+        EXPECT_EQ(Fragments().size(), fragments.size());
+        Destroy(Container());
+        engine.Step();
+        trace.lines.clear();
+    }
+}
+
+TEST_F(FragmentTest, OnePushForOneStepSendsEachFragmentAwayFromTheMiddle) {
+    // No gravity, so only the push (and the pieces' contacts where they touch at their cuts)
+    // moves them.
+    Physics::SetGravity(Vector3(0));
+    MeshDestroy* slicer = MakeBlock(Vector3(0, 3, 5), 1);
+    slicer->explodeForce = 50;
+    slicer->DestroyMesh(1);
+    const auto fragments = Fragments();
+    ASSERT_GE(fragments.size(), 2u);
+    std::vector<Vector3> speeds;
+    engine.RunFrames(3);
+    for (GameObject* f : fragments) speeds.push_back(f->GetComponent<Rigidbody>()->Velocity());
+    engine.RunFrames(30);
+    for (size_t i = 0; i < fragments.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* body = fragments[i]->GetComponent<Rigidbody>();
+        // The box centre of the piece's mesh: its offset from the block's middle, mesh axes.
+        const Vector3 offset = fragments[i]->GetComponent<MeshFilter>()->mesh->GetBounds().center;
+        // Force x step / mass: 50 x 0.02 / 1 per unit of offset.
+        const Vector3 expected = offset * 50.0f * Time::FixedDeltaTime();
+        EXPECT_GT(glm::dot(Vec::Normalized(speeds[i]), Vec::Normalized(expected)), 0.9f);
+        EXPECT_NEAR(Vec::Magnitude(speeds[i]), Vec::Magnitude(expected), 0.2f * Vec::Magnitude(expected) + 0.01f);
+        // Pushed for one step only: no further speed-up afterwards.
+        EXPECT_LT(Vec::Magnitude(body->Velocity()), Vec::Magnitude(speeds[i]) * 1.1f + 0.01f);
+    }
+}
+
+TEST_F(FragmentTest, ExplodeForceFallsBackToTheSettingsAndKeepsItsOwn) {
+    MeshDestroy* slicer = MakeBlock(Vector3(0), 1);
+    EXPECT_FLOAT_EQ(slicer->ExplodeForce(), GameSettings::Instance()->ExplodeForce());
+    EXPECT_FLOAT_EQ(slicer->explodeForce, GameSettings::Instance()->ExplodeForce());
+    slicer->explodeForce = 12;
+    EXPECT_FLOAT_EQ(slicer->ExplodeForce(), 12);
+}
+
+TEST_F(FragmentTest, ShrinkStartsAfterTheDelayInRealTimeAndTheContainerGoesRightAfter) {
+    auto settings = std::make_unique<GameSettings>();
+    settings->meshDisappearenceDelay = 2;
+    settings->meshDisappearenceDuration = 0.1f;
+    GameSettings::SetInstanceForTests(std::move(settings));
+    Time::SetTimeScale(0);
+    MakeBlock(Vector3(0, 1, 5), 1)->DestroyMesh(2);
+    Ref<GameObject> container(Container());
+    Ref<GameObject> fragment(Fragments().at(0));
+    EXPECT_TRUE(Tweens::IsTweening(ObjectDisappearance::DelayCallId));
+
+    engine.RunSeconds(1.95);
+    ASSERT_TRUE(fragment);
+    EXPECT_FLOAT_EQ(fragment->GetTransform()->LocalScale().x, 0.5f);
+    engine.RunSeconds(0.1);  // 2.05 s: half way through the shrink
+    ASSERT_TRUE(fragment);
+    EXPECT_LT(fragment->GetTransform()->LocalScale().x, 0.45f);
+    EXPECT_GT(fragment->GetTransform()->LocalScale().x, 0.0f);
+    engine.RunSeconds(0.1);
+    EXPECT_FALSE(container);
+    EXPECT_FALSE(fragment);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(FragmentTest, ALevelTornDownDuringTheDelayOrTheShrinkLeavesNothingRunning) {
+    for (double teardownAt : {0.5, 2.03}) {
+        SCOPED_TRACE(teardownAt);
+        MakeBlock(Vector3(0, 1, 5), 1)->DestroyMesh(2);
+        ASSERT_NE(Container(), nullptr);
+        engine.RunSeconds(teardownAt);
+        Destroy(level);
+        engine.Step();
+        EXPECT_EQ(Tweens::ActiveCount(), 0);
+        EXPECT_FALSE(Tweens::IsTweening(ObjectDisappearance::DelayCallId, true));
+        engine.RunSeconds(3);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        level = GameObject::Create("Level");
+    }
+}
+
+TEST_F(FragmentTest, NothingHappensWithoutAMeshToSlice) {
+    GameObject* bare = GameObject::Create("Bare", level->GetTransform());
+    bare->AddComponent<MeshDestroy>()->DestroyMesh(2);
+    GameObject* empty = GameObject::Create("Empty", level->GetTransform());
+    empty->AddComponent<MeshFilter>()->mesh = std::make_shared<Mesh>();
+    empty->AddComponent<MeshDestroy>()->DestroyMesh(2);
+    EXPECT_EQ(Container(), nullptr);
+    EXPECT_EQ(SliceLines(), 0);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(FragmentTest, FlatPiecesGetASmallBoxInsteadOfAHull) {
+    auto quad = std::make_shared<Mesh>();
+    quad->vertices = {{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}};
+    quad->normals.assign(4, Vector3(0, 1, 0));
+    quad->uv.assign(4, Vector2(0));
+    quad->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+    MakeBlock(Vector3(0, 1, 5), 1, quad)->DestroyMesh(1);
+    const auto fragments = Fragments();
+    ASSERT_GE(fragments.size(), 1u);
+    for (GameObject* f : fragments) {
+        EXPECT_EQ(f->GetComponent<MeshCollider>(), nullptr);
+        auto* box = f->GetComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_GT(box->Size().y, 0.0f);
+        EXPECT_TRUE(std::isfinite(box->Center().x));
+    }
+    engine.RunFrames(30);
+    for (GameObject* f : fragments) EXPECT_TRUE(std::isfinite(f->GetTransform()->Position().y));
+}
+
+TEST_F(FragmentTest, FragmentsComeToRestOnAWall) {
+    auto settings = std::make_unique<GameSettings>();
+    settings->meshDisappearenceDelay = 30;
+    GameSettings::SetInstanceForTests(std::move(settings));
+    GameObject* floor = GameObject::Create("Floor", level->GetTransform());
+    floor->SetLayer("Wall");
+    floor->GetTransform()->SetPosition(Vector3(0, -0.5f, 5));
+    floor->AddComponent<BoxCollider>()->SetSize(Vector3(40, 1, 40));
+    MeshDestroy* slicer = MakeBlock(Vector3(0, 0.5f, 5), 1);
+    slicer->explodeForce = 100;
+    slicer->DestroyMesh(2);
+    const auto fragments = Fragments();
+    engine.RunSeconds(4);
+    for (GameObject* f : fragments) {
+        float lowest = 1e9f;
+        for (const Vector3& v : f->GetComponent<MeshFilter>()->mesh->vertices)
+            lowest = std::min(lowest, f->GetTransform()->TransformPoint(v).y);
+        EXPECT_GT(lowest, -0.03f) << "sank into the floor";
+        EXPECT_LT(lowest, 0.03f) << "floats above the floor";
+        EXPECT_LT(Vec::Magnitude(f->GetComponent<Rigidbody>()->Velocity()), 0.2f);
+    }
+}
