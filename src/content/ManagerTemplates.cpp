@@ -2,7 +2,10 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Template.h"
+#include "analytics/AnalyticsManager.h"
 #include "progress/LevelsManager.h"
+#include "progress/StatisticsManager.h"
+#include "shop/PlayerSkinManager.h"
 #include "content/ScreenTemplates.h"
 #include "ui/UiManager.h"
 
@@ -15,5 +18,8 @@ void Manager(const char* name) {
 
 void RegisterManagerTemplates() {
     Templates::Register("LevelsManager", [](GameObject& root) { root.AddComponent<LevelsManager>()->LoadSequence(); });
+    Manager<StatisticsManager>("StatisticsManager");
+    Manager<AnalyticsManager>("AnalyticsManager");
+    Manager<PlayerSkinManager>("PlayerSkinManager");
     RegisterUiTemplates();  // the UiManager with its camera, event system and fade, and the screens
 }

@@ -2,11 +2,13 @@
 
 #include "content/MainScene.h"
 #include "content/ManagerTemplates.h"
+#include "platform/analytics/AnalyticsServices.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
+#include "platform/storage/KeyValueStore.h"
 #include "platform/time/Time.h"
 
 // Warning and error lines become `log` trace events.
@@ -38,6 +40,9 @@ bool Application::Start() {
     Screen::SetSize(options_.width, options_.height);
 
     engine_ = std::make_unique<Engine>();
+    // The engine run starts on an empty in-memory store; open the save file after it.
+    Storage::OpenSaveDirectory(options_.save);
+    AnalyticsServices::UseLocal(Storage::Directory());
     uint32_t seed = options_.seedSet ? options_.seed : 12345u;
     Random::Seed(seed);
     if (Trace::Enabled()) TraceEvent("start").Field("version", RICOCHET_VERSION).Field("seed", seed);

@@ -76,6 +76,11 @@ const std::vector<Option>& Options() {
              o.trace = v;
              return !v.empty();
          }},
+        {"--save", "DIR", "keep progress in DIR (default $XDG_DATA_HOME/ricochet or ~/.local/share/ricochet)",
+         [](AppOptions& o, const std::string& v) {
+             o.save = v;
+             return !v.empty();
+         }},
         {"--size", "WxH", "screen size in pixels (default 720x1280)",
          [](AppOptions& o, const std::string& v) { return ToSize(v, o.width, o.height); }},
         {"--screenshot", "FILE", "write a PNG of the last frame (windowed or SDL_VIDEODRIVER=offscreen)",

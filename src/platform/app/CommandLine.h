@@ -15,6 +15,7 @@ struct AppOptions {
     uint32_t seed = 0;
     std::string content;   // content folder (empty: the default)
     std::string trace;     // trace file (empty: no trace)
+    std::string save;      // save directory (empty: $XDG_DATA_HOME/ricochet or ~/.local/share/ricochet)
     int width = 720;
     int height = 1280;
     std::string screenshot;  // PNG of the last frame (empty: none)

@@ -1,0 +1,61 @@
+#pragma once
+// The one owner of the player's progress: coins, gems, the 0-based level number, the
+// completion flag, the skipped levels, the first-tap flag and the equipped items. Each value
+// is bound to its key of the store (GamePrefs.h) and written at every change; a first launch
+// writes nothing until something changes.
+//
+// Balances stay plain 32-bit integers that may go negative, but the arithmetic saturates at
+// the 32-bit limits instead of overflowing.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/SingletonComponent.h"
+#include "progress/PrefsReactiveProperty.h"
+#include "shop/ShopEquippedItems.h"
+
+class StatisticsManager : public SingletonComponent<StatisticsManager> {
+public:
+    using SkippedLevelsProperty = JsonSerializePrefsReactiveProperty<std::vector<int32_t>>;
+
+    void Awake() override;
+
+    SkippedLevelsProperty& SkippedLevels();
+    ShopEquippedItems& CurrentShopEquippedItems();
+    IntPrefsReactiveProperty& CoinsCount();
+    IntPrefsReactiveProperty& GemsCount();
+    IntPrefsReactiveProperty& CurrentLevelNumber();
+    BoolPrefsReactiveProperty& IsFirstLaunch();
+    BoolPrefsReactiveProperty& IsCompleteGame();
+
+    // Set once the player has first entered play or the shop; setting it true the first time
+    // stores it and reports first_tap. It never goes back to false.
+    bool IsFirstTap() const;
+    void SetIsFirstTap(bool value);
+
+    // `place` names the source of the change; it is not used.
+    void AddCoins(int amount, const std::string& place);
+    void RemoveCoins(int amount, const std::string& place);
+    void AddGems(int amount, const std::string& place);
+    void RemoveGems(int amount, const std::string& place);
+    // Debug: add 1000 coins or gems while the game runs.
+    void AddCoinsButton();
+    void AddGemsButton();
+
+    // a + b clamped to the 32-bit range.
+    static int32_t SaturatingSum(int64_t a, int64_t b);
+
+    std::string defaultKnifeName;
+
+private:
+    void Load();
+
+    std::unique_ptr<SkippedLevelsProperty> skippedLevels_;
+    std::unique_ptr<ShopEquippedItems> _currentShopEquippedItems;
+    std::unique_ptr<IntPrefsReactiveProperty> coinsCount_;
+    std::unique_ptr<IntPrefsReactiveProperty> gemsCount_;
+    std::unique_ptr<IntPrefsReactiveProperty> currentLevelNumber_;
+    std::unique_ptr<BoolPrefsReactiveProperty> isFirstLaunch_;
+    std::unique_ptr<BoolPrefsReactiveProperty> isCompleteGame_;
+};

@@ -1,0 +1,86 @@
+#include "shop/Shop.h"
+
+#include "progress/StatisticsManager.h"
+#include "shop/Costs.h"
+#include "shop/ShopInterfaces.h"
+#include "shop/ShopUiHooks.h"
+
+namespace {
+constexpr float kCounterDuration = 0.3f;
+
+// The price of an upgradable cost for an upgradable item; false when either is missing or
+// the price cannot be paid.
+template <class Cost>
+bool UpgradablePrice(CostValue* costValue, IShopItem* item, int& price) {
+    auto* cost = dynamic_cast<Cost*>(costValue);
+    auto* upgradable = dynamic_cast<IUpgradableShopItem*>(item);
+    return cost && upgradable && cost->TryGetCost(upgradable->CurrentLevel(), price);
+}
+
+int Balance(ItemType type) {
+    StatisticsManager* stats = StatisticsManager::Instance();
+    if (!stats) return 0;
+    return type == ItemType::Gems ? stats->GemsCount().Value() : stats->CoinsCount().Value();
+}
+
+// Takes `price` from the balance and returns the balance before.
+int Charge(ItemType type, int price) {
+    StatisticsManager* stats = StatisticsManager::Instance();
+    if (!stats) return 0;
+    IntPrefsReactiveProperty& balance = type == ItemType::Gems ? stats->GemsCount() : stats->CoinsCount();
+    int from = balance.Value();
+    balance.Set(StatisticsManager::SaturatingSum(from, -static_cast<int64_t>(price)));
+    return from;
+}
+}  // namespace
+
+void Shop::Buy(IShopItem* shopItem, CostValue* costValue, const PurchaseCallback& onFinishPurchaseCallback) {
+    PurchaseResult result;
+    result.cost = costValue;
+    result.shopContentItem = shopItem;
+    if (!CanPurchase(costValue, shopItem)) {
+        result.purchaseResultState = PurchaseResultState::InsufficientFunds;
+    } else if (!shopItem || shopItem->IsOpen()) {
+        result.purchaseResultState = shopItem ? PurchaseResultState::AlreadyPurchased : PurchaseResultState::Error;
+    } else {
+        Pay(shopItem, costValue);
+        shopItem->Open(costValue->OpenMethodType(), nullptr);
+        result.purchaseResultState = PurchaseResultState::OK;
+    }
+    if (onFinishPurchaseCallback) onFinishPurchaseCallback(result);
+}
+
+bool CoinsShop::CanPurchase(CostValue* costValue, IShopItem*) const {
+    auto* cost = dynamic_cast<CoinsCostValue*>(costValue);
+    return cost && Balance(ItemType::Coins) >= cost->CoinsValue();
+}
+
+void CoinsShop::Pay(IShopItem*, CostValue* costValue) {
+    int price = static_cast<CoinsCostValue*>(costValue)->CoinsValue();
+    int from = Charge(ItemType::Coins, price);
+    ShopUiHooks::GameScreenCounter(ItemType::Coins, from, Balance(ItemType::Coins), kCounterDuration);
+}
+
+bool CoinsUpgradableShop::CanPurchase(CostValue* costValue, IShopItem* contentItem) const {
+    int price;
+    return UpgradablePrice<CoinsUpgradableCostValue>(costValue, contentItem, price) && Balance(ItemType::Coins) >= price;
+}
+
+void CoinsUpgradableShop::Pay(IShopItem* shopItem, CostValue* costValue) {
+    int price = 0;
+    UpgradablePrice<CoinsUpgradableCostValue>(costValue, shopItem, price);
+    int from = Charge(ItemType::Coins, price);
+    ShopUiHooks::SharedCounter(ItemType::Coins, from, Balance(ItemType::Coins), kCounterDuration);
+}
+
+bool GemsUpgradableShop::CanPurchase(CostValue* costValue, IShopItem* contentItem) const {
+    int price;
+    return UpgradablePrice<GemsUpgradableCostValue>(costValue, contentItem, price) && Balance(ItemType::Gems) >= price;
+}
+
+void GemsUpgradableShop::Pay(IShopItem* shopItem, CostValue* costValue) {
+    int price = 0;
+    UpgradablePrice<GemsUpgradableCostValue>(costValue, shopItem, price);
+    int from = Charge(ItemType::Gems, price);
+    ShopUiHooks::SharedCounter(ItemType::Gems, from, Balance(ItemType::Gems), kCounterDuration);
+}

@@ -1,0 +1,70 @@
+// The three concrete shop items.
+#include "platform/assets/JsonWriter.h"
+#include "platform/scene/Transform.h"
+#include "progress/StatisticsManager.h"
+#include "shop/CoinsShopItem.h"
+#include "shop/GemsShopItem.h"
+#include "shop/PlayerSkinShopItem.h"
+#include "shop/ShopUiHooks.h"
+
+namespace {
+// Pays `amount` into `balance` when the collect flight lands; the result is fixed now.
+void PayPack(ItemType type, int amount, IntPrefsReactiveProperty& balance, Transform* transform) {
+    int result = StatisticsManager::SaturatingSum(balance.Value(), amount);
+    Vector3 from;
+    if (transform) from = transform->Position();
+    Ref<StatisticsManager> stats(StatisticsManager::Instance());
+    ShopUiHooks::Collect(type, amount, transform ? &from : nullptr, [stats, type, result] {
+        if (!stats) return;
+        (type == ItemType::Coins ? stats->CoinsCount() : stats->GemsCount()).Set(result);
+    });
+}
+
+// Reads {"<field>": n}; an empty or unreadable text leaves the count unchanged.
+void ReadCount(const std::string& jsonData, const char* field, int& count) {
+    Json json;
+    if (!ParseJson(jsonData, json)) return;
+    JsonFields::Get(json, field, count);
+}
+
+std::string WriteCount(const char* field, int count) {
+    JsonWriter w;
+    w.BeginObject().Key(field).Int(count).EndObject();
+    return w.Text();
+}
+}  // namespace
+
+void CoinsShopItem::ReadAuthored(const Json& json, JsonReader& reader) {
+    ShopItemBase::ReadAuthored(json, reader);
+    reader.Read(json, "coinsCount", coinsCount);
+}
+
+void CoinsShopItem::OpenInternal(OpenItemMethodType openMethodType, Transform* transform) {
+    ShopItemBase::OpenInternal(openMethodType, transform);
+    StatisticsManager* stats = StatisticsManager::Instance();
+    if (!stats) return;
+    PayPack(ItemType::Coins, coinsCount, stats->CoinsCount(), transform);
+}
+
+void CoinsShopItem::DeserializeInternal(const std::string& jsonData) { ReadCount(jsonData, "coinsCount", coinsCount); }
+std::string CoinsShopItem::SerializeInternal() const { return WriteCount("coinsCount", coinsCount); }
+
+void GemsShopItem::ReadAuthored(const Json& json, JsonReader& reader) {
+    ShopItemBase::ReadAuthored(json, reader);
+    reader.Read(json, "gemsCount", gemsCount);
+}
+
+void GemsShopItem::OpenInternal(OpenItemMethodType openMethodType, Transform* transform) {
+    ShopItemBase::OpenInternal(openMethodType, transform);
+    StatisticsManager* stats = StatisticsManager::Instance();
+    if (!stats) return;
+    PayPack(ItemType::Gems, gemsCount, stats->GemsCount(), transform);
+}
+
+void GemsShopItem::DeserializeInternal(const std::string& jsonData) { ReadCount(jsonData, "gemsCount", gemsCount); }
+std::string GemsShopItem::SerializeInternal() const { return WriteCount("gemsCount", gemsCount); }
+
+void PlayerSkinShopItem::ReadAuthored(const Json& json, JsonReader& reader) {
+    ConcreteShopItemBase<Cannon>::ReadAuthored(json, reader);
+    reader.Read(json, "uiCannonSettings", uiCannonSettings);
+}
