@@ -1,6 +1,8 @@
 #include "core/GameManager.h"
 
+#include "platform/analytics/AnalyticsServices.h"
 #include "platform/core/Trace.h"
+#include "platform/tween/Tween.h"
 #include "platform/time/Time.h"
 #include "progress/LevelsManager.h"
 #include "ui/UiManager.h"
@@ -8,6 +10,8 @@
 void GameManager::Awake() {
     SingletonComponent<GameManager>::Awake();
     Time::SetTargetFrameRate(60);
+    // The tween library advances only here, first thing each frame.
+    Tweens::SetUpdateMode(TweenUpdateMode::Manual);
     StartRoutine(AnimationWait());
     CreateManagers(preLoadManagers, [this] { StartApplication(); });
 }
@@ -51,10 +55,14 @@ void GameManager::CreateManagers(const std::vector<TemplateRef>& managers,
     if (onFinishedCreate) onFinishedCreate();
 }
 
-void GameManager::StartApplication() { CreateManagers(postLoadManagers, nullptr); }
+void GameManager::StartApplication() {
+    CreateManagers(postLoadManagers, nullptr);
+    AnalyticsServices::Standard().GameStart();
+}
 
 void GameManager::Update() {
     float dt = Time::DeltaTime();
+    Tweens::ManualUpdate(dt, Time::UnscaledDeltaTime());
     for (size_t i = 0; i < updatableManagers.size(); ++i) updatableManagers[i]->CustomUpdate(dt);
 }
 
