@@ -4,10 +4,7 @@
 #include <string>
 
 #include "platform/time/Time.h"
-#if __has_include("tween/MTweenAnimation.h")
 #include "tween/MTweenAnimation.h"
-#define RC_HAVE_MTWEEN 1
-#endif
 
 void UIValueCounter::ShowValue(int value) {
     prevValue = value;
@@ -46,7 +43,6 @@ Routine UIValueCounter::CountRoutine(int from, int to, float duration, float del
     if (onFinish) onFinish();
 }
 
-#ifdef RC_HAVE_MTWEEN
 void UIValueCounter::Show(bool immediately) {
     MTweenAnimation* a = showAnimation.Get();
     if (!a) return;
@@ -68,7 +64,3 @@ void UIValueCounter::Hide(bool immediately) {
         a->SetEndState();
     }
 }
-#else
-void UIValueCounter::Show(bool) {}
-void UIValueCounter::Hide(bool) {}
-#endif

@@ -1,0 +1,149 @@
+#pragma once
+// Designer tweens of a transform: position, rotation and scale, for scene transforms and for
+// the transforms of UI rectangles.
+#include "platform/math/Math.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/RectTransform.h"
+#include "tween/MTween.h"
+
+// Coordinate space of the position and rotation tweens.
+namespace TweenSpace {
+inline constexpr int World = 0;
+inline constexpr int Local = 1;
+}  // namespace TweenSpace
+
+// Rotation blends shared by MTweenRotation and MTweenUIRotation.
+namespace TweenRotation {
+// The angle triples as vectors, turned toward each other in their plane (t clamped); zero or
+// parallel triples interpolate linearly.
+Vector3 EulerBlend(const Vector3& a, const Vector3& b, float t);
+Quaternion EulerRotation(const Vector3& a, const Vector3& b, float t);
+// The normalised blend of the two orientations (t not clamped), along the shorter path.
+Quaternion DefaultRotation(const Vector3& a, const Vector3& b, float t);
+}  // namespace TweenRotation
+
+class MTweenPosition : public MTween {
+public:
+    int space = TweenSpace::Local;
+    Ref<Transform> target;
+    Vector3 startPosition{0, 0, 0};
+    Vector3 endPosition{0, 0, 0};
+
+    int Space() const { return space; }
+    void SetSpace(int s) { space = s; }
+    Transform* Target() const { return target.Get(); }
+    const Vector3& StartPosition() const { return startPosition; }
+    void SetStartPosition(const Vector3& v) { startPosition = v; }
+    const Vector3& EndPosition() const { return endPosition; }
+    void SetEndPosition(const Vector3& v) { endPosition = v; }
+
+protected:
+    void UpdateInternal(float t) override;
+};
+
+class MTweenRotation : public MTween {
+public:
+    enum class RotationType { Euler = 0, Default = 1 };
+
+    int space = TweenSpace::Local;
+    RotationType rotationType = RotationType::Euler;
+    Ref<Transform> target;
+    Vector3 startRotation{0, 0, 0};
+    Vector3 endRotation{0, 0, 0};
+
+    int Space() const { return space; }
+    void SetSpace(int s) { space = s; }
+    RotationType CurrentRotationType() const { return rotationType; }
+    void SetCurrentRotationType(RotationType r) { rotationType = r; }
+    Transform* Target() const { return target.Get(); }
+    const Vector3& StartRotation() const { return startRotation; }
+    void SetStartRotation(const Vector3& v) { startRotation = v; }
+    const Vector3& EndRotation() const { return endRotation; }
+    void SetEndRotation(const Vector3& v) { endRotation = v; }
+
+    Quaternion Rotation(RotationType type, const Vector3& a, const Vector3& b, float t) const;
+    Quaternion EulerRotation(const Vector3& a, const Vector3& b, float t) const;
+    Quaternion DefaultRotation(const Vector3& a, const Vector3& b, float t) const;
+
+protected:
+    void UpdateInternal(float t) override;
+};
+
+class MTweenScale : public MTween {
+public:
+    Ref<Transform> target;
+    Vector3 startScale{0, 0, 0};
+    Vector3 endScale{0, 0, 0};
+
+    Transform* Target() const { return target.Get(); }
+    const Vector3& StartScale() const { return startScale; }
+    void SetStartScale(const Vector3& v) { startScale = v; }
+    const Vector3& EndScale() const { return endScale; }
+    void SetEndScale(const Vector3& v) { endScale = v; }
+
+protected:
+    void UpdateInternal(float t) override;
+};
+
+class MTweenUIPosition : public MTween {
+public:
+    int space = TweenSpace::Local;
+    Ref<RectTransform> target;
+    Vector3 startPosition{0, 0, 0};
+    Vector3 endPosition{0, 0, 0};
+
+    int Space() const { return space; }
+    void SetSpace(int s) { space = s; }
+    RectTransform* Target() const { return target.Get(); }
+    const Vector3& StartPosition() const { return startPosition; }
+    void SetStartPosition(const Vector3& v) { startPosition = v; }
+    const Vector3& EndPosition() const { return endPosition; }
+    void SetEndPosition(const Vector3& v) { endPosition = v; }
+
+protected:
+    void UpdateInternal(float t) override;
+};
+
+class MTweenUIRotation : public MTween {
+public:
+    enum class RotationType { Euler = 0, Default = 1 };
+
+    int space = TweenSpace::Local;
+    RotationType rotationType = RotationType::Euler;
+    Ref<RectTransform> target;
+    Vector3 startRotation{0, 0, 0};
+    Vector3 endRotation{0, 0, 0};
+
+    int Space() const { return space; }
+    void SetSpace(int s) { space = s; }
+    RotationType CurrentRotationType() const { return rotationType; }
+    void SetCurrentRotationType(RotationType r) { rotationType = r; }
+    RectTransform* Target() const { return target.Get(); }
+    const Vector3& StartRotation() const { return startRotation; }
+    void SetStartRotation(const Vector3& v) { startRotation = v; }
+    const Vector3& EndRotation() const { return endRotation; }
+    void SetEndRotation(const Vector3& v) { endRotation = v; }
+
+    Quaternion Rotation(RotationType type, const Vector3& a, const Vector3& b, float t) const;
+    Quaternion EulerRotation(const Vector3& a, const Vector3& b, float t) const;
+    Quaternion DefaultRotation(const Vector3& a, const Vector3& b, float t) const;
+
+protected:
+    void UpdateInternal(float t) override;
+};
+
+class MTweenUIScale : public MTween {
+public:
+    Ref<RectTransform> target;
+    Vector3 startScale{0, 0, 0};
+    Vector3 endScale{0, 0, 0};
+
+    RectTransform* Target() const { return target.Get(); }
+    const Vector3& StartScale() const { return startScale; }
+    void SetStartScale(const Vector3& v) { startScale = v; }
+    const Vector3& EndScale() const { return endScale; }
+    void SetEndScale(const Vector3& v) { endScale = v; }
+
+protected:
+    void UpdateInternal(float t) override;
+};
