@@ -9,6 +9,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
@@ -190,6 +191,7 @@ void FrameBuilder::Build(RenderFrame& frame, int width, int height, const DrawLi
     const RenderSettings& settings = RenderSettings::Current();
     frame.gradientTop = settings.backgroundTop;
     frame.gradientBottom = settings.backgroundBottom;
+    if (++frameNumber_ % 300 == 0) DropDeadSkins();
 
     cameras_.assign(Camera::AllCameras().begin(), Camera::AllCameras().end());
     std::stable_sort(cameras_.begin(), cameras_.end(), CameraOrder);
@@ -234,8 +236,9 @@ void FrameBuilder::BuildPass(RenderFrame& frame, Camera& camera, int width, int 
     pass.transparentEnd = static_cast<uint32_t>(frame.meshBatches.size());
 
     pass.fxBegin = static_cast<uint32_t>(frame.fxBatches.size());
+    CollectFx(pass, camera.cullingMask);
+    EmitFx(frame, pass);
     FxWriter writer(frame);
-    // A batch never spans two ranges: start the effects with a fresh one.
     for (FxSource* source : FxSources()) source->WriteFx(pass, writer);
     pass.fxEnd = static_cast<uint32_t>(frame.fxBatches.size());
     frame.passes.push_back(pass);
@@ -246,12 +249,19 @@ void FrameBuilder::CollectItems(const CameraPass& pass, uint32_t cullingMask) {
     transparent_.clear();
     for (Renderer* r : Renderer::All()) {
         auto* meshRenderer = dynamic_cast<MeshRenderer*>(r);
-        if (!meshRenderer) continue;
+        auto* skinned = meshRenderer ? nullptr : dynamic_cast<SkinnedMeshRenderer*>(r);
+        if (!meshRenderer && !skinned) continue;
         GameObject* go = r->GetGameObject();
         if (!go || !(cullingMask & (1u << (go->Layer() & 31)))) continue;
-        auto* filter = r->GetComponent<MeshFilter>();
-        if (!filter || !filter->mesh) continue;
-        const Mesh* mesh = filter->mesh.get();
+        const MeshPtr* meshRef = nullptr;
+        if (meshRenderer) {
+            auto* filter = r->GetComponent<MeshFilter>();
+            if (filter && filter->mesh) meshRef = &filter->mesh;
+        } else {
+            meshRef = SkinnedMeshFor(*skinned);
+        }
+        if (!meshRef) continue;
+        const Mesh* mesh = meshRef->get();
         int submeshes = std::max(1, mesh->SubMeshCount());
         for (int s = 0; s < submeshes; ++s) {
             const Material* material = &DefaultMaterial();
@@ -261,7 +271,7 @@ void FrameBuilder::CollectItems(const CameraPass& pass, uint32_t cullingMask) {
             }
             Item item;
             item.mesh = mesh;
-            item.meshRef = &filter->mesh;
+            item.meshRef = meshRef;
             item.submesh = s;
             std::shared_ptr<Texture> tex = material->GetTexture(kMainTex);
             item.texture = tex.get();  // the material keeps it alive through the frame
@@ -348,12 +358,12 @@ void FrameBuilder::EmitShadows(RenderFrame& frame, const CameraPass& pass, uint3
         float height = b.Min().y - s.shadowPlaneY;
         if (height < -b.extents.y || height > s.shadowFadeHeight) continue;
         float fade = 1.0f - Mathf::Clamp01(height / s.shadowFadeHeight);
-        float spread = 1.15f + 0.35f * Mathf::Clamp01(height / s.shadowFadeHeight);
+        float spread = 1.7f + 0.6f * Mathf::Clamp01(height / s.shadowFadeHeight);
         float hx = b.extents.x * spread + 0.08f, hz = b.extents.z * spread + 0.08f;
         // The key light pushes the blob a little away from it.
-        Vector3 c(b.center.x, s.shadowPlaneY + 0.012f, b.center.z);
+        Vector3 c(b.center.x, s.shadowPlaneY + 0.02f, b.center.z);
         Vector3 lean = s.keyDirection;
-        if (lean.y < -0.1f) c += Vector3(lean.x, 0, lean.z) * (std::max(height, 0.0f) + b.extents.y) * (0.35f / -lean.y);
+        if (lean.y < -0.1f) c += Vector3(lean.x, 0, lean.z) * (std::max(height, 0.0f) + b.extents.y) * (0.3f / -lean.y);
         const Vector3 corners[4] = {c + Vector3(-hx, 0, -hz), c + Vector3(hx, 0, -hz), c + Vector3(hx, 0, hz),
                                     c + Vector3(-hx, 0, hz)};
         writer.Quad(corners, Color(0.05f, 0.04f, 0.08f, s.shadowOpacity * fade), FxMode::SoftBlob);

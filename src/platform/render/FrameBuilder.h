@@ -3,11 +3,13 @@
 // depth) the visible renderers sorted and merged into instanced batches (opaque by mesh and
 // texture, transparent back to front), blob shadows, camera-facing effects; then the 2D list.
 // It allocates nothing once its buffers have grown.
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/Draw2D.h"
 #include "platform/render/Font.h"
 #include "platform/render/RenderFrame.h"
+#include "platform/scene/Component.h"
 
 class Camera;
 class Renderer;
@@ -78,6 +80,14 @@ private:
     void EmitBatches(RenderFrame& frame, std::vector<Item>& items, bool transparent);
     void EmitShadows(RenderFrame& frame, const CameraPass& pass, uint32_t cullingMask);
     void Build2D(RenderFrame& frame, const DrawList2D& list, int width, int height);
+    // Effects: sprites, 3D labels, particles and trails, far to near (FrameBuilderFx.cpp).
+    void CollectFx(const CameraPass& pass, uint32_t cullingMask);
+    void EmitFx(RenderFrame& frame, const CameraPass& pass);
+    void EmitText(FxWriter& out, const CameraPass& pass, const class TextMesh& text);
+    void EmitTrail(FxWriter& out, const CameraPass& pass, const class TrailRenderer& trail);
+    // The skinned meshes baked this frame, one per renderer.
+    const MeshPtr* SkinnedMeshFor(const class SkinnedMeshRenderer& renderer);
+    void DropDeadSkins();
     void AddQuad2D(RenderFrame& frame, const Vector2 corners[4], const Vector2 uv[4], Vector2 half,
                    const Color& color, const Vector4& shape, const Vector4& fill, const Vector4& clip,
                    const Texture* texture, const RenderTarget* target);
@@ -85,4 +95,17 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Item> opaque_, transparent_;
     std::vector<GlyphQuad> glyphs_;
+    struct FxItem {
+        const Renderer* renderer;
+        float distance;
+    };
+    std::vector<FxItem> fx_;
+    struct Skin {
+        Ref<Component> owner;
+        MeshPtr mesh;
+        int64_t bakedFrame = -1;
+    };
+    std::unordered_map<const Renderer*, Skin> skins_;
+    std::vector<const Renderer*> deadSkins_;
+    int64_t frameNumber_ = 0;
 };

@@ -7,24 +7,24 @@
 #include "platform/math/Math.h"
 
 struct RenderSettings {
-    Vector3 keyDirection{-0.35f, -0.85f, 0.4f};  // where the light travels (world)
+    Vector3 keyDirection{-0.4f, -0.85f, 0.35f};  // where the light travels (world)
     Color keyColor{1.0f, 0.95f, 0.86f, 1};
-    float keyIntensity = 0.85f;
+    float keyIntensity = 0.72f;
     float keyWrap = 0.35f;  // 0: hard Lambert; toward 1 the terminator softens
-    Vector3 fillDirection{0.6f, -0.3f, -0.5f};
-    Color fillColor{0.55f, 0.65f, 0.9f, 1};
-    float fillIntensity = 0.25f;
+    Vector3 fillDirection{0.6f, -0.3f, 0.5f};
+    Color fillColor{0.5f, 0.6f, 0.95f, 1};
+    float fillIntensity = 0.3f;
     Color rimColor{1.0f, 1.0f, 1.0f, 1};
-    float rimIntensity = 0.35f;
+    float rimIntensity = 0.3f;
     float rimPower = 3.0f;
-    Color skyColor{0.62f, 0.68f, 0.82f, 1};
-    Color groundColor{0.36f, 0.31f, 0.32f, 1};
+    Color skyColor{0.5f, 0.54f, 0.64f, 1};
+    Color groundColor{0.3f, 0.26f, 0.28f, 1};
     float specular = 0.25f;
     float shininess = 24.0f;
 
     bool blobShadows = true;
     float shadowPlaneY = 0.0f;   // height of the ground that shadows fall on
-    float shadowOpacity = 0.38f;
+    float shadowOpacity = 0.5f;
     float shadowFadeHeight = 6.0f;  // shadows fade out over this height above the plane
     float maxBlobSize = 3.5f;       // wider objects (floors, walls) cast no blob
 

@@ -114,9 +114,8 @@ void main() {
         float w = max(fwidth(d) * 0.75, 0.004);
         c.a *= smoothstep(0.5 - w, 0.5 + w, d);
     } else if (vMode == 2) {
-        float r2 = dot(vUV, vUV);
-        float f = max(1.0 - r2, 0.0);
-        c.a *= f * f;
+        float r = length(vUV);
+        c.a *= 1.0 - smoothstep(0.5, 1.0, r);
     } else {
         float r = length(vUV);
         float w = max(fwidth(r), 0.02);
