@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsTestSupport.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/Renderer.h"
+
+namespace {
+
+class DynamicsTest : public ::testing::Test {
+protected:
+    GameObject* MakeDynamicBox(const std::string& name, const Vector3& pos, float size = 1) {
+        GameObject* o = MakeBox(name, pos, Vector3(size));
+        body = o->AddComponent<Rigidbody>();
+        return o;
+    }
+    Engine engine;
+    PhysicsWorld physics{engine};
+    Rigidbody* body = nullptr;
+};
+
+TEST_F(DynamicsTest, BoxFallsOntoTheFloorRestsAndSleeps) {
+    MakeBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* box = MakeDynamicBox("Box", {0, 3, 0});
+    auto* rec = box->AddComponent<ContactRecorder>();
+    engine.RunSeconds(0.5);
+    EXPECT_LT(body->Velocity().y, -2.0f);  // falling, the velocity written back
+    engine.RunSeconds(3.5);
+    EXPECT_NEAR(box->GetTransform()->Position().y, 0.5f, 0.03f);
+    EXPECT_TRUE(body->IsSleeping());
+    EXPECT_EQ(rec->Count("enter"), 1);
+    EXPECT_NEAR(rec->entries[0].normal.y, 1.0f, 0.05f);  // out of the floor, toward the box
+}
+
+TEST_F(DynamicsTest, ForceModesChangeVelocityByTheirRules) {
+    struct Case {
+        ForceMode mode;
+        float expectedDv;  // for 10 units on a 2 kg body over one 0.02 s step
+    } cases[] = {{ForceMode::Force, 10.0f / 2 * 0.02f},
+                 {ForceMode::Acceleration, 10.0f * 0.02f},
+                 {ForceMode::Impulse, 10.0f / 2},
+                 {ForceMode::VelocityChange, 10.0f}};
+    float x = 0;
+    for (const Case& c : cases) {
+        MakeDynamicBox("Box", {x, 0, 0}, 0.5f);
+        x += 5;
+        body->SetUseGravity(false);
+        body->SetMass(2);
+        body->AddForce({10, 0, 0}, c.mode);
+        Rigidbody* b = body;
+        physics.Simulate(0.02f);
+        EXPECT_NEAR(b->Velocity().x, c.expectedDv, 1e-4f) << static_cast<int>(c.mode);
+        // A force acts for one step only.
+        physics.Simulate(0.02f);
+        EXPECT_NEAR(b->Velocity().x, c.expectedDv, 1e-4f) << static_cast<int>(c.mode);
+    }
+}
+
+TEST_F(DynamicsTest, ForceAtAPositionTurnsTheBodyOnlyOffCentre) {
+    MakeDynamicBox("Centre", {0, 0, 0});
+    body->SetUseGravity(false);
+    Rigidbody* centre = body;
+    centre->AddForceAtPosition({0, 0, 100}, {0, 0, 0});
+    MakeDynamicBox("Edge", {5, 0, 0});
+    body->SetUseGravity(false);
+    Rigidbody* edge = body;
+    edge->AddForceAtPosition({0, 0, 100}, {5.5f, 0, 0});  // push +z at the +x edge
+    physics.Simulate(0.02f);
+    EXPECT_NEAR(glm::length(centre->AngularVelocity()), 0.0f, 1e-5f);
+    EXPECT_GT(centre->Velocity().z, 0.0f);
+    // r x F = (0.5, 0, 0) x (0, 0, 100) = (0, -50, 0).
+    EXPECT_LT(edge->AngularVelocity().y, -0.1f);
+    EXPECT_NEAR(edge->Velocity().z, centre->Velocity().z, 1e-4f);
+}
+
+TEST_F(DynamicsTest, DragAndMaximumAngularVelocity) {
+    MakeDynamicBox("Box", {0, 0, 0});
+    body->SetUseGravity(false);
+    body->SetDrag(2);
+    body->SetMaxAngularVelocity(2);
+    body->SetVelocity({10, 0, 0});
+    body->SetAngularVelocity({0, 50, 0});
+    engine.RunSeconds(1.0);
+    // v *= 1 / (1 + drag * dt) for each of the 50 steps.
+    EXPECT_NEAR(body->Velocity().x, 10 * std::pow(1 / 1.04f, 50.0f), 0.05f);
+    EXPECT_LE(glm::length(body->AngularVelocity()), 2.0f + 1e-4f);
+}
+
+TEST_F(DynamicsTest, SleepHoldsABodyUntilWokenUp) {
+    GameObject* box = MakeDynamicBox("Box", {0, 5, 0});
+    body->Sleep();
+    engine.RunSeconds(0.5);
+    EXPECT_TRUE(body->IsSleeping());
+    EXPECT_FLOAT_EQ(box->GetTransform()->Position().y, 5.0f);
+    body->WakeUp();
+    engine.RunSeconds(0.5);
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_LT(box->GetTransform()->Position().y, 4.0f);
+}
+
+TEST_F(DynamicsTest, KinematicMovePositionPushesADynamicBody) {
+    GameObject* target = MakeDynamicBox("Target", {0, 0, 2});
+    body->SetUseGravity(false);
+    Rigidbody* targetBody = body;
+    GameObject* paddle = MakeDynamicBox("Paddle", {0, 0, 0});
+    body->SetIsKinematic(true);
+    Rigidbody* paddleBody = body;
+    for (int i = 0; i < 50; ++i) {
+        paddleBody->MovePosition(paddle->GetTransform()->Position() + Vector3(0, 0, 0.1f));
+        engine.Step();
+    }
+    EXPECT_NEAR(paddle->GetTransform()->Position().z, 0.1f * 50 * 50 / 60.0f, 0.5f);
+    EXPECT_GT(target->GetTransform()->Position().z, 3.0f);
+    EXPECT_GT(targetBody->Velocity().z, 0.5f);
+}
+
+TEST_F(DynamicsTest, SpawnedKinematicBlockBecomesDynamicAndAsleep) {
+    // The block spawn sequence: kinematic without collisions while it grows, then a body that
+    // sleeps where it stands and still meets balls.
+    MakeBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* block = MakeDynamicBox("Block", {0, 0.5f, 5});
+    body->SetIsKinematic(true);
+    body->SetDetectCollisions(false);
+    engine.RunFrames(10);
+    body->SetIsKinematic(false);
+    body->SetDetectCollisions(true);
+    body->Sleep();
+    engine.RunFrames(10);
+    EXPECT_NEAR(block->GetTransform()->Position().y, 0.5f, 1e-3f);
+    GameObject* ball = MakeKinematicBall("Ball", {0, 0.5f, 0}, 0.25f, {0, 0, 20});
+    engine.RunSeconds(0.5);
+    EXPECT_EQ(ball->GetComponent<TestBall>()->contacts, 1);
+    EXPECT_LT(ball->GetComponent<TestBall>()->velocity.z, 0.0f);
+}
+
+TEST_F(DynamicsTest, ConvexMeshFragmentFallsAndRestsOnItsHull) {
+    MakeBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* fragment = GameObject::Create("Fragment");
+    fragment->GetTransform()->SetPosition({0, 2, 0});
+    fragment->AddComponent<MeshFilter>()->mesh = MeshBuilder::Box({1, 0.4f, 1});
+    fragment->AddComponent<MeshCollider>();  // takes the filter's mesh
+    auto* rb = fragment->AddComponent<Rigidbody>();
+    engine.RunSeconds(3);
+    EXPECT_NEAR(fragment->GetTransform()->Position().y, 0.2f, 0.05f);
+    EXPECT_LT(glm::length(rb->Velocity()), 0.05f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->Name(), "Fragment");
+    EXPECT_NEAR(hit.point.y, 0.4f, 0.05f);
+}
+
+TEST_F(DynamicsTest, ChildCollidersMoveWithTheirBodyAndReportToBoth) {
+    GameObject* root = GameObject::Create("Turtle");
+    auto* rb = root->AddComponent<Rigidbody>();
+    rb->SetIsKinematic(true);
+    auto* rootRec = root->AddComponent<ContactRecorder>();
+    GameObject* shell = GameObject::Create("Shell", root->GetTransform());
+    shell->GetTransform()->SetLocalPosition({2, 0, 0});
+    shell->AddComponent<BoxCollider>();
+    auto* shellRec = shell->AddComponent<ContactRecorder>();
+    MakeBox("Wall", {2, 0, 3}, {4, 0.5f, 1});  // lower than the shell
+    for (int i = 0; i < 30; ++i) {
+        root->GetTransform()->Translate({0, 0, 0.1f});
+        engine.Step();
+    }
+    EXPECT_EQ(shellRec->Count("enter"), 1);
+    EXPECT_EQ(rootRec->Count("enter"), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({2, 5, root->GetTransform()->Position().z}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->Name(), "Shell");
+    EXPECT_EQ(hit.GetRigidbody(), rb);
+}
+
+TEST_F(DynamicsTest, ScaledCollidersFollowTheirScale) {
+    GameObject* box = MakeBox("Box", {0, 0, 0}, {1, 1, 1});
+    box->GetTransform()->SetLocalScale(4);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, -10}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 8, 1e-3f);
+    box->GetTransform()->SetLocalScale(0.5f);
+    ASSERT_TRUE(Physics::Raycast({0, 0, -10}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 9.75f, 1e-3f);
+    EXPECT_NEAR(box->GetComponent<BoxCollider>()->GetBounds().Size().x, 0.5f, 1e-5f);
+}
+
+}  // namespace
