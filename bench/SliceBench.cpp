@@ -1,0 +1,112 @@
+// Slicing a destroyed object: the block mesh (12 triangles), the turtle mesh (a 12 x 8 sphere)
+// and generated spheres of about 1k, 2k, 4k and 16k triangles, with a fixed random seed.
+//   BM_Slice:        the four cutting passes alone (mesh work).
+//   BM_DestroyMesh:  what a hit pays: slicing, the fragment objects with their renderers, hull
+//                    colliders and bodies, the push and the delayed disappearance.
+//   BM_DestroyMeshAndStep: the same plus the physics step that brings the new bodies (their
+//                    convex hulls) into the world.
+// Goals: <= 30 us per block for DestroyMesh, <= 0.5 ms for 2,000 triangles, linear growth
+// (the complexity fit at the end of each family).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "core/GameSettings.h"
+#include "destruction/MeshDestroy.h"
+#include "destruction/PartMesh.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Scene.h"
+
+namespace {
+
+// Mesh choice by the benchmark argument: 0 block, 1 turtle, otherwise a sphere of about that
+// many triangles.
+MeshPtr MeshFor(int64_t which) {
+    if (which == 0) return MeshBuilder::Box(Vector3(1));
+    if (which == 1) return MeshBuilder::Sphere(0.5f, 12, 8);
+    // A grid of segments x rings quads, two triangles each, with rings = segments / 2.
+    int segments = 8;
+    while (segments * segments < which) segments += 2;
+    return MeshBuilder::Sphere(0.5f, segments, segments / 2);
+}
+
+void Args(benchmark::internal::Benchmark* b) {
+    for (int64_t n : {0, 1, 1000, 2000, 4000, 16000}) b->Arg(n);
+}
+
+void BM_Slice(benchmark::State& state) {
+    const MeshPtr mesh = MeshFor(state.range(0));
+    Random::Seed(20261222);
+    MeshDestroy slicer;
+    std::vector<MeshDestroy::PartPtr> parts;
+    size_t fragments = 0;
+    for (auto _ : state) {
+        parts.push_back(slicer.MakeMainPart(*mesh));
+        slicer.CutParts(parts);
+        fragments += parts.size();
+        for (auto& part : parts) MeshDestroy::Recycle(std::move(part));
+        parts.clear();
+    }
+    state.counters["triangles"] = mesh->TriangleCount();
+    state.counters["fragments"] = benchmark::Counter(double(fragments) / double(state.iterations()));
+    state.SetComplexityN(mesh->TriangleCount());
+}
+
+struct SliceScene {
+    Engine engine;
+    PhysicsWorld physics{engine};
+    GameObject* level = nullptr;
+    MeshDestroy* slicer = nullptr;
+
+    explicit SliceScene(const MeshPtr& mesh) {
+        Physics::LoadSettings();
+        Random::Seed(20261222);
+        level = GameObject::Create("Level");
+        GameObject* block = GameObject::Create("Block", level->GetTransform());
+        block->GetTransform()->SetPosition(Vector3(0, 1, 5));
+        block->AddComponent<MeshFilter>()->mesh = mesh;
+        block->AddComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
+        slicer = block->AddComponent<MeshDestroy>();
+        GameSettings::Instance();
+    }
+    // Removes the fragments made so far (outside the timed part).
+    void Clear() {
+        for (Transform* child : level->GetTransform()->Children())
+            if (child->GetGameObject()->Name() == "ObjectDisappearance") Destroy(child->GetGameObject());
+        engine.GetScene().FlushDestroyed();
+    }
+};
+
+void RunDestroy(benchmark::State& state, bool step) {
+    const MeshPtr mesh = MeshFor(state.range(0));
+    SliceScene scene(mesh);
+    scene.slicer->DestroyMesh(2);  // warm up the part buffers
+    scene.Clear();
+    for (auto _ : state) {
+        scene.slicer->DestroyMesh(2);
+        if (step) scene.physics.Simulate(0.02f);
+        // One destroyed object at a time, as in play: the pieces go before the next one.
+        state.PauseTiming();
+        scene.Clear();
+        if (step) scene.physics.Simulate(0.02f);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = mesh->TriangleCount();
+    state.SetComplexityN(mesh->TriangleCount());
+}
+
+void BM_DestroyMesh(benchmark::State& state) { RunDestroy(state, false); }
+void BM_DestroyMeshAndStep(benchmark::State& state) { RunDestroy(state, true); }
+
+BENCHMARK(BM_Slice)->Apply(Args)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_DestroyMesh)->Apply(Args)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_DestroyMeshAndStep)->Apply(Args)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
