@@ -42,12 +42,13 @@ struct SequenceItem {
     std::function<void()> callback;
 };
 
+// Fields in the order an update reads them, so that a running tween touches few cache lines.
 struct TweenCore {
     uint32_t generation = 1;
     bool alive = false;
     bool killing = false;
     CoreKind kind = CoreKind::Tweener;
-    TweenCore* parent = nullptr;
+    TargetKind target = TargetKind::None;
 
     // Control.
     bool playing = false;
@@ -60,27 +61,35 @@ struct TweenCore {
     bool relative = false;
     bool from = false;
     bool targetDead = false;  // inside a sequence: stop writing
+    TweenLoopType loopType = TweenLoopType::Restart;
+    Ease ease = Ease::OutQuad;
+    int axis = 0;
+    int loops = 1;
+    int completedLoops = 0;
     float delay = 0;
     float elapsedDelay = 0;
     float timeScale = 1;
+    TweenCore* parent = nullptr;
     double duration = 0;
-    int loops = 1;
-    TweenLoopType loopType = TweenLoopType::Restart;
     double elapsed = 0;
-    int completedLoops = 0;
 
-    Ease ease = Ease::OutQuad;
+    // Target and values.
+    Transform* transform = nullptr;
+    Ref<GameObject> owner;  // the target's scene object: a tween stops when it is being destroyed
+    Vector4 startValue{0}, change{0};
+    Quaternion startRot = Quat::Identity, endRot = Quat::Identity;
     EaseParams easeParams;
     std::shared_ptr<AnimationCurve> curve;
-    TweenId id;
-    const void* targetKey = nullptr;
-
-    // Target.
-    TargetKind target = TargetKind::None;
-    int axis = 0;
     Ref<Object> life;
-    Ref<GameObject> owner;  // the target's scene object: a tween stops when it is being destroyed
-    Transform* transform = nullptr;
+    std::function<void()> onUpdate, onStepComplete, onComplete;
+
+    // Sequence.
+    std::vector<SequenceItem> items;
+    double lastItemStart = 0;
+    double position = -1;  // applied timeline position within the pass; -1 before the start
+    int pass = 0;
+
+    // Cold.
     ITweenBodyTarget* body = nullptr;
     ITweenAlphaTarget* alphaTarget = nullptr;
     ITweenFillTarget* fillTarget = nullptr;
@@ -89,19 +98,12 @@ struct TweenCore {
     std::string property;
     std::function<Vector4()> getter;
     std::function<void(const Vector4&)> setter;
-
     Vector4 endParam{0};  // as given
-    Vector4 startValue{0}, endValue{0}, change{0};
+    Vector4 endValue{0};
     Quaternion endRotParam = Quat::Identity;
-    Quaternion startRot = Quat::Identity, endRot = Quat::Identity;
-
-    std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
-
-    // Sequence.
-    std::vector<SequenceItem> items;
-    double lastItemStart = 0;
-    double position = -1;  // applied timeline position within the pass; -1 before the start
-    int pass = 0;
+    TweenId id;
+    const void* targetKey = nullptr;
+    std::function<void()> onStart, onKill;
 };
 
 struct Access {
@@ -125,7 +127,9 @@ struct ActiveEntry {
 };
 
 struct Library {
-    std::vector<std::unique_ptr<TweenCore>> all;
+    // Cores live in blocks, in creation order, and are never freed: handles stay safe to ask.
+    std::vector<std::unique_ptr<TweenCore[]>> blocks;
+    std::vector<TweenCore*> all;
     std::vector<TweenCore*> freeList;
     std::vector<TweenCore*> pendingFree;
     std::vector<ActiveEntry> active;
@@ -134,6 +138,7 @@ struct Library {
     TweenModule module;
     Engine* installedOn = nullptr;
     int updating = 0;
+    bool activeDirty = false;  // some entry of `active` is dead or nested
 };
 
 Library& Lib() {
@@ -169,8 +174,10 @@ TweenCore* NewCore(CoreKind kind) {
         items.clear();
         c->items = std::move(items);
     } else {
-        lib.all.push_back(std::make_unique<TweenCore>());
-        c = lib.all.back().get();
+        constexpr size_t kBlock = 64;
+        if (lib.all.size() % kBlock == 0) lib.blocks.push_back(std::make_unique<TweenCore[]>(kBlock));
+        c = &lib.blocks.back()[lib.all.size() % kBlock];
+        lib.all.push_back(c);
     }
     c->alive = true;
     c->kind = kind;
@@ -585,18 +592,22 @@ void KillCore(TweenCore& c) {
     for (SequenceItem& item : c.items) item.callback = nullptr;
     c.items.clear();
     Lib().pendingFree.push_back(&c);
+    Lib().activeDirty = true;
 }
 
 void FlushFree() {
     Library& lib = Lib();
     if (lib.updating > 0) return;
-    size_t out = 0;
-    for (size_t i = 0; i < lib.active.size(); ++i) {
-        const ActiveEntry& e = lib.active[i];
-        if (!Alive(e.core, e.generation) || e.core->parent) continue;
-        lib.active[out++] = e;
+    if (lib.activeDirty) {
+        lib.activeDirty = false;
+        size_t out = 0;
+        for (size_t i = 0; i < lib.active.size(); ++i) {
+            const ActiveEntry& e = lib.active[i];
+            if (!Alive(e.core, e.generation) || e.core->parent) continue;
+            lib.active[out++] = e;
+        }
+        lib.active.resize(out);
     }
-    lib.active.resize(out);
     for (TweenCore* c : lib.pendingFree) lib.freeList.push_back(c);
     lib.pendingFree.clear();
 }
@@ -607,13 +618,17 @@ Tween MakeTween(TweenCore* c) { return tween_detail::Access::Make(c, c->generati
 
 void BindObject(TweenCore& c, const Object* object) {
     if (!object) return;
-    c.life = Ref<Object>(const_cast<Object*>(object));
-    if (auto* t = dynamic_cast<const Transform*>(object))
+    // A transform lives inside its scene object, so the object's life covers it.
+    if (auto* t = dynamic_cast<const Transform*>(object)) {
         c.owner = Ref<GameObject>(t->GetGameObject());
-    else if (auto* comp = dynamic_cast<const Component*>(object))
-        c.owner = Ref<GameObject>(comp->GetGameObject());
-    else if (auto* go = dynamic_cast<const GameObject*>(object))
+        return;
+    }
+    if (auto* go = dynamic_cast<const GameObject*>(object)) {
         c.owner = Ref<GameObject>(const_cast<GameObject*>(go));
+        return;
+    }
+    c.life = Ref<Object>(const_cast<Object*>(object));
+    if (auto* comp = dynamic_cast<const Component*>(object)) c.owner = Ref<GameObject>(comp->GetGameObject());
 }
 
 TweenCore* TransformTween(Transform* target, TargetKind kind, const Vector4& to, float duration, int axis = 0) {
@@ -909,6 +924,7 @@ bool Adoptable(TweenCore* s, TweenCore* child) {
 
 void Adopt(TweenCore* s, TweenCore* child, double at) {
     child->parent = s;
+    Lib().activeDirty = true;
     child->playing = false;
     if (child->loops < 0) {
         Log::Warning("Tween: infinite loops inside a sequence play once");
@@ -1155,7 +1171,7 @@ int Tweens::Kill(const void* idOrTarget, bool complete) {
     if (!idOrTarget) return 0;
     // Tweens inside sequences that write to the target stop writing.
     int nested = 0;
-    for (auto& owned : Lib().all) {
+    for (TweenCore* owned : Lib().all) {
         TweenCore& c = *owned;
         if (c.alive && c.parent && c.targetKey == idOrTarget && !c.targetDead) {
             c.targetDead = true;
@@ -1235,14 +1251,14 @@ TweenSettings& Tweens::Settings() { return Lib().settings; }
 void Tweens::Reset() {
     Library& lib = Lib();
     ++lib.updating;
-    for (auto& owned : lib.all)
+    for (TweenCore* owned : lib.all)
         if (owned->alive && !owned->parent) {
             owned->onKill = nullptr;  // the old run is gone: its callbacks must not run
             for (SequenceItem& item : owned->items)
                 if (item.core) item.core->onKill = nullptr;
             KillCore(*owned);
         }
-    for (auto& owned : lib.all)
+    for (TweenCore* owned : lib.all)
         if (owned->alive) {
             owned->onKill = nullptr;
             owned->parent = nullptr;
