@@ -154,7 +154,12 @@ TEST_F(PoolManagerTest, PlainPoolsAreKeptByTypeAndSteppedEachFrame) {
     m->DeletePool(sparks);
     EXPECT_EQ(m->Count(), 1);
     EXPECT_EQ(m->TypePoolsMap().count(std::type_index(typeid(Spark))), 0u);
+    // Plain items above the threshold are freed one per period by the manager's step.
+    for (int i = 0; i < 2; ++i) chips->Push(std::make_unique<Chip>());
     engine.RunSeconds(1);  // the manager's list follows the registry
+    EXPECT_LE(chips->Count(), 2);
+    engine.RunSeconds(2.1);
+    EXPECT_EQ(chips->Count(), 0);
     m->SetAutoCreatePools(false);
     EXPECT_EQ(m->GetPool<Spark>(), nullptr);
 }
