@@ -8,6 +8,7 @@ void BasePopup::OnEnable() {
 }
 
 void BasePopup::OnDisable() {
+    BaseScreen::OnDisable();
     if (Button* b = subscribedButton_.Get()) b->onClick.RemoveListener(closeListener_);
     subscribedButton_.Reset();
     closeListener_ = 0;

@@ -47,6 +47,20 @@ void TweenAnimation::Write(float t) {
 
 void TweenAnimation::Awake() {
     if (applyStartOnAwake) ApplyStart();
+    Create();
+}
+
+Tween& TweenAnimation::LiveTween() {
+    if (!tween_.IsActive() || madeDuration_ != duration || madeEase_ != ease || madeIgnoreTimeScale_ != ignoreTimeScale)
+        Create();
+    return tween_;
+}
+
+void TweenAnimation::Create() {
+    tween_.Kill();
+    madeDuration_ = duration;
+    madeEase_ = ease;
+    madeIgnoreTimeScale_ = ignoreTimeScale;
     // A 0..1 driver tween; its setter writes the authored property. It dies with this component.
     Ref<TweenAnimation> self(this);
     tween_ = Tweens::To([] { return 0.0f; },

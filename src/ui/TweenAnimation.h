@@ -39,12 +39,16 @@ public:
 
     float Delay() const { return delay; }
     float Duration() const { return duration; }
-    // The live tween; an empty handle until the component is created.
-    Tween& LiveTween() { return tween_; }
+    // The live tween (made again if the authored duration, easing or clock changed since).
+    Tween& LiveTween();
     void ApplyStart() { Write(0); }
     void ApplyEnd() { Write(1); }
 
 private:
     void Write(float t);
+    void Create();
     Tween tween_;
+    float madeDuration_ = -1;
+    Ease madeEase_ = Ease::Unset;
+    bool madeIgnoreTimeScale_ = false;
 };

@@ -11,6 +11,15 @@ namespace {
 bool HasTween(const std::shared_ptr<UiControl::TweenData>& d) { return d && d->tween; }
 }  // namespace
 
+void UiControl::OnDisable() {
+    // Destruction disables at the request: the tweens stop then, not a frame later.
+    for (Transform* t = GetTransform(); t; t = t->Parent())
+        if (t->GetGameObject()->IsDestroying()) {
+            Tweens::Kill(static_cast<const void*>(this));
+            return;
+        }
+}
+
 void UiControl::OnDestroy() {
     // Tweens tagged with the control (or animating it) stop without completing.
     Tweens::Kill(static_cast<const void*>(this));

@@ -44,6 +44,7 @@ public:
     const TweenList& HideTweensData() const { return hideTweensData; }
     const ControlList& ControlsData() const { return controlsData; }
 
+    void OnDisable() override;
     void OnDestroy() override;
 
     virtual bool IsShown() const;
