@@ -386,6 +386,7 @@ Pass PassAt(const TweenCore& c, double e) {
 }
 
 bool GotoCore(TweenCore& c, double e, bool own, bool inner);
+void ResetChildrenState(TweenCore& s);
 
 // Moves a sequence's children from timeline position `from` to `to` within one pass.
 bool MoveChildren(TweenCore& s, double from, double to, bool callbacks) {
@@ -476,6 +477,8 @@ bool GotoCore(TweenCore& c, double e, bool own, bool inner) {
                 double newStart = forward ? 0 : c.duration;
                 MoveChildren(c, oldEnd, newStart, false);
                 if (!Alive(&c, generation)) return false;
+                // A new pass from the start replays everything, callbacks at 0 included.
+                if (forward) ResetChildrenState(c);
                 c.position = forward ? -1 : newStart;
             }
             c.pass = p.pass;

@@ -353,6 +353,50 @@ TEST_F(TweenTest, SequenceRefusesChangesOnceStartedAndForeignTweens) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "has started cannot be added"), 1);
 }
 
+TEST_F(TweenTest, NestedSequencesKeepTheirOwnTimelineDelaysAndCallbacks) {
+    std::vector<std::string> events;
+    auto at = [&](const char* what) {
+        events.push_back(std::string(what) + "@" + std::to_string(static_cast<int>(Time::TimeSinceStart() * 100 + 0.5)));
+    };
+    Sequence inner = Tweens::CreateSequence();
+    inner.AppendCallback([&] { at("inner"); })
+        .Append(Tweens::MoveX(target, 1, 0.2f).SetDelay(0.1f).SetEase(Ease::Linear))
+        .AppendCallback([&] { at("innerEnd"); });
+    Sequence outer = Tweens::CreateSequence();
+    outer.AppendInterval(0.1f).Append(inner).AppendCallback([&] { at("outerEnd"); }).SetLoops(2);
+    EXPECT_FLOAT_EQ(outer.Duration(false), 0.4f);
+    Frames(15);  // 0.25 s: inner started at 0.1, its tween at 0.2
+    EXPECT_NEAR(target->Position().x, 0.25f, 1e-3);
+    Frames(40);
+    EXPECT_EQ(events, (std::vector<std::string>{"inner@10", "innerEnd@40", "outerEnd@40", "inner@50", "innerEnd@80",
+                                                "outerEnd@80"}));
+    EXPECT_FALSE(outer.IsActive());
+    EXPECT_FALSE(inner.IsActive());  // died with its parent
+}
+
+TEST_F(TweenTest, GotoAndBackwardSequences) {
+    Sequence s = Tweens::CreateSequence();
+    s.Append(Tweens::MoveX(target, 1, 0.5f).SetEase(Ease::Linear))
+        .Append(Tweens::MoveY(target, 1, 0.5f).SetEase(Ease::Linear))
+        .SetAutoKill(false);
+    s.Goto(0.75f);
+    EXPECT_FLOAT_EQ(target->Position().x, 1);
+    EXPECT_NEAR(target->Position().y, 0.5f, 1e-5);
+    EXPECT_FALSE(s.IsPlaying());
+    s.PlayBackwards();
+    Frames(30);
+    EXPECT_NEAR(target->Position().y, 0, 1e-5);
+    EXPECT_NEAR(target->Position().x, 0.5f, 1e-3);
+    Frames(30);
+    EXPECT_FLOAT_EQ(target->Position().x, 0);
+    EXPECT_FALSE(s.IsPlaying());
+    EXPECT_FALSE(s.IsComplete());
+    s.PlayForward();
+    Frames(61);
+    EXPECT_TRUE(s.IsComplete());
+    EXPECT_FLOAT_EQ(target->Position().y, 1);
+}
+
 TEST_F(TweenTest, EveryEaseStartsAtZeroEndsAtOneAndParsesByName) {
     for (int i = static_cast<int>(Ease::Linear); i < static_cast<int>(Ease::Count); ++i) {
         Ease e = static_cast<Ease>(i);
