@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The player's gun: turns about the vertical axis toward the dragged point within its angle
 // limits, shows a ten-dot trajectory that bends once at the first obstacle, shows the balls
 // left ("x5") with a pulse, and plays its firing animation for every ball.
@@ -15,7 +16,7 @@ class TextMesh;
 
 class Cannon : public Component {
 public:
-    static int ShotHash();
+    static const std::string& ShotHash();
 
     Ref<Animator> animator;
     Ref<Transform> trajectoryTransform;

@@ -2,31 +2,35 @@
 // Animation-state behaviour: resets a trigger ("Collision" unless named) when its state is entered.
 #include <string>
 
-#include "platform/render/Animator.h"
+#include "platform/scene/Animator.h"
 
 class TriggerReset : public StateMachineBehaviour {
 public:
-    static int Collision() {
-        static const int id = Animator::StringToHash("Collision");
+    // Parameter ids: the animator names its parameters.
+    static const std::string& Collision() {
+        static const std::string id = "Collision";
         return id;
     }
-    static int IdleValue() {
-        static const int id = Animator::StringToHash("IdleValue");
+    static const std::string& IdleValue() {
+        static const std::string id = "IdleValue";
         return id;
     }
 
     std::string triggerName;
 
-    int TriggerHash() {
-        if (triggerHash == 0) triggerHash = Animator::StringToHash(triggerName);
+    const std::string& TriggerHash() {
+        if (!hashed_) {
+            triggerHash = triggerName;
+            hashed_ = true;
+        }
         return triggerHash;
     }
 
-    void OnStateEnter(Animator* animator) override {
-        if (!animator) return;
-        animator->ResetTrigger(triggerName.empty() ? Collision() : TriggerHash());
+    void OnStateEnter(Animator& animator, const AnimatorStateInfo&) override {
+        animator.ResetTrigger(triggerName.empty() ? Collision() : TriggerHash());
     }
 
 private:
-    int triggerHash = 0;
+    std::string triggerHash;
+    bool hashed_ = false;
 };

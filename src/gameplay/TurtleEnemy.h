@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // A walking enemy: takes damage from balls, shows its health as a bar, flashes when hit, walks
 // while the level steps, and shatters when its health is gone.
 #include "gameplay/ICanHit.h"
@@ -16,10 +17,10 @@ class TurtleEnemy : public Component, public ICanHit {
 public:
     static inline Event<TurtleEnemy*> OnDestroyEnemy;
 
-    static int CollisionValue();
-    static int Collision();
-    static int Walk();
-    static int Death();
+    static const std::string& CollisionValue();
+    static const std::string& Collision();
+    static const std::string& Walk();
+    static const std::string& Death();
 
     int health = 1;
     Ref<Animator> animator;

@@ -1,0 +1,99 @@
+#include "content/LevelTemplates.h"
+
+#include "content/GameplayLooks.h"
+#include "content/GameplayMeshes.h"
+#include "content/GameplayTemplates.h"
+#include "gameplay/CubeObject.h"
+#include "gameplay/DeathLine.h"
+#include "gameplay/Level.h"
+#include "gameplay/PreDeathTrigger.h"
+#include "gameplay/TurtleEnemy.h"
+#include "gameplay/Wall.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace {
+
+GameObject* MakeBox(const char* name, const LevelBox& box, Transform* parent, int layer, bool trigger) {
+    GameObject* obj = GameObject::Create(name, parent);
+    Transform* t = obj->GetTransform();
+    t->SetPositionAndRotation(box.center, Quat::AngleAxis(box.angle, Vec3::Up));
+    obj->SetLayer(layer);
+    auto* collider = obj->AddComponent<BoxCollider>();
+    collider->SetSize(box.size);
+    collider->SetIsTrigger(trigger);
+    return obj;
+}
+
+void BuildLevel(GameObject& root, const LevelData& data) {
+    GameplayLooks* looks = GameplayLooks::Instance();
+    Transform* rootTransform = root.GetTransform();
+    Level* level = root.AddComponent<Level>();
+    level->overrideCameraFOV = data.overrideCameraFOV;
+    level->cameraFOV = data.cameraFOV;
+    level->isNonStop = data.isNonStop;
+    level->speed = data.speed;
+
+    GameObject* spawn = GameObject::Create("CannonSpawn", rootTransform);
+    spawn->GetTransform()->SetPosition(data.cannonSpawn);
+    level->cannonSpawnTransform = Ref<Transform>(spawn->GetTransform());
+
+    GameObject* walls = GameObject::Create("Walls", rootTransform);
+    for (const LevelBox& box : data.walls) {
+        GameObject* wall = MakeBox("Wall", box, walls->GetTransform(), GameplayLayers::Wall(), false);
+        wall->AddComponent<Wall>();
+        AddBoxLook(*wall, box.size, looks->wallColor);
+    }
+    GameObject* death = MakeBox("DeathLine", data.deathLine, rootTransform, GameplayLayers::Zone(), true);
+    death->AddComponent<DeathLine>();
+    AddBoxLook(*death, Vector3(data.deathLine.size.x, 0.02f, data.deathLine.size.z), looks->deathLineColor);
+    GameObject* warning = MakeBox("PreDeathZone", data.preDeathZone, rootTransform, GameplayLayers::Zone(), true);
+    warning->AddComponent<PreDeathTrigger>();
+    MakeBox("Arena", data.arena, rootTransform, GameplayLayers::Arena(), true);
+
+    GameObject* blocks = GameObject::Create("Blocks", rootTransform);
+    Transform* blocksTransform = blocks->GetTransform();
+    level->blocksTransform = Ref<Transform>(blocksTransform);
+    for (const LevelBlock& b : data.blocks) {
+        GameObject* block = Instantiate(TemplateRef(BlockTemplateName(b.type)), blocksTransform, b.position,
+                                        Quat::AngleAxis(b.angle, Vec3::Up));
+        if (!block) continue;
+        if (CubeObject* cube = block->GetComponent<CubeObject>()) {
+            cube->health = b.health;
+            level->cubeObjects.push_back(Ref<CubeObject>(cube));
+        }
+    }
+    for (const LevelTurtle& tdata : data.turtles) {
+        GameObject* turtle = Instantiate(TemplateRef(kTurtleTemplate), blocksTransform, tdata.position,
+                                         Quat::AngleAxis(tdata.angle, Vec3::Up));
+        if (!turtle) continue;
+        if (TurtleEnemy* enemy = turtle->GetComponent<TurtleEnemy>()) {
+            enemy->health = tdata.health;
+            level->turtleEnemies.push_back(Ref<TurtleEnemy>(enemy));
+        }
+    }
+    for (const LevelPickup& p : data.ammo)
+        Instantiate(TemplateRef(kAmmoTemplate), blocksTransform, p.position, Quat::Identity);
+    for (const LevelPickup& p : data.coins)
+        Instantiate(TemplateRef(kCoinTemplate), blocksTransform, p.position, Quat::Identity);
+}
+
+}  // namespace
+
+std::string RegisterLevelTemplate(const LevelData& level) {
+    std::string name = "Level/" + level.name;
+    LevelData copy = level;
+    Templates::Register(name, [copy](GameObject& root) { BuildLevel(root, copy); });
+    return name;
+}
+
+std::vector<std::string> RegisterContentLevels() {
+    std::vector<std::string> names;
+    for (const std::string& file : ContentLevelFiles()) {
+        LevelData data;
+        if (!LoadContentLevel(file, data)) continue;
+        names.push_back(RegisterLevelTemplate(data));
+    }
+    return names;
+}
