@@ -35,6 +35,8 @@ void PhysicsWorld::Simulate(float dt) {
     stats_.bodies = backend_->ObjectCount();
     stats_.pairs = backend_->PairCount();
     stats_.sweeps = backend_->SweepCount();
+    stats_.overlaps = backend_->OverlapCount();
+    stats_.awake = backend_->AwakeCount();
     ++stats_.steps;
     backend_->DispatchEvents();
 }

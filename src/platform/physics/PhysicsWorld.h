@@ -46,6 +46,8 @@ public:
     struct Stats {
         int bodies = 0;     // Bullet collision objects in the world
         int pairs = 0;      // touching pairs after the last step
+        int overlaps = 0;   // pairs whose bounds overlap (the narrow phase's work)
+        int awake = 0;      // dynamic bodies simulated in the last step
         int sweeps = 0;     // kinematic sweeps in the last step
         int64_t steps = 0;  // steps since creation
     };

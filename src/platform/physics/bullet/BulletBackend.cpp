@@ -15,8 +15,11 @@
 namespace {
 // Shapes closer than this count as touching (the contact offset).
 constexpr float kTouchDistance = 0.01f;
-// A swept body stops this far inside the surface it meets, so the contact is certain.
-constexpr float kSweepSkin = -0.001f;
+// A swept body stops this far in front of the surface it meets: inside the contact offset, so
+// the contact is certain, and clear of it, so the next sweep does not start overlapping. A
+// compound only reports children whose bounds overlap, so it stops just inside instead.
+constexpr float kSweepSkin = 0.002f;
+constexpr float kCompoundSweepSkin = -0.001f;
 constexpr float kMinScale = 1e-4f;
 constexpr float kMaxQueryDistance = 1e5f;
 
@@ -215,6 +218,89 @@ void CallTrigger(GameObject* go, Collider* other, bool enter) {
             c->OnTriggerExit(other);
     }
 }
+
+// ---- Trigger overlaps without the narrow phase --------------------------------------------
+// A trigger only needs to know whether it overlaps; Bullet's general convex test would run a
+// penetration solver every step for every ball inside the arena. Boxes and spheres are tested
+// here directly; other shapes go through Bullet.
+
+bool ObbOverlap(const btTransform& ta, const btVector3& ha, const btTransform& tb, const btVector3& hb) {
+    const btMatrix3x3 ra = ta.getBasis(), rbm = tb.getBasis();
+    btMatrix3x3 r = ra.transposeTimes(rbm);  // b's axes in a's frame
+    btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btVector3 t(ra.getColumn(0).dot(d), ra.getColumn(1).dot(d), ra.getColumn(2).dot(d));  // in a's frame
+    float abs[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) abs[i][j] = std::fabs(r[i][j]) + 1e-6f;
+    for (int i = 0; i < 3; ++i) {
+        float rb = hb[0] * abs[i][0] + hb[1] * abs[i][1] + hb[2] * abs[i][2];
+        if (std::fabs(t[i]) > ha[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        float rA = ha[0] * abs[0][j] + ha[1] * abs[1][j] + ha[2] * abs[2][j];
+        float p = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::fabs(p) > rA + hb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            float rA = ha[i1] * abs[i2][j] + ha[i2] * abs[i1][j];
+            float rB = hb[j1] * abs[i][j2] + hb[j2] * abs[i][j1];
+            float p = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            if (std::fabs(p) > rA + rB) return false;
+        }
+    }
+    return true;
+}
+
+bool SphereObbOverlap(const btVector3& center, float radius, const btTransform& box, const btVector3& half) {
+    btVector3 local = box.invXform(center);
+    btVector3 closest(Mathf::Clamp(local.x(), -half.x(), half.x()), Mathf::Clamp(local.y(), -half.y(), half.y()),
+                      Mathf::Clamp(local.z(), -half.z(), half.z()));
+    return (local - closest).length2() <= radius * radius;
+}
+
+// 1 overlap, 0 apart, -1 not a pair this test handles.
+int SimpleOverlap(const btCollisionObject* a, const btCollisionObject* b) {
+    const btCollisionShape* sa = a->getCollisionShape();
+    const btCollisionShape* sb = b->getCollisionShape();
+    int ta = sa->getShapeType(), tb = sb->getShapeType();
+    const float slack = kTouchDistance;
+    auto half = [slack](const btCollisionShape* s) {
+        return static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin() + btVector3(slack, slack, slack) * 0.5f;
+    };
+    auto radius = [slack](const btCollisionShape* s) { return static_cast<const btSphereShape*>(s)->getRadius() + slack * 0.5f; };
+    if (ta == BOX_SHAPE_PROXYTYPE && tb == BOX_SHAPE_PROXYTYPE)
+        return ObbOverlap(a->getWorldTransform(), half(sa), b->getWorldTransform(), half(sb)) ? 1 : 0;
+    if (ta == SPHERE_SHAPE_PROXYTYPE && tb == BOX_SHAPE_PROXYTYPE)
+        return SphereObbOverlap(a->getWorldTransform().getOrigin(), radius(sa), b->getWorldTransform(), half(sb)) ? 1 : 0;
+    if (ta == BOX_SHAPE_PROXYTYPE && tb == SPHERE_SHAPE_PROXYTYPE)
+        return SphereObbOverlap(b->getWorldTransform().getOrigin(), radius(sb), a->getWorldTransform(), half(sa)) ? 1 : 0;
+    if (ta == SPHERE_SHAPE_PROXYTYPE && tb == SPHERE_SHAPE_PROXYTYPE) {
+        float r = radius(sa) + radius(sb);
+        return (a->getWorldTransform().getOrigin() - b->getWorldTransform().getOrigin()).length2() <= r * r ? 1 : 0;
+    }
+    return -1;
+}
+
+BulletBackend* steppingBackend = nullptr;
+}  // namespace
+
+void BulletBackend::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (steppingBackend && (!a->hasContactResponse() || !b->hasContactResponse())) {
+        int overlap = SimpleOverlap(a, b);
+        if (overlap >= 0) {
+            if (overlap == 1) steppingBackend->triggerOverlaps_.push_back({a, b});
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+namespace {
 }  // namespace
 
 // ---- Set-up ------------------------------------------------------------------------------
@@ -227,15 +313,20 @@ BulletBackend::BulletBackend() {
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
+    dispatcher_->setNearCallback(&BulletBackend::NearCallback);
     filter_ = std::make_unique<PairFilter>();
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // We move static objects ourselves and update their bounds then.
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(B(Physics::Gravity()));
+    // Bodies at rest fall asleep after 0.4 s (Bullet waits 2 s), as mobile engines do: a
+    // level's blocks touched by balls stop costing steps soon after.
+    gDeactivationTime = 0.4f;
     emptyShape_ = std::make_unique<btSphereShape>(0.001f);
     prev_.reserve(256);
     cur_.reserve(256);
     events_.reserve(128);
+    triggerOverlaps_.reserve(256);
     scratch_.contacts.reserve(4);
 }
 
@@ -256,6 +347,12 @@ BulletBackend::~BulletBackend() {
     broadphase_.reset();
     dispatcher_.reset();
     config_.reset();
+}
+
+int BulletBackend::AwakeCount() const {
+    int n = 0;
+    for (const PhysicsBodyState* b : activeBodies_) n += !b->kinematic && b->inWorld && b->rb->isActive();
+    return n;
 }
 
 int BulletBackend::ObjectCount() const { return world_->getNumCollisionObjects(); }
@@ -765,8 +862,8 @@ bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from,
     int count = direct ? 1 : s.compound->getNumChildShapes();
     for (int i = 0; i < count; ++i) {
         const btCollisionShape* childShape = direct ? shape : s.compound->getChildShape(i);
-        auto* convex = dynamic_cast<const btConvexShape*>(childShape);
-        if (!convex) continue;
+        if (!childShape->isConvex()) continue;
+        auto* convex = static_cast<const btConvexShape*>(childShape);
         btTransform local = direct ? btTransform::getIdentity() : s.compound->getChildTransform(i);
         btTransform a = from * local;
         btTransform b = to * local;
@@ -779,7 +876,8 @@ bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from,
         }
     }
     if (!hit) return false;
-    float travel = std::min(len, std::max(0.0f, best * len - kSweepSkin));
+    float skin = s.rb->getCollisionShape() == s.compound.get() ? kCompoundSweepSkin : kSweepSkin;
+    float travel = std::min(len, std::max(0.0f, best * len - skin));
     to.setOrigin(from.getOrigin() + motion * (travel / len));
     return true;
 }
@@ -832,7 +930,10 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
 // ---- Step --------------------------------------------------------------------------------
 
 void BulletBackend::Step(float dt) {
+    triggerOverlaps_.clear();
+    steppingBackend = this;
     world_->stepSimulation(dt, 0, dt);
+    steppingBackend = nullptr;
     WriteBack();
 }
 
@@ -917,6 +1018,18 @@ void BulletBackend::GatherContacts() {
         // Teleported kinematic bodies and triggers keep stale points otherwise.
         bool kinematic = (i0->body && i0->body->kinematic) || (i1->body && i1->body->kinematic);
         if (trigger || kinematic) m->clearManifold();
+    }
+    for (const auto& [o0, o1] : triggerOverlaps_) {
+        Collider* c0 = ResolveCollider(o0, -1);
+        Collider* c1 = ResolveCollider(o1, -1);
+        if (!c0 || !c1 || c0 == c1) continue;
+        Pair p;
+        p.trigger = true;
+        p.a = c0->Serial() < c1->Serial() ? c0 : c1;
+        p.b = p.a == c0 ? c1 : c0;
+        p.serialA = p.a->Serial();
+        p.serialB = p.b->Serial();
+        cur_.push_back(p);
     }
     auto less = [](const Pair& x, const Pair& y) {
         if (x.serialA != y.serialA) return x.serialA < y.serialA;

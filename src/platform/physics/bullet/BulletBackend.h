@@ -92,6 +92,11 @@ public:
     int ObjectCount() const;
     int PairCount() const { return static_cast<int>(prev_.size()); }
     int SweepCount() const { return sweeps_; }
+    int OverlapCount() const { return world_->getPairCache()->getNumOverlappingPairs(); }
+    int AwakeCount() const;
+
+    // Bullet's pair callback: trigger pairs of boxes and spheres are tested here directly.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
     // The collider behind a Bullet object and a child index (compound) of a contact or hit.
     static Collider* ResolveCollider(const btCollisionObject* object, int childIndex);
@@ -148,6 +153,7 @@ private:
     std::vector<PhysicsBodyState*> activeBodies_;
     uint32_t seenStructure_ = 0;
     std::vector<Pair> prev_, cur_;
+    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps_;
     std::vector<PendingEvent> events_;
     Collision scratch_;
     int sweeps_ = 0;
