@@ -30,8 +30,8 @@ std::vector<MeshDestroy::PartPtr>& SliceList() {
 constexpr float CollinearSine = 1e-5f;
 
 Vector3 UnitOrZero(const Vector3& v, float& length) {
-    length = glm::length(v);
-    return length > 0 && std::isfinite(length) ? v / length : Vector3(0);
+    length = std::sqrt(glm::dot(v, v));
+    return length > 0 ? v / length : Vector3(0);
 }
 bool Before(const Vector3& a, const Vector3& b) {
     if (a.x != b.x) return a.x < b.x;
@@ -69,8 +69,8 @@ Plane PlaneThrough(const Vector3& point, const Vector3& direction) {
 }
 
 float PlaneRayDistance(const Plane& plane, const Vector3& o, const Vector3& u) {
-    float along = glm::dot(plane.normal, u);
-    if (Mathf::Approximately(along, 0.0f)) return 0;
+    const float along = glm::dot(plane.normal, u);
+    if (std::fabs(along) < 8 * Mathf::Epsilon) return 0;  // parallel (Mathf::Approximately(along, 0))
     return -(glm::dot(plane.normal, o) + plane.distance) / along;
 }
 
@@ -119,10 +119,10 @@ MeshDestroy::PartPtr MeshDestroy::MakeMainPart(const Mesh& mesh) {
     part->Normals.resize(count, Vector3(0));
     part->UV.assign(mesh.uv.begin(), mesh.uv.begin() + std::min(mesh.uv.size(), count));
     part->UV.resize(count, Vector2(0));
-    part->Triangles.resize(mesh.SubMeshCount());
+    part->filled_ = true;
     for (int s = 0; s < mesh.SubMeshCount(); ++s) {
         const std::vector<int>& source = mesh.GetTriangles(s);
-        std::vector<int>& target = part->Triangles[s];
+        std::vector<int>& target = part->SubmeshList(part->Triangles, s);
         target.clear();
         for (size_t j = 0; j + 2 < source.size(); j += 3) {
             int a = source[j], b = source[j + 1], c = source[j + 2];
@@ -143,26 +143,75 @@ MeshDestroy::PartPtr MeshDestroy::MakeMainPart(const Mesh& mesh) {
     return part;
 }
 
-void MeshDestroy::AddEdge(int subMesh, PartMesh& partMesh, const Vector3& normal, const Vector3& vertex1,
-                          const Vector3& vertex2, const Vector2& uv1, const Vector2& uv2) {
-    if (!edgeSet) {
-        edgeSet = true;
-        edgeVertex = vertex1;
-        edgeUV = uv1;
+void MeshDestroy::AddCapSegment(CapFan& fan, int subMesh, PartMesh& partMesh, const Vector3& normal,
+                                const Vector3& vertex1, const Vector3& vertex2, const Vector2& uv1, const Vector2& uv2) {
+    if (!fan.set) {
+        fan.set = true;
+        fan.vertex = vertex1;
+        fan.uv = uv1;
         return;
     }
-    const Vector3 side1 = vertex1 - edgeVertex;
-    const Vector3 side2 = vertex2 - edgeVertex;
+    const Vector3 side1 = vertex1 - fan.vertex;
+    const Vector3 side2 = vertex2 - fan.vertex;
     const Vector3 cross = glm::cross(side1, side2);
-    const float area = glm::length(cross);
-    // Written so that NaN also fails.
-    if (!(area > CollinearSine * glm::length(side1) * glm::length(side2))) return;
-    edgePlane.normal = cross / area;
-    edgePlane.distance = -glm::dot(edgePlane.normal, edgeVertex);
-    if (edgePlane.GetSide(edgeVertex + normal))
-        partMesh.AddTriangle(subMesh, edgeVertex, vertex1, vertex2, normal, normal, normal, edgeUV, uv1, uv2);
+    const float area2 = glm::dot(cross, cross);
+    // In line with the anchor (or of no length): written so that NaN also fails.
+    if (!(area2 > CollinearSine * CollinearSine * glm::dot(side1, side1) * glm::dot(side2, side2))) return;
+    fan.plane.normal = cross / std::sqrt(area2);
+    fan.plane.distance = -glm::dot(fan.plane.normal, fan.vertex);
+    if (fan.plane.GetSide(fan.vertex + normal))
+        partMesh.AddTriangle(subMesh, fan.vertex, vertex1, vertex2, normal, normal, normal, fan.uv, uv1, uv2);
     else
-        partMesh.AddTriangle(subMesh, edgeVertex, vertex2, vertex1, normal, normal, normal, edgeUV, uv1, uv2);
+        partMesh.AddTriangle(subMesh, fan.vertex, vertex2, vertex1, normal, normal, normal, fan.uv, uv1, uv2);
+}
+
+void MeshDestroy::AddEdge(int subMesh, PartMesh& partMesh, const Vector3& normal, const Vector3& vertex1,
+                          const Vector3& vertex2, const Vector2& uv1, const Vector2& uv2) {
+    CapFan fan{edgeSet, edgeVertex, edgeUV, edgePlane};
+    AddCapSegment(fan, subMesh, partMesh, normal, vertex1, vertex2, uv1, uv2);
+    edgeSet = fan.set;
+    edgeVertex = fan.vertex;
+    edgeUV = fan.uv;
+    edgePlane = fan.plane;
+}
+
+void MeshDestroy::Split(const PartMesh& original, const Plane& plane, PartMesh& positive, PartMesh& negative) {
+    const auto& V = original.Vertices;
+    const auto& N = original.Normals;
+    const auto& UV = original.UV;
+    const Vector3 positiveCap = -plane.normal, negativeCap = plane.normal;
+
+    for (int i = 0; i < static_cast<int>(original.Triangles.size()); ++i) {
+        const std::vector<int>& triangles = original.Triangles[i];
+        CapFan positiveFan, negativeFan;
+        for (size_t j = 0; j + 2 < triangles.size(); j += 3) {
+            const int t[3] = {triangles[j], triangles[j + 1], triangles[j + 2]};
+            const bool up[3] = {plane.GetSide(V[t[0]]), plane.GetSide(V[t[1]]), plane.GetSide(V[t[2]])};
+            const int k = int(up[0]) + int(up[1]) + int(up[2]);
+            if (k == 3 || k == 0) {
+                (k == 3 ? positive : negative)
+                    .AddTriangle(i, V[t[0]], V[t[1]], V[t[2]], N[t[0]], N[t[1]], N[t[2]], UV[t[0]], UV[t[1]], UV[t[2]]);
+                continue;
+            }
+            const int s = up[1] == up[2] ? 0 : (up[0] == up[2] ? 1 : 2);
+            const int a = t[s], b = t[(s + 1) % 3], c = t[(s + 2) % 3];
+            const Vector3 &A = V[a], &B = V[b], &C = V[c];
+            Vector3 P1, P2, NP1, NP2;
+            Vector2 UP1, UP2;
+            CutEdge(plane, A, B, N[a], N[b], UV[a], UV[b], P1, NP1, UP1);
+            CutEdge(plane, A, C, N[a], N[c], UV[a], UV[c], P2, NP2, UP2);
+            // The side holding A alone gets one triangle, the other side two.
+            PartMesh& single = up[s] ? positive : negative;
+            PartMesh& pair = up[s] ? negative : positive;
+            AddCapSegment(positiveFan, i, positive, positiveCap, P1, P2, UP1, UP2);
+            AddCapSegment(negativeFan, i, negative, negativeCap, P1, P2, UP1, UP2);
+            single.AddTriangle(i, A, P1, P2, N[a], NP1, NP2, UV[a], UP1, UP2);
+            pair.AddTriangle(i, P1, B, C, NP1, N[b], N[c], UP1, UV[b], UV[c]);
+            pair.AddTriangle(i, P1, C, P2, NP1, N[c], NP2, UP1, UV[c], UP2);
+        }
+    }
+    if (positive.IsValide()) positive.FillArrays();
+    if (negative.IsValide()) negative.FillArrays();
 }
 
 MeshDestroy::PartPtr MeshDestroy::GenerateMesh(const PartMesh& original, const Plane& plane, bool left) {
@@ -222,12 +271,13 @@ void MeshDestroy::CutParts(std::vector<PartPtr>& parts, const std::function<Vect
             Bounds box = part->Bounds;
             box.extents += Vector3(0.25f);
             const Plane plane = PlaneThrough(box.center, direction ? direction() : Random::OnUnitSphere());
-            for (bool left : {true, false}) {
-                PartPtr side = GenerateMesh(*part, plane, left);
-                if (side->IsValide())
-                    nextParts_.push_back(std::move(side));
+            PartPtr positive = NewPart(), negative = NewPart();
+            Split(*part, plane, *positive, *negative);
+            for (PartPtr* side : {&positive, &negative}) {
+                if ((*side)->IsValide())
+                    nextParts_.push_back(std::move(*side));
                 else
-                    Recycle(std::move(side));
+                    Recycle(std::move(*side));
             }
             Recycle(std::move(part));
         }

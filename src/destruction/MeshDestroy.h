@@ -53,6 +53,10 @@ public:
     // The part of `original` on one side of `plane` (positive side when `left`), with its cap.
     // The result may be invalid (empty) when nothing of `original` lies on that side.
     PartPtr GenerateMesh(const PartMesh& original, const Plane& plane, bool left);
+    // Both sides of `plane` at once into two empty parts, exactly as GenerateMesh(original,
+    // plane, true) and GenerateMesh(original, plane, false) give them, but testing and cutting
+    // each triangle once. The cutting passes use it.
+    void Split(const PartMesh& original, const Plane& plane, PartMesh& positive, PartMesh& negative);
     // One segment of the cap over the cut: the first segment of a submesh only anchors the fan.
     void AddEdge(int subMesh, PartMesh& partMesh, const Vector3& normal, const Vector3& vertex1,
                  const Vector3& vertex2, const Vector2& uv1, const Vector2& uv2);
@@ -69,6 +73,16 @@ public:
     static PartPtr NewPart();
 
 private:
+    // Cap fan state of one side of a cut.
+    struct CapFan {
+        bool set = false;
+        Vector3 vertex{0, 0, 0};
+        Vector2 uv{0, 0};
+        Plane plane;
+    };
+    static void AddCapSegment(CapFan& fan, int subMesh, PartMesh& partMesh, const Vector3& normal,
+                              const Vector3& vertex1, const Vector3& vertex2, const Vector2& uv1, const Vector2& uv2);
+
     std::vector<PartPtr> nextParts_;
 };
 

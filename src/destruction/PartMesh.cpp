@@ -15,6 +15,19 @@ constexpr float FragmentHullMargin = 0.005f;
 // The thinnest side of the box that stands in for a hull without volume.
 constexpr float FlatFragmentThickness = 0.02f;
 
+// The distinct points of a fragment mesh (its vertices repeat: three per triangle). Cut points
+// are computed the same way by every triangle that shares them, so equal means bit-equal.
+void DistinctPoints(const std::vector<Vector3>& vertices, std::vector<Vector3>& out) {
+    out.assign(vertices.begin(), vertices.end());
+    auto before = [](const Vector3& a, const Vector3& b) {
+        if (a.x != b.x) return a.x < b.x;
+        if (a.y != b.y) return a.y < b.y;
+        return a.z < b.z;
+    };
+    std::sort(out.begin(), out.end(), before);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 // Whether the points span a volume (four of them not in one plane), so that a convex hull of
 // them is a real solid. Tolerances scale with the points' box.
 bool SpansVolume(const std::vector<Vector3>& points, const Bounds& box) {
@@ -47,8 +60,7 @@ void MeshDestroy::PartMesh::AddTriangle(int submesh, const Vector3& vert1, const
                                         const Vector3& normal3, const Vector2& uv1, const Vector2& uv2,
                                         const Vector2& uv3) {
     if (submesh < 0) return;
-    if (static_cast<int>(_Triangles.size()) <= submesh) _Triangles.resize(submesh + 1);
-    std::vector<int>& indices = _Triangles[submesh];
+    std::vector<int>& indices = SubmeshList(_Triangles, submesh);
     const int first = static_cast<int>(_Verticies.size());
     indices.push_back(first);
     indices.push_back(first + 1);
@@ -63,30 +75,63 @@ void MeshDestroy::PartMesh::AddTriangle(int submesh, const Vector3& vert1, const
     _UVs.push_back(uv2);
     _UVs.push_back(uv3);
 
-    Vector3 mn = glm::min(Bounds.Min(), glm::min(vert1, glm::min(vert2, vert3)));
-    Vector3 mx = glm::max(Bounds.Max(), glm::max(vert1, glm::max(vert2, vert3)));
-    Bounds.SetMinMax(mn, mx);
+    const Vector3 mn = glm::min(Bounds.center - Bounds.extents, glm::min(vert1, glm::min(vert2, vert3)));
+    const Vector3 mx = glm::max(Bounds.center + Bounds.extents, glm::max(vert1, glm::max(vert2, vert3)));
+    Bounds.center = (mn + mx) * 0.5f;
+    Bounds.extents = (mx - mn) * 0.5f;
+}
+
+std::vector<int>& MeshDestroy::PartMesh::SubmeshList(std::vector<std::vector<int>>& lists, int submesh) {
+    while (static_cast<int>(lists.size()) <= submesh) {
+        if (spareLists_.empty()) {
+            lists.emplace_back();
+        } else {
+            lists.push_back(std::move(spareLists_.back()));
+            spareLists_.pop_back();
+        }
+    }
+    return lists[submesh];
+}
+
+bool MeshDestroy::PartMesh::IsValide() const {
+    if (filled_) return !Vertices.empty() && !Normals.empty() && !Triangles.empty() && !UV.empty();
+    return !_Verticies.empty() && !_Normals.empty() && !_Triangles.empty() && !_UVs.empty();
 }
 
 void MeshDestroy::PartMesh::FillArrays() {
-    Vertices.assign(_Verticies.begin(), _Verticies.end());
-    Normals.assign(_Normals.begin(), _Normals.end());
-    UV.assign(_UVs.begin(), _UVs.end());
-    Triangles.resize(_Triangles.size());
-    for (size_t i = 0; i < _Triangles.size(); ++i) Triangles[i].assign(_Triangles[i].begin(), _Triangles[i].end());
+    if (filled_) return;
+    // The collected lists become the finished arrays as they are (no copy); the lists keep the
+    // arrays' old buffers for the next use.
+    Vertices.swap(_Verticies);
+    Normals.swap(_Normals);
+    UV.swap(_UVs);
+    Triangles.swap(_Triangles);
+    _Verticies.clear();
+    _Normals.clear();
+    _UVs.clear();
+    for (auto& list : _Triangles) {
+        list.clear();
+        spareLists_.push_back(std::move(list));
+    }
+    _Triangles.clear();
+    filled_ = true;
 }
 
 void MeshDestroy::PartMesh::Clear() {
     _Verticies.clear();
     _Normals.clear();
-    for (auto& list : _Triangles) list.clear();
-    _Triangles.clear();
     _UVs.clear();
     Vertices.clear();
     Normals.clear();
-    for (auto& list : Triangles) list.clear();
-    Triangles.clear();
     UV.clear();
+    for (auto* lists : {&_Triangles, &Triangles}) {
+        for (auto& list : *lists) {
+            list.clear();
+            spareLists_.push_back(std::move(list));
+        }
+        lists->clear();
+    }
+    filled_ = false;
     fragmentObject = nullptr;
     Bounds = ::Bounds();
     fragmentBody = nullptr;
@@ -121,9 +166,13 @@ GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Tra
     auto* renderer = fragment->AddComponent<MeshRenderer>();
     renderer->sharedMaterials.assign(1, material);
     fragment->AddComponent<MeshFilter>()->mesh = mesh;
-    if (SpansVolume(mesh->vertices, Bounds)) {
+    // The hull gets the distinct points only: the same hull, built from a tenth of the points.
+    auto hullPoints = std::make_shared<Mesh>();
+    DistinctPoints(mesh->vertices, hullPoints->vertices);
+    hullPoints->RecalculateBounds();
+    if (SpansVolume(hullPoints->vertices, Bounds)) {
         auto* hull = fragment->AddComponent<MeshCollider>();
-        hull->SetSharedMesh(mesh);
+        hull->SetSharedMesh(hullPoints);
         hull->SetMargin(FragmentHullMargin);
     } else {
         // Too few distinct points for a hull: a thin box over the piece instead.

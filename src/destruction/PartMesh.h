@@ -28,13 +28,13 @@ public:
     ::Bounds Bounds;
     Rigidbody* fragmentBody = nullptr;  // made by MakeFragmentObject
 
-    // Something was collected: vertices, normals, triangles and texture coordinates.
-    bool IsValide() const {
-        return !_Verticies.empty() && !_Normals.empty() && !_Triangles.empty() && !_UVs.empty();
-    }
+    // Something was collected: vertices, normals, triangles and texture coordinates (in the
+    // lists, or in the arrays once filled).
+    bool IsValide() const;
     void AddTriangle(int submesh, const Vector3& vert1, const Vector3& vert2, const Vector3& vert3,
                      const Vector3& normal1, const Vector3& normal2, const Vector3& normal3, const Vector2& uv1,
                      const Vector2& uv2, const Vector2& uv3);
+    // Makes the collected lists the finished arrays (Vertices, Normals, Triangles, UV).
     void FillArrays();
     // Creates the fragment: named after the slicer's object, on the "Fx" layer, under `parent`,
     // placed and scaled after the slicer's Parent (scale divided by `destroyScale`), with a
@@ -45,4 +45,10 @@ public:
     // Empties everything, keeping the buffers' capacity.
     void Clear();
     int TriangleCount() const;
+
+private:
+    friend class MeshDestroy;
+    std::vector<int>& SubmeshList(std::vector<std::vector<int>>& lists, int submesh);
+    std::vector<std::vector<int>> spareLists_;  // emptied index lists, kept for reuse
+    bool filled_ = false;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "destruction/MeshDestroy.h"
@@ -263,4 +264,32 @@ TEST(SliceInput, BrokenIndicesAndMissingAttributesAreLeftOut) {
     EXPECT_EQ(part->UV.size(), 3u);
     Random::Seed(3);
     for (const auto& piece : Slice(mesh)) EXPECT_TRUE(AllFinite(*piece));
+}
+
+TEST(SlicePasses, SplittingBothSidesAtOnceGivesWhatEachSideAloneGives) {
+    auto sphere = MakeSphere(8, 12);
+    auto box = MakeBox(Vector3(0.2f, 0, 0));
+    MeshDestroy slicer;
+    Random::Seed(11);
+    for (const auto& mesh : {sphere, box}) {
+        PartPtr whole = slicer.MakeMainPart(*mesh);
+        for (int cut = 0; cut < 20; ++cut) {
+            const Plane plane = PlaneThrough(Random::InsideUnitSphere() * 0.4f, Random::OnUnitSphere());
+            MeshDestroy::PartMesh positive, negative;
+            slicer.Split(*whole, plane, positive, negative);
+            PartPtr left = slicer.GenerateMesh(*whole, plane, true);
+            PartPtr right = slicer.GenerateMesh(*whole, plane, false);
+            for (auto [one, other] : {std::pair{&positive, left.get()}, std::pair{&negative, right.get()}}) {
+                ASSERT_EQ(one->IsValide(), other->IsValide());
+                ASSERT_EQ(one->Vertices.size(), other->Vertices.size());
+                for (size_t i = 0; i < one->Vertices.size(); ++i) {
+                    ASSERT_TRUE(SameBits(one->Vertices[i], other->Vertices[i]));
+                    ASSERT_TRUE(SameBits(one->Normals[i], other->Normals[i]));
+                    ASSERT_EQ(one->UV[i], other->UV[i]);
+                }
+                EXPECT_EQ(one->Triangles, other->Triangles);
+                EXPECT_TRUE(SameBits(one->Bounds.center, other->Bounds.center));
+            }
+        }
+    }
 }
