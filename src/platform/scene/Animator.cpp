@@ -118,9 +118,11 @@ AnimatorState* AnimatorController::FindState(const std::string& n) {
 void Animator::Awake() { SyncController(); }
 
 void Animator::OnEnable() {
-    // Like a fresh start: an object taken from a pool plays from its default state.
-    if (controller && bound_ == controller) Rebind();
+    // Enabled again (an object taken from a pool): a fresh start from the default state.
+    if (disabledOnce_ && controller) Rebind();
 }
+
+void Animator::OnDisable() { disabledOnce_ = true; }
 
 void Animator::SyncController() {
     if (bound_ == controller) return;

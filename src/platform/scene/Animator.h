@@ -131,6 +131,7 @@ public:
     bool IsEngineComponent() const override { return true; }
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
 
     AnimatorControllerPtr controller;
@@ -183,4 +184,5 @@ private:
     AnimatorStateInfo current_;
     float stateTime_ = 0;
     bool hasState_ = false;
+    bool disabledOnce_ = false;
 };
