@@ -51,9 +51,10 @@ void CameraFOVUdapter::Start() {
     Camera* cam = camera.Get();
     if (!cam) return;
     float dx = defaultResolution.x, dy = defaultResolution.y;
+    // Without a usable reference or screen (headless at 0×0, minimised) the authored field of
+    // view stays.
+    if (!(dx > 0 && dy > 0 && cam->PixelWidth() > 0 && cam->PixelHeight() > 0)) return;
     float aspect = cam->Aspect();
-    // Without a usable reference or screen the authored field of view stays.
-    if (!(dx > 0 && dy > 0 && aspect > 0)) return;
     float v = cam->fieldOfView;
     float h = 2 * std::atan(std::tan(v * 0.017453292f / 2) / (dx / dy)) * 57.29578f;
     float fov = CalcVerticalFov(h, aspect);

@@ -31,7 +31,7 @@ public:
 class CameraFOVUdapter : public Component {
 public:
     Ref<Camera> camera;
-    Vector2 defaultResolution{1080, 1920};
+    Vector2 defaultResolution{1920, 1080};  // (dx, dy): screens of aspect dy / dx keep the field of view
 
     void Start() override;
     static float CalcVerticalFov(float hFovInDeg, float aspectRatio);
