@@ -107,6 +107,9 @@ MeshDestroy::PartPtr MeshDestroy::NewPart() {
 
 void MeshDestroy::Recycle(PartPtr part) {
     if (!part) return;
+    // Four passes hold at most 16 + 32 parts at once; more would only keep memory.
+    constexpr size_t MaxFreeParts = 64;
+    if (FreeParts().size() >= MaxFreeParts) return;
     part->Clear();
     FreeParts().push_back(std::move(part));
 }
