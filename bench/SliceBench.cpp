@@ -9,6 +9,7 @@
 // (the complexity fit at the end of each family).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/GameSettings.h"
@@ -35,8 +36,10 @@ MeshPtr MeshFor(int64_t which) {
     return MeshBuilder::Sphere(0.5f, segments, segments / 2);
 }
 
+// On a shared machine run with --benchmark_repetitions=N: the "min" row is the least disturbed.
 void Args(benchmark::internal::Benchmark* b) {
     for (int64_t n : {0, 1, 1000, 2000, 4000, 16000}) b->Arg(n);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 void BM_Slice(benchmark::State& state) {
