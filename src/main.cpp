@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <malloc.h>
 
+#include "content/Visuals.h"
 #include "core/Application.h"
 #include "platform/app/WindowedRunner.h"
 #include "platform/core/Log.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
+    RegisterVisuals();
     Application app(options);
     if (!app.Start()) return 1;
     if (!options.headless) {

@@ -48,6 +48,17 @@ double MillisecondsSinceProcessStart() {
     return nowMs - static_cast<double>(start) * 1000.0 / ticks;
 }
 
+long ResidentKilobytes() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
+
 WindowedRunner::WindowedRunner(Engine& engine) : engine_(engine) {}
 
 WindowedRunner::~WindowedRunner() {
@@ -206,6 +217,10 @@ int WindowedRunner::Run(const AppOptions& options) {
     }
     int status = 0;
     if (!options.screenshot.empty() && !WriteScreenshot(options.screenshot)) status = 1;
+    if (Trace::Enabled())
+        TraceEvent("run_end")
+            .Field("frames", static_cast<int64_t>(Time::FrameCount()))
+            .Field("rss_kb", static_cast<int64_t>(ResidentKilobytes()));
     engine_.SendQuit();
     return status;
 }

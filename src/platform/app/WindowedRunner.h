@@ -52,3 +52,5 @@ private:
 
 // Milliseconds since the process started (for the start-up figure in the trace).
 double MillisecondsSinceProcessStart();
+// The process's resident memory (VmRSS) in kilobytes, or -1.
+long ResidentKilobytes();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/assets/Content.h"
 #include "platform/core/Screen.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/core/Trace.h"
 #include "platform/render/Font.h"
 #include "platform/time/Time.h"
@@ -15,6 +17,7 @@ RenderModule::RenderModule(Engine& engine, RenderBackend& backend) : engine_(eng
     engine_.AddModule(this);
     current = this;
     Font::InstallTextMeasure();
+    if (Content::Exists("settings/Render.json")) RenderSettings::Load();
 }
 
 RenderModule::~RenderModule() {

@@ -10,7 +10,18 @@ std::map<std::string, TemplateBuilder>& Registry() {
     static std::map<std::string, TemplateBuilder> registry;
     return registry;
 }
+std::map<std::string, TemplateDecorator>& Decorators() {
+    static std::map<std::string, TemplateDecorator> decorators;
+    return decorators;
+}
 }  // namespace
+
+void Templates::SetDecorator(const std::string& key, TemplateDecorator decorator) {
+    if (decorator)
+        Decorators()[key] = std::move(decorator);
+    else
+        Decorators().erase(key);
+}
 
 void Templates::Register(const std::string& name, TemplateBuilder builder) {
     Registry()[name] = std::move(builder);
@@ -44,6 +55,7 @@ GameObject* Instantiate(const TemplateRef& ref, Transform* parent, const Vector3
     GameObject* root = scene->CreateObject(ref.name, parent);
     root->GetTransform()->SetPositionAndRotation(position, rotation);
     builder(*root);
+    for (const auto& [key, decorate] : Decorators()) decorate(*root, ref.name);
     scene->EndBuild();
     return root;
 }

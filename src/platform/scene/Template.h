@@ -23,6 +23,9 @@ struct TemplateRef {
 // Fills the root object (already named and placed) with components and children. Awake and
 // OnEnable of everything it adds run after it returns.
 using TemplateBuilder = std::function<void(GameObject& root)>;
+// Runs after a template's builder, inside the same build (looks, effects layered over what the
+// builder made). Gets the template's name.
+using TemplateDecorator = std::function<void(GameObject& root, const std::string& templateName)>;
 
 class Templates {
 public:
@@ -30,6 +33,9 @@ public:
     static bool Exists(const std::string& name);
     static void Clear();
     static int Count();
+    // Sets (or replaces) the decorator stored under `key`; an empty function removes it.
+    // Decorators run in key order after every builder.
+    static void SetDecorator(const std::string& key, TemplateDecorator decorator);
 };
 
 // Creates an instance of the template under `parent` (or at the root). An empty reference

@@ -1,0 +1,354 @@
+#include "content/Visuals.h"
+
+#include <cmath>
+
+#include "content/GameplayLooks.h"
+#include "content/VisualMeshes.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshBuilder.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TextMesh.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Template.h"
+#include "platform/time/Time.h"
+
+namespace {
+// Turns its object about y and bobs it (pickups).
+class Spin : public Component {
+public:
+    float degreesPerSecond = 90;
+    float bobHeight = 0.08f;
+    void Start() override { base_ = GetTransform()->LocalPosition(); }
+    void Update() override {
+        t_ += Time::DeltaTime();
+        GetTransform()->SetLocalRotation(Quat::Euler(tilt, t_ * degreesPerSecond, 0));
+        GetTransform()->SetLocalPosition(base_ + Vector3(0, std::sin(t_ * 3.0f) * bobHeight, 0));
+    }
+    float tilt = 0;
+
+private:
+    Vector3 base_{0, 0, 0};
+    float t_ = 0;
+};
+
+// Swings the turtle's legs while its root moves.
+class LegSwing : public Component {
+public:
+    std::vector<Ref<Transform>> legs;
+    void Start() override { last_ = GetTransform()->Position(); }
+    void Update() override {
+        Vector3 p = GetTransform()->Position();
+        float dt = Time::DeltaTime();
+        float speed = dt > 0 ? Vec::Distance(p, last_) / dt : 0;
+        last_ = p;
+        moving_ = Mathf::MoveTowards(moving_, speed > 0.05f ? 1.0f : 0.0f, dt * 6);
+        phase_ += dt * 14.0f * moving_;
+        for (size_t i = 0; i < legs.size(); ++i)
+            if (Transform* leg = legs[i].Get()) {
+                float side = (i % 2 == 0) ? 1.0f : -1.0f;
+                leg->SetLocalRotation(Quat::Euler(std::sin(phase_) * 35.0f * side * moving_, 0, 0));
+            }
+    }
+
+private:
+    Vector3 last_{0, 0, 0};
+    float phase_ = 0;
+    float moving_ = 0;
+};
+
+MaterialPtr Lit(const Color& color, const char* name, float specular = 1, float rim = 1) {
+    auto m = std::make_shared<Material>("Lit");
+    m->name = name;
+    m->SetColor(color);
+    if (specular != 1) m->SetFloat("_Specular", specular);
+    if (rim != 1) m->SetFloat("_Rim", rim);
+    if (color.a < 1) m->renderQueue = 3000;
+    return m;
+}
+
+MeshRenderer* AddPart(Transform* parent, const char* name, const MeshPtr& mesh, const MaterialPtr& material,
+                      const Vector3& position, const Vector3& scale, const Quaternion& rotation = Quat::Identity,
+                      bool shadow = false) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->GetTransform()->SetLocalPosition(position);
+    go->GetTransform()->SetLocalRotation(rotation);
+    go->GetTransform()->SetLocalScale(scale);
+    go->SetLayer(parent->GetGameObject()->Layer());
+    go->AddComponent<MeshFilter>()->mesh = mesh;
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->SetSharedMaterial(material);
+    r->castShadows = shadow;
+    return r;
+}
+
+void SetMesh(GameObject* go, const MeshPtr& mesh) {
+    if (!go) return;
+    if (auto* f = go->GetComponent<MeshFilter>()) f->mesh = mesh;
+}
+
+Color Shade(const Color& c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
+
+GameObject* Child(GameObject& root, const char* path) {
+    Transform* t = root.GetTransform()->Find(path);
+    return t ? t->GetGameObject() : nullptr;
+}
+
+void BoldLabel(GameObject* go, float worldSize, float parentScale) {
+    if (!go) return;
+    if (auto* text = go->GetComponent<TextMesh>()) {
+        text->fontStyle = 1;
+        if (worldSize > 0) text->fontSize = worldSize / (parentScale > 0 ? parentScale : 1);
+    }
+}
+
+void DressBlock(GameObject& root) {
+    SetMesh(&root, VisualMeshes::RoundedCube(0.14f));
+    if (auto* r = root.GetComponent<MeshRenderer>()) {
+        MaterialPtr m = r->SharedMaterial();
+        if (m) m->SetFloat("_Specular", 0.8f);
+    }
+    BoldLabel(Child(root, "Health"), 0.62f, root.GetTransform()->LocalScale().x);
+}
+
+void DressBall(GameObject& root, bool fire) {
+    GameObject* look = Child(root, "Look");
+    SetMesh(look, VisualMeshes::SmoothSphere());
+    auto* trail = root.AddComponent<TrailRenderer>();
+    trail->time = fire ? 0.25f : 0.18f;
+    float radius = look ? look->GetTransform()->LocalScale().x * 0.5f : 0.2f;
+    trail->startWidth = radius * 1.6f;
+    trail->endWidth = 0;
+    trail->minVertexDistance = 0.15f;
+    trail->startColor = fire ? Color(1.0f, 0.6f, 0.15f, 0.8f) : Color(0.75f, 0.9f, 1.0f, 0.55f);
+    trail->endColor = fire ? Color(1.0f, 0.25f, 0.05f, 0) : Color(0.6f, 0.8f, 1.0f, 0);
+    if (look)
+        if (auto* r = look->GetComponent<MeshRenderer>()) {
+            MaterialPtr m = r->GetMaterial();
+            if (fire) {
+                m->SetColor("_EmissionColor", Color(1.0f, 0.45f, 0.1f, 0.55f));
+            } else {
+                m->SetColor("_EmissionColor", Color(0.6f, 0.75f, 1.0f, 0.12f));
+                m->SetFloat("_Specular", 1.6f);
+            }
+        }
+    if (fire)
+        if (GameObject* fx = Child(root, "Fire"))
+            if (auto* ps = fx->GetComponent<ParticleSystem>()) {
+                ps->additive = true;
+                ps->startSize = ParticleRange(0.25f, 0.45f);
+                ps->startSpeed = ParticleRange(0.3f, 0.9f);
+                ps->startLifetime = ParticleRange(0.2f, 0.35f);
+                ps->rateOverTime = 70;
+                ps->maxParticles = 64;
+                ps->colorOverLifetime = true;
+                ps->colorStart = Color(1.0f, 0.85f, 0.35f, 0.9f);
+                ps->colorEnd = Color(1.0f, 0.2f, 0.05f, 0);
+                ps->startColor = Color(1, 1, 1, 1);
+            }
+}
+
+void DressCannon(GameObject& root) {
+    GameObject* base = Child(root, "Base");
+    GameObject* barrel = Child(root, "Root/Barrel");
+    GameObject* turn = Child(root, "Root");
+    if (!base || !barrel || !turn) return;
+    auto* baseRenderer = base->GetComponent<MeshRenderer>();
+    auto* barrelRenderer = barrel->GetComponent<MeshRenderer>();
+    Color body = baseRenderer && baseRenderer->SharedMaterial() ? baseRenderer->SharedMaterial()->GetColor()
+                                                                 : Color(0.4f, 0.45f, 0.5f);
+    Color metal = barrelRenderer && barrelRenderer->SharedMaterial() ? barrelRenderer->SharedMaterial()->GetColor()
+                                                                      : Color(0.25f, 0.28f, 0.32f);
+    // A round platform with a rim, a dome that turns with the barrel, a barrel with a lip.
+    SetMesh(base, VisualMeshes::Disc());
+    base->GetTransform()->SetLocalScale(Vector3(1.5f, 0.3f, 1.5f));
+    base->GetTransform()->SetLocalPosition(Vector3(0, -0.25f, 0));
+    AddPart(base->GetTransform(), "Rim", VisualMeshes::Ring(), Lit(Shade(body, 0.7f), "CannonRim"),
+            Vector3(0, 0.5f, 0), Vector3(1.25f, 1.6f, 1.25f));
+    AddPart(turn->GetTransform(), "Dome", VisualMeshes::SmoothSphere(), Lit(body, "CannonDome", 1.3f),
+            Vector3(0, 0.0f, 0), Vector3(0.85f, 0.75f, 0.85f), Quat::Identity, true);
+    SetMesh(barrel, VisualMeshes::Barrel());
+    barrel->GetTransform()->SetLocalScale(Vector3(1.0f, 0.42f, 0.42f));
+    if (barrelRenderer) barrelRenderer->GetMaterial()->SetFloat("_Specular", 1.8f);
+    (void)metal;
+    BoldLabel(Child(root, "BallsCount"), 0.5f, 1);
+}
+
+void DressTurtle(GameObject& root) {
+    GameplayLooks* looks = GameplayLooks::Instance();
+    float s = looks->turtleSize;
+    GameObject* body = Child(root, "Body");
+    if (body)
+        if (auto* r = body->GetComponent<Renderer>()) {
+            MaterialPtr m = r->GetMaterial();
+            m->SetTexture("_MainTex", VisualMeshes::ShellTexture());
+            m->SetFloat("_Specular", 0.7f);
+        }
+    Color skin(0.72f, 0.86f, 0.45f, 1);
+    MaterialPtr skinMaterial = Lit(skin, "TurtleSkin", 0.5f);
+    Transform* t = root.GetTransform();
+    Transform* bodyT = body ? body->GetTransform() : t;
+    (void)bodyT;
+    // Head toward the death line (-z), eyes on it; four legs that swing while walking.
+    MeshRenderer* head = AddPart(t, "Head", VisualMeshes::SmoothSphere(), skinMaterial, Vector3(0, 0.02f * s, -0.55f * s),
+                                 Vector3(0.42f * s));
+    MaterialPtr white = Lit(Color(1, 1, 1), "Eye", 0.4f, 0.3f);
+    MaterialPtr black = Lit(Color(0.05f, 0.05f, 0.08f), "Pupil", 2.0f, 0.2f);
+    for (float side : {-1.0f, 1.0f}) {
+        MeshRenderer* eye = AddPart(head->GetTransform(), "Eye", VisualMeshes::SmoothSphere(), white,
+                                    Vector3(0.22f * side, 0.22f, -0.32f), Vector3(0.32f));
+        AddPart(eye->GetTransform(), "Pupil", VisualMeshes::SmoothSphere(), black, Vector3(0, 0.05f, -0.32f),
+                Vector3(0.5f));
+    }
+    auto* swing = root.AddComponent<LegSwing>();
+    const Vector3 legs[4] = {{-0.36f, 0, -0.3f}, {0.36f, 0, -0.3f}, {-0.36f, 0, 0.3f}, {0.36f, 0, 0.3f}};
+    for (const Vector3& p : legs) {
+        GameObject* pivot = GameObject::Create("Leg", t);
+        pivot->GetTransform()->SetLocalPosition(Vector3(p.x * s, -0.12f * s, p.z * s));
+        AddPart(pivot->GetTransform(), "Foot", VisualMeshes::SmoothSphere(), skinMaterial, Vector3(0, -0.1f * s, 0),
+                Vector3(0.26f * s, 0.2f * s, 0.3f * s));
+        swing->legs.push_back(Ref<Transform>(pivot->GetTransform()));
+    }
+    AddPart(t, "Tail", VisualMeshes::SmoothSphere(), skinMaterial, Vector3(0, -0.05f * s, 0.55f * s),
+            Vector3(0.14f * s, 0.1f * s, 0.2f * s));
+}
+
+void DressPickup(GameObject& root, bool coin) {
+    GameObject* look = Child(root, "Look");
+    if (!look) return;
+    auto* r = look->GetComponent<MeshRenderer>();
+    Color c = r && r->SharedMaterial() ? r->SharedMaterial()->GetColor() : Color(1, 0.8f, 0.2f);
+    float size = look->GetTransform()->LocalScale().x;
+    auto* spin = look->AddComponent<Spin>();
+    if (coin) {
+        SetMesh(look, VisualMeshes::Disc());
+        look->GetTransform()->SetLocalScale(Vector3(size, size * 0.16f, size));
+        spin->tilt = 90;  // stands on its edge, turning
+        spin->degreesPerSecond = 160;
+        if (r) {
+            r->GetMaterial()->SetColor("_EmissionColor", Color(1.0f, 0.7f, 0.1f, 0.25f));
+            r->GetMaterial()->SetFloat("_Specular", 2.0f);
+        }
+    } else {
+        SetMesh(look, VisualMeshes::Ring());
+        look->GetTransform()->SetLocalScale(Vector3(size * 1.3f));
+        spin->tilt = 70;
+        spin->degreesPerSecond = 120;
+        if (r) r->GetMaterial()->SetColor("_EmissionColor", Color(c.r, c.g, c.b, 0.3f));
+        GameObject* label = GameObject::Create("PlusOne", root.GetTransform());
+        label->GetTransform()->SetLocalPosition(Vector3(0, 0.5f, 0));
+        label->GetTransform()->SetLocalRotation(Quat::Euler(62, 0, 0));
+        auto* text = label->AddComponent<TextMesh>();
+        text->SetText("+1");
+        text->fontSize = 0.42f;
+        text->fontStyle = 1;
+        text->color = Color(1, 1, 1, 1);
+    }
+}
+
+void DressEffect(GameObject& root) {
+    // Sparks glow: additive dots that shrink as they fade.
+    if (auto* ps = root.GetComponent<ParticleSystem>()) {
+        ps->additive = true;
+        ps->startSize = ParticleRange(ps->startSize.min * 1.4f, ps->startSize.max * 1.6f);
+        ps->startSpeed = ParticleRange(ps->startSpeed.min * 1.5f, ps->startSpeed.max * 1.8f);
+        ps->drag = 2.0f;
+    }
+}
+
+// The arena: a tiled floor inside the walls, a darker ground outside, coloured walls with a
+// light top edge, the death line as a glowing strip and the warning zone striped in red.
+void DressLevel(GameObject& root) {
+    const RenderSettings& rs = RenderSettings::Current();
+    const float floorY = rs.shadowPlaneY;
+    Transform* t = root.GetTransform();
+    GameObject* arena = Child(root, "Arena");
+    Vector3 center(0, 0, 3.5f), size(10, 4, 22);
+    if (arena)
+        if (auto* box = arena->GetComponent<BoxCollider>()) {
+            center = arena->GetTransform()->Position();
+            size = box->Size();
+        }
+    GameObject* visuals = GameObject::Create("Visuals", t);
+    MeshPtr floor = MeshBuilder::Plane(Vector2(size.x, size.z), 1);
+    for (Vector2& uv : floor->uv) uv = Vector2(uv.x * size.x * 0.5f, uv.y * size.z * 0.5f);
+    auto floorMaterial = Lit(Color(0.55f, 0.6f, 0.82f), "Floor", 0.3f, 0.0f);
+    floorMaterial->SetTexture("_MainTex", VisualMeshes::FloorTexture());
+    MeshRenderer* floorRenderer = AddPart(visuals->GetTransform(), "Floor", floor, floorMaterial,
+                                          Vector3(center.x, floorY, center.z), Vector3(1));
+    (void)floorRenderer;
+    AddPart(visuals->GetTransform(), "Ground", MeshBuilder::Plane(Vector2(80, 80), 1),
+            Lit(Color(0.2f, 0.24f, 0.38f), "Ground", 0.0f, 0.0f), Vector3(center.x, floorY - 0.6f, center.z + 10),
+            Vector3(1));
+
+    if (GameObject* walls = Child(root, "Walls"))
+        for (Transform* w : walls->GetTransform()->Children()) {
+            auto* r = w->GetGameObject()->GetComponent<MeshRenderer>();
+            auto* box = w->GetGameObject()->GetComponent<BoxCollider>();
+            if (!r || !box) continue;
+            r->SetSharedMaterial(Lit(Color(0.44f, 0.5f, 0.78f), "Wall", 0.5f));
+            Vector3 ws = box->Size();
+            // A light cap along the top of the wall.
+            AddPart(w, "Cap", MeshBuilder::Box(Vector3(ws.x + 0.08f, 0.16f, ws.z + 0.08f)),
+                    Lit(Color(0.85f, 0.88f, 1.0f), "WallCap", 0.6f), Vector3(0, ws.y * 0.5f, 0), Vector3(1));
+        }
+    if (GameObject* death = Child(root, "DeathLine")) {
+        auto* r = death->GetComponent<MeshRenderer>();
+        auto* box = death->GetComponent<BoxCollider>();
+        if (r && box) {
+            Vector3 ds = box->Size();
+            auto m = std::make_shared<Material>("Unlit");
+            m->name = "DeathLine";
+            m->SetColor(Color(1.0f, 0.28f, 0.3f, 0.9f));
+            m->renderQueue = 3000;
+            r->SetSharedMaterial(m);
+            r->castShadows = false;
+            if (auto* f = death->GetComponent<MeshFilter>()) f->mesh = MeshBuilder::Box(Vector3(ds.x, 0.02f, 0.18f));
+            death->GetTransform()->SetPosition(Vector3(death->GetTransform()->Position().x, floorY + 0.02f,
+                                                       death->GetTransform()->Position().z));
+        }
+    }
+    if (GameObject* zone = Child(root, "PreDeathZone"))
+        if (auto* box = zone->GetComponent<BoxCollider>()) {
+            Vector3 zs = box->Size();
+            MeshPtr stripes = MeshBuilder::Plane(Vector2(zs.x, zs.z), 1);
+            for (Vector2& uv : stripes->uv) uv = Vector2(uv.x * zs.x * 0.6f, uv.y * zs.z * 0.6f);
+            auto m = std::make_shared<Material>("Unlit");
+            m->name = "WarningZone";
+            m->SetColor(Color(1.0f, 0.35f, 0.3f, 0.35f));
+            m->SetTexture("_MainTex", VisualMeshes::StripeTexture());
+            m->renderQueue = 3000;
+            Vector3 p = zone->GetTransform()->Position();
+            AddPart(visuals->GetTransform(), "WarningStripes", stripes, m, Vector3(p.x, floorY + 0.01f, p.z),
+                    Vector3(1));
+        }
+}
+
+void Decorate(GameObject& root, const std::string& name) {
+    if (name.rfind("Block/", 0) == 0) return DressBlock(root);
+    if (name.rfind("Level/", 0) == 0) return DressLevel(root);
+    if (name == "CannonBall") return DressBall(root, false);
+    if (name == "FireBall") return DressBall(root, true);
+    if (name == "Turtle") return DressTurtle(root);
+    if (name == "Coin") return DressPickup(root, true);
+    if (name == "Ammo") return DressPickup(root, false);
+    if (name == "FxCollision" || name == "BlockDestroyFx" || name == "FxAmmoCollect" || name == "FxCoinCollect")
+        return DressEffect(root);
+    if (name == "TrajectoryDot") {
+        SetMesh(&root, VisualMeshes::SmoothSphere());
+        if (auto* r = root.GetComponent<MeshRenderer>()) {
+            r->castShadows = false;
+            r->GetMaterial()->shader = "Unlit";
+        }
+        return;
+    }
+    if (name == "UiAnnouncer") return BoldLabel(Child(root, "Label"), 0, 1);
+    for (const CannonLook& look : GameplayLooks::Instance()->cannons)
+        if (look.name == name) return DressCannon(root);
+    if (name == "Cannon") DressCannon(root);
+}
+}  // namespace
+
+void RegisterVisuals() { Templates::SetDecorator("visuals", &Decorate); }
