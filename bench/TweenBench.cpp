@@ -19,6 +19,9 @@ namespace {
 std::atomic<long long> allocations{0};
 }
 
+// GCC warns about free() on memory from a replaced operator new; here that pairing is the point.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;

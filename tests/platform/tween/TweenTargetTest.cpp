@@ -110,9 +110,11 @@ TEST_F(TweenTargets, GetterSetterTweensAndTheirLifetime) {
 TEST_F(TweenTargets, NullAndForeignTargetsMakeInertTweens) {
     Loose loose;
     Tween a = Tweens::Fade(&loose, 1, 0.1f);
+    EXPECT_TRUE(a.IsActive());  // a tween that times but writes nothing
     EXPECT_EQ(log.Count(LogLevel::Error, "does not derive from Object"), 1);
     Tween b = Tweens::Move(nullptr, Vector3(1), 0.1f);
     Tween c = Tweens::MaterialColor(nullptr, Color(), 0.1f);
+    EXPECT_TRUE(c.IsActive());
     int completed = 0;
     b.OnComplete([&] { ++completed; });
     engine.RunFrames(10);

@@ -263,7 +263,7 @@ TEST_F(TweenTest, RealTimeDelayedCallFiresUnderTimeScaleZero) {
     int scaled = 0, real = 0;
     Tweens::DelayedCall(0.5f, [&] { ++scaled; });
     Tweens::DelayedCall(0.5f, [&] { ++real; }, true).SetId("DelayCall");
-    Tween ignoring = Tweens::MoveX(target, 1, 0.5f).SetUpdate(true);
+    Tweens::MoveX(target, 1, 0.5f).SetUpdate(true);
     Time::SetTimeScale(0);
     Frames(40);
     EXPECT_EQ(real, 1);
