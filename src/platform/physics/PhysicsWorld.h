@@ -12,7 +12,8 @@
 //      and OnTriggerEnter/Exit on the components of both objects.
 // A collider that is disabled or destroyed while touching raises no exit.
 //
-// Whoever runs an Engine owns one (the application, a test, a benchmark):
+// Whoever runs an Engine owns one, and only one at a time (the application, a test, a
+// benchmark); declare it after the engine:
 //     Engine engine;
 //     PhysicsWorld physics(engine);
 #include <cstdint>

@@ -132,6 +132,23 @@ TEST_F(DynamicsTest, SpawnedKinematicBlockBecomesDynamicAndAsleep) {
     EXPECT_LT(ball->GetComponent<TestBall>()->velocity.z, 0.0f);
 }
 
+TEST_F(DynamicsTest, SleepingBlocksCarriedByTheirParentStillReachTheDeathLine) {
+    GameObject* blocks = GameObject::Create("Blocks");
+    GameObject* block = MakeDynamicBox("Block", {0, 0, 5});
+    block->GetTransform()->SetParent(blocks->GetTransform());
+    body->SetUseGravity(false);
+    body->Sleep();
+    GameObject* line = MakeBox("DeathLine", {0, 0, 0}, {10, 2, 0.5f}, true);
+    auto* rec = line->AddComponent<ContactRecorder>();
+    for (int i = 0; i < 120 && rec->Count("trigger_enter") == 0; ++i) {
+        blocks->GetTransform()->Translate({0, 0, -0.05f});
+        engine.Step();
+    }
+    EXPECT_EQ(rec->Count("trigger_enter"), 1);
+    EXPECT_TRUE(body->IsSleeping());
+    EXPECT_EQ(physics.GetStats().awake, 0);
+}
+
 TEST_F(DynamicsTest, ConvexMeshFragmentFallsAndRestsOnItsHull) {
     MakeBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
     GameObject* fragment = GameObject::Create("Fragment");

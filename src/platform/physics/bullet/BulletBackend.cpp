@@ -420,15 +420,28 @@ void BulletBackend::OnColliderDisabled(Collider* c) {
     if (!s) return;
     RemoveFromWorld(*s);
     activeShapes_.erase(std::remove(activeShapes_.begin(), activeShapes_.end(), s), activeShapes_.end());
-    if (PhysicsBodyState* owner = s->compoundOwner) {
-        // The body keeps going without it; its compound is rebuilt at the next sync.
-        for (size_t i = 0; i < owner->children.size(); ++i)
-            if (owner->children[i] == c) {
-                owner->children[i] = nullptr;
-                owner->childVersions[i] = 0;
-            }
-        s->compoundOwner = nullptr;
+    DetachFromCompound(*s);
+}
+
+void BulletBackend::DetachFromCompound(PhysicsShapeState& shape) {
+    PhysicsBodyState* owner = shape.compoundOwner;
+    if (!owner) return;
+    // The body keeps going without it; its compound is rebuilt at the next sync. Nothing of
+    // Bullet's may point at the shape meanwhile (it may be rebuilt or deleted next).
+    if (shape.shape) {
+        if (owner->rb->getCollisionShape() == shape.shape.get()) {
+            RemoveFromWorld(*owner);
+            owner->rb->setCollisionShape(owner->compound.get());
+        }
+        owner->compound->removeChildShape(shape.shape.get());
+        if (owner->compound->getNumChildShapes() == 0) RemoveFromWorld(*owner);
     }
+    for (size_t i = 0; i < owner->children.size(); ++i)
+        if (owner->children[i] == shape.collider) {
+            owner->children[i] = nullptr;
+            owner->childVersions[i] = 0;
+        }
+    shape.compoundOwner = nullptr;
 }
 
 void BulletBackend::OnColliderDestroyed(Collider* c) {
@@ -451,6 +464,11 @@ void BulletBackend::OnBodyDisabled(Rigidbody* r) {
     activeBodies_.erase(std::remove(activeBodies_.begin(), activeBodies_.end(), s), activeBodies_.end());
     for (Collider* c : s->children)
         if (c) PurgePairs(c);
+    // Its colliders may become static ones meanwhile (and rebuild their shapes): let go of them.
+    while (s->compound->getNumChildShapes() > 0) s->compound->removeChildShapeByIndex(s->compound->getNumChildShapes() - 1);
+    s->rb->setCollisionShape(s->compound.get());
+    s->children.clear();
+    s->childVersions.clear();
     for (auto& shape : shapes_)
         if (shape->body == s) {
             shape->body = nullptr;
@@ -559,13 +577,13 @@ void BulletBackend::RefreshRoles() {
         s->detect = detect;
         s->body = owner;
         s->layer = c->GetGameObject()->Layer();
+        if (s->compoundOwner && s->compoundOwner != (child ? owner : nullptr)) DetachFromCompound(*s);
         if (child) {
             RemoveFromWorld(*s);
             s->compoundOwner = owner;
             owner->scratch.push_back(c);
         } else {
-            s->compoundOwner = nullptr;
-            if (changed && s->inWorld) {
+            if (changed) {
                 RemoveFromWorld(*s);
                 s->shapeVersion = 0;  // rebuild flags and object
             }
@@ -590,6 +608,17 @@ void BulletBackend::RefreshRoles() {
 
 void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
     btCompoundShape* compound = s.compound.get();
+    // A shape about to be rebuilt may be the body's own shape: take the body off it first.
+    bool reshaping = false;
+    for (Collider* c : s.children)
+        if (c && c->BackendState() && (!c->BackendState()->shape || c->BackendState()->shapeVersion != c->ShapeVersion()))
+            reshaping = true;
+    if (reshaping && s.rb->getCollisionShape() != compound) {
+        bool wasIn = s.inWorld;
+        RemoveFromWorld(s);
+        s.rb->setCollisionShape(compound);
+        if (wasIn) AddToWorld(s);
+    }
     while (compound->getNumChildShapes() > 0) compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
     // Drop colliders that left; the rest must keep their indices in step with the compound.
     s.children.erase(std::remove(s.children.begin(), s.children.end(), nullptr), s.children.end());
@@ -809,7 +838,9 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             rb->setWorldTransform(pose);
             rb->setInterpolationWorldTransform(pose);
             world_->updateSingleAabb(rb);
-            rb->activate(true);
+            // A sleeping body carried by its parent (a level's blocks marching on) stays asleep:
+            // it still meets balls and triggers, which are awake.
+            if (p.hasMovePosition || p.hasMoveRotation) rb->activate(true);
             p.hasMovePosition = p.hasMoveRotation = false;
         }
         if (s.velocityVersion != r->VelocityVersion()) {

@@ -137,6 +137,7 @@ private:
     bool SweepKinematic(PhysicsBodyState& s, const btTransform& from, btTransform& to);
     void WriteBack();
     void PurgePairs(Collider* c);
+    void DetachFromCompound(PhysicsShapeState& shape);
     void Deliver(const PendingEvent& e, bool toA);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
