@@ -18,6 +18,7 @@
 #include "ui/AnimatedButton.h"
 #include "ui/BaseScreen.h"
 #include "ui/FadeTransition.h"
+#include "ui/GUIManager.h"
 #include "ui/ScreenAdaptation.h"
 #include "ui/TweenAnimation.h"
 #include "ui/UIProgressBar.h"
@@ -95,7 +96,8 @@ void PlaceNode(GameObject* go, const Json& node, JsonReader& reader) {
     reader.Read(node, "size", size);
     rt->Set(amin, amax, pivot, pos, size);
     std::vector<float> inset;
-    if (anchor == "stretch" || reader.Read(node, "stretch", inset)) {
+    bool hasInset = reader.Read(node, "stretch", inset);
+    if (anchor == "stretch" || hasInset) {
         inset.resize(4, 0);
         rt->Stretch(inset[0], inset[1], inset[2], inset[3]);
     }
@@ -146,9 +148,7 @@ void BuildKind(GameObject* go, const std::string& kind, const Json& node, JsonRe
         reader.Read(node, "value", value);
         UiKit::Counter(go, kind == "gemCounter", value);
     } else if (kind == "progress") {
-        UIProgressBar* bar = UiKit::ProgressBar(go, hasColor ? color : p.primary, text);
-        float fill = -1;
-        if (reader.Read(node, "fill", fill)) bar->currentFill = fill, bar->progressBar->SetFillAmount(fill);
+        UiKit::ProgressBar(go, hasColor ? color : p.primary, text);
     } else if (kind == "toggle") {
         bool on = false;
         reader.Read(node, "on", on);
@@ -189,10 +189,14 @@ void BuildTween(GameObject& root, const Json& t, JsonReader& reader, UiControl::
     reader.Read(t, "delay", a->delay);
     std::string ease;
     if (reader.Read(t, "ease", ease) && !EaseFromName(ease, a->ease)) reader.Error("ease", "unknown easing '" + ease + "'");
-    reader.Read(t, "from", a->fromFloat);
-    reader.Read(t, "to", a->toFloat);
-    reader.Read(t, "from", a->fromVector);
-    reader.Read(t, "to", a->toVector);
+    // "from" and "to" are numbers for fades and scales, lists for moves.
+    for (const char* key : {"from", "to"}) {
+        auto it = t.find(key);
+        if (it == t.end()) continue;
+        bool from = key[0] == 'f';
+        if (it->is_array()) reader.Read(t, key, from ? a->fromVector : a->toVector);
+        else reader.Read(t, key, from ? a->fromFloat : a->toFloat);
+    }
     reader.Read(t, "applyStart", a->applyStartOnAwake);
     reader.Read(t, "ignoreTimeScale", a->ignoreTimeScale);
     into.push_back(std::make_shared<UiControl::TweenData>(a));
@@ -314,6 +318,11 @@ void BuildUiManager(GameObject& root) {
     fade->canvas = Ref<Canvas>(fadeRoot->GetComponent<Canvas>());
     fade->image = Ref<Image>(fadeRoot->GetTransform()->Find("Black")->GetGameObject()->GetComponent<Image>());
     reader.Read(json, "fadeDuration", fade->duration);
+
+    // The interface layer of the shop's coin and gem packs (flights into the live counters).
+    GameObject* guiObject = GameObject::Create("GUIManager", root.GetTransform());
+    GUIManager* gui = guiObject->AddComponent<GUIManager>();
+    gui->screenManager = Ref<GUIScreenManager>(guiObject->AddComponent<GUIScreenManager>());
 
     UiManager* manager = root.AddComponent<UiManager>();
     manager->uiCamera = Ref<Camera>(camera);

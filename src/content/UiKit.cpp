@@ -75,8 +75,9 @@ Canvas* CanvasRoot(GameObject* root, int sortingOrder, Camera* camera) {
     canvas->worldCamera = Ref<Camera>(camera);
     CanvasScaler* scaler = root->AddComponent<CanvasScaler>();
     scaler->referenceResolution = {720, 1280};
-    scaler->screenMatchMode = CanvasScaler::ScreenMatchMode::MatchWidthOrHeight;
-    scaler->matchWidthOrHeight = 0.5f;
+    // The whole 720×1280 layout stays visible on every aspect; wider or taller screens get
+    // more room around it.
+    scaler->screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
     return canvas;
 }
 

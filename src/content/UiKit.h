@@ -54,7 +54,7 @@ GameObject* Stretched(const std::string& name, Transform* parent, float left = 0
                       float top = 0);
 RectTransform* RectOf(GameObject* go);
 
-// A canvas root with a scaler for 720×1280 (matching width and height halfway).
+// A canvas root with a scaler for 720×1280 that keeps the whole reference area in view.
 Canvas* CanvasRoot(GameObject* root, int sortingOrder = 0, Camera* camera = nullptr);
 
 ShapeImage* Shape(GameObject* go, const Color& color, float cornerRadius = 24,

@@ -8,15 +8,17 @@
 #include "shop/ShopUiHooks.h"
 
 namespace {
-// Pays `amount` into `balance` when the collect flight lands; the result is fixed now.
-void PayPack(ItemType type, int amount, IntPrefsReactiveProperty& balance, Transform* transform) {
-    int result = StatisticsManager::SaturatingSum(balance.Value(), amount);
+// Pays `amount` into the balance when the collect flight lands (at once without one). The
+// amount is added to the balance as it is then: coins earned or spent during the flight are
+// kept, the flight only animates.
+void PayPack(ItemType type, int amount, Transform* transform) {
     Vector3 from;
     if (transform) from = transform->Position();
     Ref<StatisticsManager> stats(StatisticsManager::Instance());
-    ShopUiHooks::Collect(type, amount, transform ? &from : nullptr, [stats, type, result] {
+    ShopUiHooks::Collect(type, amount, transform ? &from : nullptr, [stats, type, amount] {
         if (!stats) return;
-        (type == ItemType::Coins ? stats->CoinsCount() : stats->GemsCount()).Set(result);
+        IntPrefsReactiveProperty& now = type == ItemType::Coins ? stats->CoinsCount() : stats->GemsCount();
+        now.Set(StatisticsManager::SaturatingSum(now.Value(), amount));
     });
 }
 
@@ -43,7 +45,7 @@ void CoinsShopItem::OpenInternal(OpenItemMethodType openMethodType, Transform* t
     ShopItemBase::OpenInternal(openMethodType, transform);
     StatisticsManager* stats = StatisticsManager::Instance();
     if (!stats) return;
-    PayPack(ItemType::Coins, coinsCount, stats->CoinsCount(), transform);
+    PayPack(ItemType::Coins, coinsCount, transform);
 }
 
 void CoinsShopItem::DeserializeInternal(const std::string& jsonData) { ReadCount(jsonData, "coinsCount", coinsCount); }
@@ -58,7 +60,7 @@ void GemsShopItem::OpenInternal(OpenItemMethodType openMethodType, Transform* tr
     ShopItemBase::OpenInternal(openMethodType, transform);
     StatisticsManager* stats = StatisticsManager::Instance();
     if (!stats) return;
-    PayPack(ItemType::Gems, gemsCount, stats->GemsCount(), transform);
+    PayPack(ItemType::Gems, gemsCount, transform);
 }
 
 void GemsShopItem::DeserializeInternal(const std::string& jsonData) { ReadCount(jsonData, "gemsCount", gemsCount); }

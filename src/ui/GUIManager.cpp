@@ -1,32 +1,61 @@
 #include "ui/GUIManager.h"
 
 #include "platform/scene/GameObject.h"
+#include "screens/GameScreen.h"
+#include "shop/ShopUiHooks.h"
 #include "ui/UICollectEffect.h"
 #include "ui/UISharedObjects.h"
 #include "ui/UIValueCounter.h"
+#include "ui/UiManager.h"
 
 namespace {
 GUIScreenManager* Screens() {
     GUIManager* m = GUIManager::InstanceIfExist();
     return m ? m->ScreenManager() : nullptr;
 }
+
+GameScreen* LiveGameScreen() {
+    UiManager* ui = UiManager::InstanceIfExist();
+    BaseScreen* screen = nullptr;
+    if (!ui || !ui->TryGetActiveScreen(UiScreenType::GameScreen, screen)) return nullptr;
+    return dynamic_cast<GameScreen*>(screen);
+}
 }  // namespace
+
+void GUIManager::Awake() {
+    SingletonComponent<GUIManager>::Awake();
+    ShopUiHooks::CollectPack() = [](ItemType type, int amount, const Vector3* from, std::function<void()> credit) {
+        CollectPack(type, amount, from, std::move(credit));
+    };
+    ShopUiHooks::RunSharedCounter() = [](ItemType type, int from, int to, float duration) {
+        RunCounter(type, from, to, duration);
+    };
+    ShopUiHooks::RunGameScreenCounter() = [](ItemType type, int from, int to, float duration) {
+        GameScreen* game = LiveGameScreen();
+        UIValueCounter* counter = game && type == ItemType::Coins ? game->CoinsCounter() : nullptr;
+        if (counter) counter->SetValue(from, to, duration, 0, nullptr);
+    };
+}
 
 UICollectEffect* GUIManager::CollectEffectFor(ItemType type) {
     GUIScreenManager* s = Screens();
-    if (!s) return nullptr;
-    if (type == ItemType::Coins) return s->CoinsCollectEffect();
-    if (type == ItemType::Gems) return s->GemsCollectEffect();
-    return nullptr;
+    UICollectEffect* effect = nullptr;
+    if (s && type == ItemType::Coins) effect = s->CoinsCollectEffect();
+    if (s && type == ItemType::Gems) effect = s->GemsCollectEffect();
+    if (!effect && type == ItemType::Coins)
+        if (GameScreen* game = LiveGameScreen()) effect = game->coinsCollectEffect.Get();
+    return effect;
 }
 
 UIValueCounter* GUIManager::CounterFor(ItemType type) {
     GUIScreenManager* s = Screens();
     UISharedObjects* shared = s ? s->UiSharedObjects() : nullptr;
-    if (!shared) return nullptr;
-    if (type == ItemType::Coins) return shared->CoinsCounter();
-    if (type == ItemType::Gems) return shared->GemsCounter();
-    return nullptr;
+    UIValueCounter* counter = nullptr;
+    if (shared && type == ItemType::Coins) counter = shared->CoinsCounter();
+    if (shared && type == ItemType::Gems) counter = shared->GemsCounter();
+    if (!counter && type == ItemType::Coins)
+        if (GameScreen* game = LiveGameScreen()) counter = game->CoinsCounter();
+    return counter;
 }
 
 void GUIManager::CollectPack(ItemType type, int amount, const Vector3* from, std::function<void()> credit) {

@@ -28,7 +28,11 @@ public:
     Ref<GUIScreenManager> screenManager;
     GUIScreenManager* ScreenManager() const { return screenManager.Get(); }
 
+    // Takes over the shop's interface hooks (pack flights, counters) for this run.
+    void Awake() override;
+
     // The collect effect and shared counter of coins (ItemType::Coins) or gems (Gems), or null.
+    // Without shared ones, coins use the live game screen's effect and counter.
     static UICollectEffect* CollectEffectFor(ItemType type);
     static UIValueCounter* CounterFor(ItemType type);
 

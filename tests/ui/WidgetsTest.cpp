@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "platform/time/Time.h"
+#include "shop/ShopUiHooks.h"
 #include "ui/AnimatedButton.h"
 #include "ui/GUIManager.h"
 #include "ui/UICollectEffect.h"
@@ -186,13 +187,15 @@ TEST_F(WidgetTest, PackIsCreditedOnceWhateverHappensToTheEffect) {
     screens->uiSharedObjects = Ref<UISharedObjects>(shared);
     UICollectEffect* effect = Effect(counter);
     screens->coinsCollectEffect = Ref<UICollectEffect>(effect);
+    engine.Step();  // the shared counters start from the player's balance
+    int start = counter->prevValue;
 
     // The flight lands: credited when the last coin arrives, not before.
     GUIManager::CollectPack(ItemType::Coins, 100, nullptr, [&] { ++credited; });
     EXPECT_EQ(credited, 1);
     engine.RunSeconds(3);
     EXPECT_EQ(credited, 2);
-    EXPECT_EQ(counter->prevValue, 100);
+    EXPECT_EQ(counter->prevValue, start + 100);
 
     // The screen goes away mid-flight: credited at once, and only once.
     GUIManager::CollectPack(ItemType::Coins, 100, nullptr, [&] { ++credited; });
@@ -208,6 +211,10 @@ TEST_F(WidgetTest, PackIsCreditedOnceWhateverHappensToTheEffect) {
     EXPECT_TRUE(GUIManager::RunCounter(ItemType::Coins, 100, 40, 0.3f));
     engine.RunSeconds(0.4);
     EXPECT_EQ(counter->prevValue, 40);
+    // The shop's hooks go through the GUIManager now.
+    ShopUiHooks::SharedCounter(ItemType::Coins, 40, 90, 0.1f);
+    engine.RunSeconds(0.2);
+    EXPECT_EQ(counter->prevValue, 90);
 }
 
 TEST_F(WidgetTest, AnimatedButtonScalesAndSwapsItsPictureOnPress) {
