@@ -6,6 +6,8 @@
 #include "progress/LevelsManager.h"
 #include "progress/StatisticsManager.h"
 #include "shop/PlayerSkinManager.h"
+#include "content/GameScreens.h"
+#include "content/GameplayTemplates.h"
 #include "content/ScreenTemplates.h"
 #include "ui/UiManager.h"
 
@@ -17,9 +19,11 @@ void Manager(const char* name) {
 }  // namespace
 
 void RegisterManagerTemplates() {
+    RegisterGameplayTemplates();  // blocks, turtles, balls, cannons and effects the levels use
     Templates::Register("LevelsManager", [](GameObject& root) { root.AddComponent<LevelsManager>()->LoadSequence(); });
     Manager<StatisticsManager>("StatisticsManager");
     Manager<AnalyticsManager>("AnalyticsManager");
     Manager<PlayerSkinManager>("PlayerSkinManager");
+    RegisterGameScreens();  // the game's screen classes, before the screen files are read
     RegisterUiTemplates();  // the UiManager with its camera, event system and fade, and the screens
 }

@@ -17,11 +17,12 @@ void GameManager::Awake() {
 }
 
 Routine GameManager::AnimationWait() {
+    // The loader screen (and with it the start animation) opens while the managers are
+    // created, after this routine began: look for the animation from the next frame on.
+    co_await NextFrame();
     if (animation) {
         Ref<StartAnimation> playing = animation;
         co_await WaitWhile([playing] { return playing && playing->IsPlaying(); });
-    } else {
-        co_await NextFrame();
     }
     UiControlCallbacksInfo callbacks;
     Ref<GameManager> self(this);

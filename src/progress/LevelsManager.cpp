@@ -1,15 +1,40 @@
 #include "progress/LevelsManager.h"
 
 #include "analytics/AnalyticsManager.h"
+#include "content/GameplayTemplates.h"
 #include "content/LevelTemplates.h"
+#include "content/UiKit.h"
 #include "core/AssetSingleton.h"
+#include "gameplay/CubeSpawnManager.h"
 #include "gameplay/Level.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Graphic.h"
 #include "progress/StatisticsManager.h"
 #include "ui/UiManager.h"
+
+namespace {
+// A chunk's icon on the chunk map: a round badge in the colour its "chunkImage" names (a kit
+// colour name or #rrggbb), or in its family's colour; none when the name is empty.
+std::shared_ptr<Sprite> ChunkIcon(const LevelChunkSettings& chunk) {
+    if (chunk.chunkImageName.empty()) return nullptr;
+    Color color = UiKit::Colors().secondary;
+    if (!UiKit::ColorByName(chunk.chunkImageName, color)) {
+        switch (chunk.levelChunkType) {
+            case LevelChunkType::Green: color = UiKit::Colors().primary; break;
+            case LevelChunkType::Red: color = UiKit::Colors().danger; break;
+            default: break;
+        }
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = chunk.chunkImageName;
+    sprite->shape = Draw2DShape::Circle;
+    sprite->color = color;
+    return sprite;
+}
+}  // namespace
 
 void LevelsManager::LoadSequence() {
     const std::string relative = "settings/LevelsManager.json";
@@ -40,17 +65,21 @@ void LevelsManager::LoadSequence() {
     if (json.contains("chunks") && json["chunks"].is_array()) {
         for (const Json& c : json["chunks"]) {
             LevelChunkSettings chunk;
-            if (chunk.Deserialize(c, reader)) levelsChunkSettings.push_back(std::move(chunk));
+            if (!chunk.Deserialize(c, reader)) continue;
+            chunk.chunkImage = ChunkIcon(chunk);
+            levelsChunkSettings.push_back(std::move(chunk));
         }
     }
 }
 
-int LevelsManager::PlayableIndex(int stored) const {
+int LevelsManager::PlayableIndex(int stored) {
     if (levels.empty()) return -1;
     if (stored >= 0 && stored < LevelsCount()) return stored;
     // A stored number outside the list never leaves the player without a level.
     StatisticsManager* stats = StatisticsManager::Instance();
     int index = stats->IsCompleteGame().Value() ? Random::Range(0, LevelsCount()) : LevelsCount() - 1;
+    if (outOfRangeWarned) return index;
+    outOfRangeWarned = true;
     Log::Warning("Stored level number " + std::to_string(stored) + " is outside the level list of " +
                  std::to_string(LevelsCount()) + "; playing level " + std::to_string(index + 1));
     return index;
@@ -66,6 +95,8 @@ void LevelsManager::CreateLevel() {
                                           UiTransitionType::None, true);
         return;
     }
+    // Split blocks come from the block spawner, which must live while a level plays.
+    if (!CubeSpawnManager::InstanceIfExist()) Instantiate(TemplateRef(kCubeSpawnManagerTemplate), GetTransform());
     GameObject* instance = Instantiate(levels[index], GetTransform(), Vector3(0), Quat::Identity);
     BaseLevel* level = instance ? instance->GetComponent<BaseLevel>() : nullptr;
     if (!level) {

@@ -47,9 +47,10 @@ public:
 
 private:
     // The index of the level to create for a stored number, or -1 when there are no levels.
-    int PlayableIndex(int stored) const;
+    int PlayableIndex(int stored);
     void ShowGameScreenWithNewLevel();
 
     Ref<BaseLevel> currentLevel;
     bool levelChangePending = false;
+    bool outOfRangeWarned = false;  // the fallback is logged once
 };

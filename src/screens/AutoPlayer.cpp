@@ -1,0 +1,208 @@
+#include "screens/AutoPlayer.h"
+
+#include <cmath>
+
+#include "gameplay/Cannon.h"
+#include "gameplay/CubeObject.h"
+#include "gameplay/Level.h"
+#include "gameplay/TurtleEnemy.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/GameObject.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "progress/LevelsManager.h"
+#include "progress/StatisticsManager.h"
+#include "screens/CompleteGameScreen.h"
+#include "screens/LoseScreen.h"
+#include "screens/WinScreen.h"
+#include "ui/UiManager.h"
+
+namespace {
+template <class T>
+T* LiveScreen(UiScreenType type) {
+    UiManager* ui = UiManager::InstanceIfExist();
+    BaseScreen* screen = nullptr;
+    if (!ui || !ui->TryGetActiveScreen(type, screen)) return nullptr;
+    return dynamic_cast<T*>(screen);
+}
+
+// A button a player can press: active, interactable and popped in.
+bool Pressable(Button* b) {
+    if (!b || !b->GetGameObject()->ActiveInHierarchy() || !b->IsInteractable()) return false;
+    float scale = 1;  // the popped-in scale within its screen's canvas
+    for (Transform* t = b->GetTransform(); t && !t->GetGameObject()->GetComponent<Canvas>(); t = t->Parent())
+        scale *= t->LocalScale().x;
+    return scale > 0.95f;
+}
+}  // namespace
+
+void AutoPlayer::OnEnable() { Level::OnLevelResult.Subscribe(this, &AutoPlayer::Level_OnLevelResult); }
+
+void AutoPlayer::OnDisable() { Level::OnLevelResult.Unsubscribe(this); }
+
+void AutoPlayer::Level_OnLevelResult(bool win) {
+    ++attempts_;
+    int level = StatisticsManager::Instance()->CurrentLevelNumber().Value();
+    if (win) {
+        ++wins_;
+        lossesInRow_ = 0;
+    } else {
+        ++losses_;
+        lossesInRow_ = level == lostLevel_ ? lossesInRow_ + 1 : 1;
+        lostLevel_ = level;
+    }
+    if (Trace::Enabled())
+        TraceEvent("autoplay_result").Field("attempt", attempts_).Field("win", win).Field("number", level + 1);
+    if (levelLimit > 0 && attempts_ >= levelLimit && !quitting_) {
+        quitting_ = true;
+        if (Trace::Enabled())
+            TraceEvent("autoplay_done").Field("attempts", attempts_).Field("wins", wins_).Field("losses", losses_).Field("skips", skips_);
+        if (Engine* engine = Engine::Current()) engine->RequestQuit();
+    }
+}
+
+void AutoPlayer::Update() {
+    if (!play || quitting_) return;
+    float dt = Time::UnscaledDeltaTime();
+    if (tapPending_) {  // the second half of a tap: lift the finger where it went down
+        PointerInput::Release(tapPoint_);
+        tapPending_ = false;
+        return;
+    }
+    UiManager* ui = UiManager::InstanceIfExist();
+    if (!ui || !ui->IsInputEnabled()) {
+        timer_ = 0;
+        return;
+    }
+    if (AnswerPopups(dt)) return;
+    LevelsManager* levels = LevelsManager::InstanceIfExist();
+    Level* level = levels ? dynamic_cast<Level*>(levels->CurrentLevel()) : nullptr;
+    BaseScreen* game = nullptr;
+    if (!level || !ui->TryGetActiveScreen(UiScreenType::GameScreen, game) || levels->IsLevelChangePending()) return;
+    PlayLevel(level, dt);
+}
+
+bool AutoPlayer::AnswerPopups(float dt) {
+    Button* answer = nullptr;
+    bool popup = false;
+    if (auto* done = LiveScreen<CompleteGameScreen>(UiScreenType::CompleteGamePopup)) {
+        popup = true;
+        answer = done->closeButton.Get();
+    } else if (auto* win = LiveScreen<WinScreen>(UiScreenType::WinPopup)) {
+        popup = true;
+        answer = Pressable(win->getButton.Get()) ? win->getButton.Get() : win->nextButton.Get();
+    } else if (auto* lose = LiveScreen<LoseScreen>(UiScreenType::LosePopup)) {
+        popup = true;
+        bool skip = lossesInRow_ >= maxLossesInRow;
+        answer = skip ? lose->skipButton.Get() : lose->replayButton.Get();
+    }
+    if (!popup) return false;
+    if (aim_ != Aim::Idle) {  // a result came while the finger was down
+        PointerInput::Release(target_);
+        aim_ = Aim::Idle;
+    }
+    if (!Pressable(answer)) return true;
+    timer_ += dt;
+    if (timer_ < thinkTime) return true;
+    timer_ = 0;
+    if (LiveScreen<LoseScreen>(UiScreenType::LosePopup) && lossesInRow_ >= maxLossesInRow) {
+        ++skips_;
+        lossesInRow_ = 0;
+    }
+    Tap(answer);
+    return true;
+}
+
+bool AutoPlayer::Tap(Button* button) {
+    RectTransform* rt = button->GetComponent<RectTransform>();
+    Canvas* canvas = rt ? Canvas::Of(rt) : nullptr;
+    if (!canvas) return false;
+    tapPoint_ = canvas->WorldToScreen(rt->WorldPoint({0.5f, 0.5f}));
+    PointerInput::Press(tapPoint_);
+    tapPending_ = true;
+    return true;
+}
+
+bool AutoPlayer::ChooseAim(Level* level, Vector2& press, Vector2& drag) {
+    Cannon* cannon = level->cannon.Get();
+    if (!cannon) return false;
+    int blocks = static_cast<int>(level->cubeObjects.size());
+    int turtles = static_cast<int>(level->turtleEnemies.size());
+    float angle = 0;
+    bool aimed = false;
+    if (blocks + turtles > 0 && Random::Value() >= randomAimChance) {
+        int pick = Random::Range(0, blocks + turtles);
+        Transform* target = nullptr;
+        if (pick < blocks) {
+            if (CubeObject* c = level->cubeObjects[pick].Get()) target = c->GetTransform();
+        } else if (TurtleEnemy* t = level->turtleEnemies[pick - blocks].Get()) {
+            target = t->GetTransform();
+        }
+        Transform* spawner = cannon->BallSpawner();
+        if (target && spawner) {
+            Vector3 d = target->Position() - spawner->Position();
+            angle = std::atan2(d.z, -d.x) * Mathf::Rad2Deg;  // the line of fire at a is (-cos a, 0, sin a)
+            aimed = true;
+        }
+    }
+    if (!aimed) angle = Random::Range(cannon->MINAngle(), cannon->MAXAngle());
+    Vector3 p0 = cannon->ScreenPointForAngle(angle, 360);
+    Vector3 p1 = cannon->ScreenPointForAngle(angle, 430);
+    press = Vector2(p0.x, p0.y);
+    drag = Vector2(p1.x, p1.y);
+    return true;
+}
+
+void AutoPlayer::PlayLevel(Level* level, float dt) {
+    if (level->IsResultDecided()) {
+        if (aim_ != Aim::Idle) PointerInput::Release(target_);
+        aim_ = Aim::Idle;
+        return;
+    }
+    switch (aim_) {
+        case Aim::Idle: {
+            if (!level->IsNonStop() && level->IsBusy()) {
+                timer_ = 0;
+                return;
+            }
+            timer_ += dt;
+            if (timer_ < thinkTime) return;
+            timer_ = 0;
+            Vector2 press;
+            if (!ChooseAim(level, press, target_)) return;
+            PointerInput::Press(press);
+            aim_ = Aim::Pressed;
+            return;
+        }
+        case Aim::Pressed:
+            PointerInput::Move(target_);
+            holdTimer_ = 0;
+            aim_ = level->IsNonStop() ? Aim::Holding : Aim::Dragging;
+            return;
+        case Aim::Dragging:
+            PointerInput::Release(target_);
+            aim_ = Aim::Idle;
+            return;
+        case Aim::Holding: {
+            holdTimer_ += dt;
+            timer_ += dt;
+            if (holdTimer_ >= holdTime) {
+                PointerInput::Release(target_);
+                timer_ = 0;
+                aim_ = Aim::Idle;
+                return;
+            }
+            if (timer_ >= 0.5f) {
+                timer_ = 0;
+                Vector2 press;
+                if (ChooseAim(level, press, target_)) PointerInput::Move(target_);
+            }
+            return;
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The game bot behind --autoplay: plays the whole game the way a player does, through the
+// screens' pointer input only. It aims at a live block or turtle and fires (holding the finger
+// down in non-stop levels), and answers the popups: next after a win, replay after a loss,
+// skip after three losses of one level in a row, continue on the game-complete popup. With a
+// level limit (--levels N) it stops the run after N level attempts, also when a person plays.
+#include "platform/math/Math.h"
+#include "platform/scene/Component.h"
+
+class Button;
+class Level;
+
+class AutoPlayer : public Component {
+public:
+    bool play = true;        // false: only count attempts toward the limit
+    int levelLimit = -1;     // stop after this many level results (-1: never)
+    float thinkTime = 0.3f;  // seconds before each shot and each popup answer
+    float holdTime = 3.0f;   // non-stop: seconds the finger stays down
+    float randomAimChance = 0.15f;
+    int maxLossesInRow = 3;  // losses of one level before the bot skips it
+
+    int Attempts() const { return attempts_; }
+    int Wins() const { return wins_; }
+    int Losses() const { return losses_; }
+    int Skips() const { return skips_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void Level_OnLevelResult(bool win);
+    bool AnswerPopups(float dt);
+    void PlayLevel(Level* level, float dt);
+    bool ChooseAim(Level* level, Vector2& press, Vector2& drag);
+    // Presses and releases the button where it is on the screen, as a finger would.
+    bool Tap(Button* button);
+
+    enum class Aim { Idle, Pressed, Dragging, Holding };
+    Aim aim_ = Aim::Idle;
+    float timer_ = 0;
+    float holdTimer_ = 0;
+    Vector2 target_{0, 0};
+    bool tapPending_ = false;
+    Vector2 tapPoint_{0, 0};
+    int attempts_ = 0, wins_ = 0, losses_ = 0, skips_ = 0;
+    int lossesInRow_ = 0;
+    int lostLevel_ = -1;
+    bool quitting_ = false;
+};

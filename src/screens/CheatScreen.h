@@ -1,0 +1,21 @@
+#pragma once
+// A developer screen (only with --cheats): win, lose or skip the current level.
+#include "platform/ui/UiEvent.h"
+#include "ui/BaseScreen.h"
+
+class CheatScreen : public BaseScreen {
+public:
+    Ref<Button> skipButton;
+    Ref<Button> winButton;
+    Ref<Button> loseButton;
+    Ref<Button> closeButton;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void SkipButton_OnClick();
+    void WinButton_OnClick();
+    void LoseButton_OnClick();
+
+private:
+    UiListenerHandle skip_ = 0, win_ = 0, lose_ = 0, close_ = 0;
+};

@@ -1,0 +1,60 @@
+#include "screens/LoseScreen.h"
+
+#include "analytics/AnalyticsManager.h"
+#include "platform/scene/Animator.h"
+#include "progress/LevelsManager.h"
+#include "progress/StatisticsManager.h"
+#include "ui/UiManager.h"
+
+void LoseScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbacks) {
+    BaseScreen::Initialize(settings, callbacks);
+    if (Button* b = replayButton.Get()) b->onClick.AddListener([this] { ReplayButton_OnClick(); });
+    if (Button* b = skipButton.Get()) b->onClick.AddListener([this] { SkipButton_OnClick(); });
+}
+
+void LoseScreen::Show() {
+    BaseScreen::Show();
+    if (Animator* a = animator.Get()) a->SetTrigger(Appear);
+}
+
+void LoseScreen::Hide() {
+    BaseScreen::Hide();
+    if (Animator* a = animator.Get()) a->SetTrigger(Disappear);
+}
+
+void LoseScreen::SkipButton_OnClick() {
+    StatisticsManager* stats = StatisticsManager::Instance();
+    LevelsManager* levels = LevelsManager::Instance();
+    // A change already on its way behind the fade takes no second skip (and no second report).
+    if (levels->IsLevelChangePending()) return;
+    int n = stats->CurrentLevelNumber().Value() + 1;
+    AnalyticsManager* analytics = AnalyticsManager::Instance();
+    analytics->SendEvent(AnalyticKeys::LevelSkip, n);
+    analytics->SendFBEvent(AnalyticKeys::LevelSkip, AnalyticsManager::ValueParams(n));
+    analytics->SendGADesignEvent(AnalyticKeys::LevelSkip, static_cast<float>(n));
+    AnalyticsManager::StandardLevelSkip(n);
+    if (!stats->IsCompleteGame().Value() && levels->LevelsCount() == n) {
+        stats->IsCompleteGame().SetValueAndForceNotify(true);
+        UiControlCallbacksInfo callbacks;
+        callbacks.afterHideCallback.Add([](UiControl*) {
+            if (LevelsManager* l = LevelsManager::InstanceIfExist()) l->NextLevel(true);
+        });
+        UiManager::Instance()->ShowScreen(UiScreenType::CompleteGamePopup, SceneShowType::SinglePopup, nullptr,
+                                          callbacks, UiTransitionType::None, false);
+        return;
+    }
+    levels->NextLevel(true);
+}
+
+void LoseScreen::ReplayButton_OnClick() {
+    LevelsManager* levels = LevelsManager::Instance();
+    if (levels->IsLevelChangePending()) return;
+    int n = StatisticsManager::Instance()->CurrentLevelNumber().Value() + 1;
+    AnalyticsManager* analytics = AnalyticsManager::Instance();
+    analytics->SendEvent(AnalyticKeys::LevelReplay, n);
+    analytics->SendFBEvent(AnalyticKeys::LevelReplay, AnalyticsManager::ValueParams(n));
+    analytics->SendGADesignEvent(AnalyticKeys::LevelReplay, static_cast<float>(n));
+    AnalyticsManager::StandardCustomEvent(AnalyticKeys::LevelReplay, AnalyticsManager::ValueParams(n));
+    levels->ReplayLevel();
+    Hide();
+}

@@ -1,0 +1,110 @@
+#include "screens/WinScreen.h"
+
+#include "gameplay/Level.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Graphic.h"
+#include "progress/LevelsManager.h"
+#include "progress/StatisticsManager.h"
+#include "shop/PlayerSkinManager.h"
+#include "shop/PlayerSkinShopItem.h"
+#include "ui/UIProgressBar.h"
+#include "ui/UiManager.h"
+
+namespace {
+std::string Percent(float fraction) { return std::to_string(static_cast<int>(fraction * 100)) + "%"; }
+
+Level* LiveLevel() {
+    LevelsManager* levels = LevelsManager::InstanceIfExist();
+    return levels ? dynamic_cast<Level*>(levels->CurrentLevel()) : nullptr;
+}
+}  // namespace
+
+float WinScreen::ChunkFraction(const LevelChunkSettings* chunk, int levelNumber, bool after) {
+    if (!chunk) return 0;
+    float span = static_cast<float>(chunk->MaxChunkLevel() - chunk->MinChunkLevel() + 1);
+    if (span <= 0) return 0;
+    return static_cast<float>(levelNumber - chunk->MinChunkLevel() + (after ? 2 : 1)) / span;
+}
+
+void WinScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbacks) {
+    BasePopup::Initialize(settings, callbacks);
+    if (Button* b = nextButton.Get()) nextListener_ = b->onClick.AddListener([this] { NextButton_OnClick(); });
+    if (Button* b = getButton.Get()) getListener_ = b->onClick.AddListener([this] { NextButton_OnClick(); });
+    Level* level = LiveLevel();
+    if (Text* coins = coinsValueLabel.Get()) coins->SetText("+" + std::to_string(level ? level->RewardedCoinsOnLevel() : 0));
+
+    StatisticsManager* stats = StatisticsManager::Instance();
+    currentLevelNumber = stats->CurrentLevelNumber().Value();
+    LevelsManager* levels = LevelsManager::InstanceIfExist();
+    chunkSettings = levels ? levels->GetCurrentChunkSettings(currentLevelNumber + 1) : nullptr;
+
+    PlayerSkinManager* skins = PlayerSkinManager::InstanceIfExist();
+    PlayerSkinShopItem* skin = skins ? skins->GetPlayerSkinShopItem() : nullptr;
+    // Without a chunk there is no progress to show either.
+    cannonShown_ = skin && chunkSettings && !stats->IsCompleteGame().Value();
+    if (!cannonShown_) {
+        if (GameObject* cannon = uiCannon.Get()) cannon->SetActive(false);
+        if (Text* text = progressText.Get()) text->GetGameObject()->SetActive(false);
+        if (Text* name = cannonNameLabel.Get()) name->GetGameObject()->SetActive(false);
+    } else {
+        if (Text* name = cannonNameLabel.Get()) name->SetText(skin->ShopItemName());
+        if (UIProgressBar* bar = uiCannonProgress.Get()) {
+            bar->UpdateFill(ChunkFraction(chunkSettings, currentLevelNumber, false), true);
+            Ref<Text> label = progressText;
+            bar->OnFillValueChange.Subscribe([label](float value) {
+                if (Text* t = label.Get()) t->SetText(Percent(value));
+            }, this);
+            if (Text* t = progressText.Get()) {
+                float span = bar->maxFill - bar->minFill;
+                t->SetText(Percent(span > 0 ? (bar->currentFill - bar->minFill) / span : 0));
+            }
+        }
+    }
+    if (Animator* a = animator.Get()) a->SetTrigger(ShowTrigger);
+}
+
+void WinScreen::OnDestroy() {
+    if (UIProgressBar* bar = uiCannonProgress.Get()) bar->OnFillValueChange.Unsubscribe(this);
+    BasePopup::OnDestroy();
+}
+
+void WinScreen::UpdateProgressBar() {
+    GameObject* cannon = uiCannon.Get();
+    UIProgressBar* bar = uiCannonProgress.Get();
+    if (!cannon || !cannon->ActiveInHierarchy() || !bar || !bar->Enabled()) return;
+    bar->UpdateFill(ChunkFraction(chunkSettings, currentLevelNumber, true), false);
+}
+
+void WinScreen::ShowAnimationComplete() {
+    Vector3 from = coinImageTransform ? coinImageTransform->Position() : GetTransform()->Position();
+    OnCoinsCollected.Raise(from);
+    StatisticsManager* stats = StatisticsManager::Instance();
+    int n = currentLevelNumber + 1;
+    Animator* a = animator.Get();
+    if (chunkSettings && n == chunkSettings->MaxChunkLevel() && !stats->IsCompleteGame().Value()) {
+        if (a) a->SetTrigger(GivePrize);
+        if (Trace::Enabled()) TraceEvent("skin_prize").Field("level", n);
+        if (PlayerSkinManager* skins = PlayerSkinManager::InstanceIfExist()) skins->OpenAndEquipCurrentSkin();
+    } else if (a) {
+        a->SetTrigger(ShowNextButton);
+    }
+}
+
+void WinScreen::NextButton_OnClick() {
+    StatisticsManager* stats = StatisticsManager::Instance();
+    LevelsManager* levels = LevelsManager::Instance();
+    int n = currentLevelNumber + 1;
+    if (!stats->IsCompleteGame().Value() && levels->LevelsCount() == n) {
+        stats->IsCompleteGame().SetValueAndForceNotify(true);
+        UiControlCallbacksInfo callbacks;
+        callbacks.afterHideCallback.Add([](UiControl*) {
+            if (LevelsManager* l = LevelsManager::InstanceIfExist()) l->NextLevel(false);
+        });
+        UiManager::Instance()->ShowScreen(UiScreenType::CompleteGamePopup, SceneShowType::SinglePopup, nullptr,
+                                          callbacks, UiTransitionType::None, false);
+        return;
+    }
+    levels->NextLevel(false);
+}

@@ -1,0 +1,413 @@
+// The whole game headless: start-up, the loader, the game screen behind the fade, wins, losses,
+// skips, replays, the end of the level list, a restart on the same save, the analytics protocol
+// and the bot. Input goes through the UI's pointer queue, as a finger's would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analytics/AnalyticKeys.h"
+#include "content/MainScene.h"
+#include "content/ManagerTemplates.h"
+#include "gameplay/Level.h"
+#include "platform/analytics/AnalyticsServices.h"
+#include "platform/analytics/memory/MemoryAnalytics.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "progress/LevelsManager.h"
+#include "progress/MiniMap.h"
+#include "progress/StatisticsManager.h"
+#include "screens/AutoPlayer.h"
+#include "screens/CompleteGameScreen.h"
+#include "screens/GameScreen.h"
+#include "screens/LoseScreen.h"
+#include "screens/WinScreen.h"
+#include "ui/UiManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class GameFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        save = fs::temp_directory_path() / ("ricochet_flow_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(save);
+        fs::create_directories(save);
+    }
+    void TearDown() override {
+        Stop();
+        fs::remove_all(save);
+    }
+
+    void Start() {
+        // A well-formed attribution key, so the attribution reports are recorded too.
+        ::setenv("RICOCHET_TENJIN_API_KEY", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1);
+        Screen::SetSize(720, 1280);
+        engine = std::make_unique<Engine>();
+        trace = std::make_unique<MemoryTraceSink>();
+        log = std::make_unique<MemoryLogSink>();
+        ASSERT_TRUE(Storage::OpenSaveDirectory(save.string()));
+        analytics = &AnalyticsServices::UseRecorder();
+        Random::Seed(7);
+        RegisterManagerTemplates();
+        ASSERT_TRUE(BuildMainScene());
+    }
+    void Stop() {
+        if (!engine) return;
+        engine->SendQuit();
+        engine.reset();
+        log.reset();
+        trace.reset();
+    }
+    // Starts the game and waits until the first level is created behind the fade.
+    void StartToLevel() {
+        Start();
+        ASSERT_TRUE(Run([&] { return CurrentLevel() && Screen<GameScreen>(UiScreenType::GameScreen); }, 10));
+        ASSERT_TRUE(Run([&] { return UiManager::Instance()->IsInputEnabled(); }, 5));
+    }
+
+    bool Run(const std::function<bool()>& done, double seconds) { return engine->RunUntil(done, seconds); }
+
+    Level* CurrentLevel() {
+        LevelsManager* levels = LevelsManager::InstanceIfExist();
+        return levels ? dynamic_cast<Level*>(levels->CurrentLevel()) : nullptr;
+    }
+    template <class T>
+    T* Screen(UiScreenType type) {
+        BaseScreen* s = nullptr;
+        UiManager* ui = UiManager::InstanceIfExist();
+        if (!ui || !ui->TryGetActiveScreen(type, s)) return nullptr;
+        return dynamic_cast<T*>(s);
+    }
+    StatisticsManager* Stats() { return StatisticsManager::Instance(); }
+    int LevelNumber() { return Stats()->CurrentLevelNumber().Value(); }
+
+    // A finger press and release on the button's centre.
+    void Tap(Button* button) {
+        ASSERT_NE(button, nullptr);
+        RectTransform* rt = button->GetComponent<RectTransform>();
+        Vector2 p = Canvas::Of(rt)->WorldToScreen(rt->WorldPoint({0.5f, 0.5f}));
+        PointerInput::Press(p);
+        engine->Step();
+        PointerInput::Release(p);
+        engine->Step();
+    }
+    // Waits for the button to be pressable (its popup shown, input on), then taps it.
+    void TapWhenReady(const std::function<Button*()>& button) {
+        ASSERT_TRUE(Run(
+            [&] {
+                Button* b = button();
+                if (!b || !UiManager::Instance()->IsInputEnabled()) return false;
+                float scale = 1;
+                for (Transform* t = b->GetTransform(); t && !t->GetGameObject()->GetComponent<Canvas>(); t = t->Parent())
+                    scale *= t->LocalScale().x;
+                return scale > 0.99f;
+            },
+            8));
+        Tap(button());
+    }
+
+    void WinAndOpenPopup() {
+        Level* level = CurrentLevel();
+        ASSERT_NE(level, nullptr);
+        level->Win();
+        ASSERT_TRUE(Run([&] { return Screen<WinScreen>(UiScreenType::WinPopup) != nullptr; }, 5));
+    }
+    void LoseAndOpenPopup() {
+        Level* level = CurrentLevel();
+        ASSERT_NE(level, nullptr);
+        level->Lose();
+        ASSERT_TRUE(Run([&] { return Screen<LoseScreen>(UiScreenType::LosePopup) != nullptr; }, 20));
+    }
+    // Waits for the next level attempt: a fresh level behind a fresh game screen, input back on.
+    void WaitForNewLevel(Level* old) {
+        ASSERT_TRUE(Run(
+            [&] {
+                Level* l = CurrentLevel();
+                return l && l != old && !LevelsManager::Instance()->IsLevelChangePending() &&
+                       UiManager::Instance()->IsInputEnabled();
+            },
+            10));
+    }
+    std::vector<int> CreatedNumbers() const {
+        std::vector<int> numbers;
+        for (const std::string& line : trace->lines) {
+            if (line.find("\"level_created\"") == std::string::npos) continue;
+            size_t at = line.find("\"number\":");
+            if (at != std::string::npos) numbers.push_back(std::atoi(line.c_str() + at + 9));
+        }
+        return numbers;
+    }
+    std::vector<Status> MapStatuses() {
+        GameScreen* screen = Screen<GameScreen>(UiScreenType::GameScreen);
+        return screen ? ToStatuses(LevelsManager::Instance()->GetMiniMapSettings()) : std::vector<Status>{};
+    }
+    static std::vector<Status> ToStatuses(const MiniMapLevelSettings& s) {
+        std::vector<Status> out;
+        for (const auto& e : s.ElementSettings()) out.push_back(e.GetStatus());
+        return out;
+    }
+    // Reports as "service:event" strings, in order.
+    std::vector<std::string> Reports(size_t from = 0) const {
+        std::vector<std::string> out;
+        for (size_t i = from; i < analytics->reports.size(); ++i)
+            out.push_back(analytics->reports[i].service + ":" + analytics->reports[i].event);
+        return out;
+    }
+
+    fs::path save;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<MemoryTraceSink> trace;
+    std::unique_ptr<MemoryLogSink> log;
+    MemoryAnalytics* analytics = nullptr;
+};
+
+TEST_F(GameFlow, StartShowsLoaderThenFirstLevelBehindFadeWithHintAndMap) {
+    Start();
+    engine->Step();
+    EXPECT_NE(Screen<BaseScreen>(UiScreenType::LoaderScreen), nullptr);
+    EXPECT_EQ(CurrentLevel(), nullptr);
+    ASSERT_TRUE(Run([&] { return CurrentLevel() != nullptr; }, 10));
+    // The level is created behind the fade, by which time the loader is gone.
+    EXPECT_EQ(Screen<BaseScreen>(UiScreenType::LoaderScreen), nullptr);
+    GameScreen* screen = Screen<GameScreen>(UiScreenType::GameScreen);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->levelLabel->GetText(), "Level 1");
+    EXPECT_EQ(CreatedNumbers(), std::vector<int>{1});
+    EXPECT_EQ(MapStatuses(), (std::vector<Status>{Status::Current, Status::None, Status::None, Status::None}));
+    ASSERT_NE(screen->miniMap.Get(), nullptr);
+    EXPECT_EQ(screen->miniMap->levelShapes.size(), 4u);
+    ASSERT_TRUE(Run([&] { return screen->minihelpAnimator->CurrentStateName() == "Shown"; }, 3));
+    EXPECT_EQ(screen->CurrentScreenState(), ScreenState::Main);
+    EXPECT_EQ(log->Count(LogLevel::Error), 0);
+}
+
+TEST_F(GameFlow, WinPaysTheRewardOnNextAndAdvancesOnceEvenWhenNextIsPressedTwice) {
+    StartToLevel();
+    Level* first = CurrentLevel();
+    int coins = Stats()->CoinsCount().Value();
+    int reward = first->RewardedCoinsOnLevel();
+    WinAndOpenPopup();
+    WinScreen* win = Screen<WinScreen>(UiScreenType::WinPopup);
+    EXPECT_EQ(win->coinsValueLabel->GetText(), "+" + std::to_string(reward));
+    EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->CurrentScreenState(), ScreenState::Win);
+    ASSERT_TRUE(Run([&] { return win->progressText->GetText() == "25%"; }, 5));  // 1 of the chunk's 4
+    // Two presses of next in one moment: one advance, one reward.
+    win->nextButton->Press();
+    win->nextButton->Press();
+    win->getButton->Press();
+    EXPECT_EQ(LevelNumber(), 1);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins + reward);
+    WaitForNewLevel(first);
+    EXPECT_EQ(LevelNumber(), 1);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins + reward);
+    EXPECT_EQ(CreatedNumbers(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(MapStatuses(), (std::vector<Status>{Status::Complete, Status::Current, Status::None, Status::None}));
+    EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->levelLabel->GetText(), "Level 2");
+}
+
+TEST_F(GameFlow, SkipFromTheLoseScreenIsReportedTwiceAndMarksTheLevelFailed) {
+    StartToLevel();
+    Level* first = CurrentLevel();
+    int coins = Stats()->CoinsCount().Value();
+    LoseAndOpenPopup();
+    EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->CurrentScreenState(), ScreenState::Lose);
+    size_t before = analytics->reports.size();
+    TapWhenReady([&]() -> Button* {
+        LoseScreen* lose = Screen<LoseScreen>(UiScreenType::LosePopup);
+        return lose ? lose->skipButton.Get() : nullptr;
+    });
+    EXPECT_EQ(Reports(before), (std::vector<std::string>{"tenjin:level_skip", "facebook:level_skip",
+                                                         "gameanalytics:level_skip", "engine:level_skip",
+                                                         "tenjin:level_skip", "facebook:level_skip"}));
+    for (size_t i = before; i < analytics->reports.size(); ++i) {
+        const AnalyticsReport& r = analytics->reports[i];
+        if (r.text) { EXPECT_EQ(*r.text, "1"); }
+        if (r.index) { EXPECT_EQ(*r.index, 1); }
+    }
+    WaitForNewLevel(first);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins);  // a skip pays nothing
+    EXPECT_EQ(Stats()->SkippedLevels().Value(), std::vector<int32_t>{1});
+    EXPECT_EQ(MapStatuses(), (std::vector<Status>{Status::Failed, Status::Current, Status::None, Status::None}));
+    // The shape of the skipped level is painted with the skip colour.
+    GameScreen* screen = Screen<GameScreen>(UiScreenType::GameScreen);
+    Image* shape = screen->miniMap->levelShapes[0]->GetComponent<Image>();
+    EXPECT_EQ(shape->color, MiniMapSettings::Instance()->SkipColor());
+}
+
+TEST_F(GameFlow, ReplayFromTheLoseScreenRestartsTheSameLevelAndReachesAllFourServices) {
+    StartToLevel();
+    Level* first = CurrentLevel();
+    LoseAndOpenPopup();
+    size_t before = analytics->reports.size();
+    TapWhenReady([&]() -> Button* {
+        LoseScreen* lose = Screen<LoseScreen>(UiScreenType::LosePopup);
+        return lose ? lose->replayButton.Get() : nullptr;
+    });
+    EXPECT_EQ(Reports(before), (std::vector<std::string>{"tenjin:level_replay", "facebook:level_replay",
+                                                         "gameanalytics:level_replay", "engine:level_replay"}));
+    WaitForNewLevel(first);
+    EXPECT_EQ(LevelNumber(), 0);
+    EXPECT_EQ(CreatedNumbers(), (std::vector<int>{1, 1}));
+    EXPECT_EQ(Screen<LoseScreen>(UiScreenType::LosePopup), nullptr);
+
+    // The game screen's replay button reaches only Tenjin and Facebook.
+    Level* second = CurrentLevel();
+    before = analytics->reports.size();
+    TapWhenReady([&]() -> Button* {
+        GameScreen* s = Screen<GameScreen>(UiScreenType::GameScreen);
+        return s ? s->replayButton.Get() : nullptr;
+    });
+    EXPECT_EQ(Reports(before), (std::vector<std::string>{"tenjin:level_replay", "facebook:level_replay"}));
+    WaitForNewLevel(second);
+    EXPECT_EQ(CreatedNumbers(), (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(GameFlow, TheLastLevelOpensTheCompletePopupOnceThenLevelsAreDrawnAtRandom) {
+    StartToLevel();
+    LevelsManager* levels = LevelsManager::Instance();
+    ASSERT_GE(levels->LevelsCount(), 24);
+    int last = levels->LevelsCount() - 1;
+    Stats()->CurrentLevelNumber() = last;
+    Level* first = CurrentLevel();
+    levels->ReplayLevel();
+    WaitForNewLevel(first);
+    EXPECT_EQ(CreatedNumbers().back(), last + 1);
+    WinAndOpenPopup();
+    TapWhenReady([&]() -> Button* {
+        WinScreen* w = Screen<WinScreen>(UiScreenType::WinPopup);
+        if (!w) return nullptr;
+        return w->getButton->GetTransform()->LocalScale().x > 0.5f ? w->getButton.Get() : w->nextButton.Get();
+    });
+    ASSERT_TRUE(Run([&] { return Screen<CompleteGameScreen>(UiScreenType::CompleteGamePopup) != nullptr; }, 3));
+    EXPECT_TRUE(Stats()->IsCompleteGame().Value());
+    Level* played = CurrentLevel();
+    TapWhenReady([&]() -> Button* {
+        CompleteGameScreen* c = Screen<CompleteGameScreen>(UiScreenType::CompleteGamePopup);
+        return c ? c->closeButton.Get() : nullptr;
+    });
+    WaitForNewLevel(played);
+    int n = LevelNumber();
+    EXPECT_GE(n, 0);
+    EXPECT_LT(n, levels->LevelsCount());
+    // Later wins never open the complete popup again and show no skin progress.
+    Level* random = CurrentLevel();
+    WinAndOpenPopup();
+    EXPECT_FALSE(Screen<WinScreen>(UiScreenType::WinPopup)->uiCannon->ActiveSelf());
+    TapWhenReady([&]() -> Button* {
+        WinScreen* w = Screen<WinScreen>(UiScreenType::WinPopup);
+        return w ? w->nextButton.Get() : nullptr;
+    });
+    EXPECT_EQ(Screen<CompleteGameScreen>(UiScreenType::CompleteGamePopup), nullptr);
+    WaitForNewLevel(random);
+}
+
+TEST_F(GameFlow, ARestartOnTheSameSaveResumesWhereThePlayerWas) {
+    StartToLevel();
+    Level* first = CurrentLevel();
+    WinAndOpenPopup();
+    TapWhenReady([&]() -> Button* {
+        WinScreen* w = Screen<WinScreen>(UiScreenType::WinPopup);
+        return w ? w->nextButton.Get() : nullptr;
+    });
+    WaitForNewLevel(first);
+    int coins = Stats()->CoinsCount().Value();
+    Stop();
+
+    StartToLevel();
+    EXPECT_EQ(LevelNumber(), 1);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins);
+    EXPECT_EQ(CreatedNumbers(), std::vector<int>{2});
+    EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->levelLabel->GetText(), "Level 2");
+}
+
+TEST_F(GameFlow, AStoredNumberPastTheListPlaysTheLastLevelAndWarnsOnce) {
+    StartToLevel();
+    LevelsManager* levels = LevelsManager::Instance();
+    Stats()->CurrentLevelNumber() = levels->LevelsCount() + 5;
+    Level* first = CurrentLevel();
+    levels->ReplayLevel();
+    WaitForNewLevel(first);
+    Level* fallback = CurrentLevel();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(Stats()->CurrentLevelNumber().Value(), levels->LevelsCount() + 5);  // kept as stored
+    levels->ReplayLevel();
+    WaitForNewLevel(fallback);
+    EXPECT_EQ(log->Count(LogLevel::Warning, "outside the level list"), 1);
+}
+
+TEST_F(GameFlow, TheBotWinsTheFirstLevelThroughTheScreenAndReportsInProtocolOrder) {
+    StartToLevel();
+    GameObject* botObject = Scene::Current()->CreateObject("AutoPlayer");
+    AutoPlayer* bot = botObject->AddComponent<AutoPlayer>();
+    size_t before = analytics->reports.size();
+    ASSERT_TRUE(Run([&] { return bot->Wins() >= 1 && LevelNumber() == 1 && CurrentLevel() &&
+                                 !LevelsManager::Instance()->IsLevelChangePending(); },
+                    240));
+    std::vector<std::string> rows = Reports(before);
+    std::vector<std::string> expected = {"tenjin:first_tap", "facebook:first_tap",
+                                         "gameanalytics:Start", "engine:level_start",
+                                         "tenjin:level_complete", "facebook:level_complete",
+                                         "gameanalytics:Complete", "engine:level_complete"};
+    std::vector<std::string> seen;
+    for (const std::string& r : rows)
+        if (std::find(expected.begin(), expected.end(), r) != expected.end()) seen.push_back(r);
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(Stats()->IsFirstTap());
+    EXPECT_EQ(bot->Losses(), 0);
+}
+TEST_F(GameFlow, ChunkMapStatusesMarkersAndTheCurrentShape) {
+    StartToLevel();
+    LevelsManager* levels = LevelsManager::Instance();
+    LevelChunkSettings chunk;
+    chunk.chunkLevels = MinMaxInt(1, 5);
+    chunk.bonusLevels = {3, 4, 5};
+    levels->levelsChunkSettings = {chunk};
+    Stats()->CurrentLevelNumber() = 2;
+    Stats()->SkippedLevels().SetValueAndForceNotify({2});
+    EXPECT_EQ(ToStatuses(levels->GetMiniMapSettings()),
+              (std::vector<Status>{Status::Complete, Status::Failed, Status::Current, Status::None, Status::None}));
+    Level* first = CurrentLevel();
+    levels->ReplayLevel();
+    WaitForNewLevel(first);
+    GameScreen* screen = Screen<GameScreen>(UiScreenType::GameScreen);
+    MiniMap* map = screen->miniMap.Get();
+    ASSERT_EQ(map->levelShapes.size(), 5u);
+    EXPECT_FLOAT_EQ(map->levelShapes[2]->GetComponent<RectTransform>()->Size().y, 48);
+    // Bonus levels 4 and 5 are still to play: a bonus marker each; the current bonus level 3 none.
+    EXPECT_EQ(map->markersTransform->GetTransform()->ChildCount(), 2);
+    EXPECT_FALSE(map->mapIcon->GetGameObject()->ActiveSelf());  // this chunk has no icon
+
+    // No chunk covers the level: an empty map, no skin progress, and the next button still works.
+    levels->levelsChunkSettings.clear();
+    Level* second = CurrentLevel();
+    levels->ReplayLevel();
+    WaitForNewLevel(second);
+    EXPECT_TRUE(Screen<GameScreen>(UiScreenType::GameScreen)->miniMap->levelShapes.empty());
+    Level* third = CurrentLevel();
+    WinAndOpenPopup();
+    EXPECT_FALSE(Screen<WinScreen>(UiScreenType::WinPopup)->uiCannon->ActiveSelf());
+    TapWhenReady([&]() -> Button* {
+        WinScreen* w = Screen<WinScreen>(UiScreenType::WinPopup);
+        return w ? w->nextButton.Get() : nullptr;
+    });
+    WaitForNewLevel(third);
+    EXPECT_EQ(LevelNumber(), 3);
+}
+}  // namespace
