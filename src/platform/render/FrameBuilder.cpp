@@ -306,6 +306,8 @@ void FrameBuilder::EmitBatches(RenderFrame& frame, std::vector<Item>& items, boo
             return a.submesh < b.submesh;
         });
     }
+    // Batches of an earlier pass or range are never extended.
+    const size_t firstBatch = frame.meshBatches.size();
     for (const Item& item : items) {
         const Renderer& r = *item.renderer;
         const Material* m = item.material;
@@ -320,7 +322,7 @@ void FrameBuilder::EmitBatches(RenderFrame& frame, std::vector<Item>& items, boo
         bool unlit = m->shader == "Unlit";
         inst.params = Vector4(FloatOf(r, m, kSpecular, 1.0f), unlit ? 1.0f : 0.0f, FloatOf(r, m, kRim, 1.0f), 0);
 
-        bool merge = !frame.meshBatches.empty();
+        bool merge = frame.meshBatches.size() > firstBatch;
         if (merge) {
             const MeshBatch& last = frame.meshBatches.back();
             merge = last.mesh.get() == item.mesh && last.submesh == item.submesh && last.texture == item.texture &&

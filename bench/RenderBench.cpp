@@ -1,0 +1,191 @@
+// The renderer's figures: draw calls and frame time of a shipped level with its HUD, drawn
+// offscreen by the GL backend at 720x1280; the time from process start to the first rendered
+// frame; the resident memory after a minute of play. The last two run the game binary
+// (SDL_VIDEODRIVER=offscreen) and read its trace.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "content/GameplayTemplates.h"
+#include "content/LevelTemplates.h"
+#include "content/Visuals.h"
+#include "gameplay/Level.h"
+#include "gameplay/LevelPlayer.h"
+#include "platform/assets/Content.h"
+#include "platform/assets/Json.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Screen.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Draw2D.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderModule.h"
+#include "platform/render/gl/GlRenderBackend.h"
+#include "platform/render/gl/GlWindow.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/GameObject.h"
+
+namespace {
+// A HUD like the game screen's: a top bar with the level and progress, coin counter, buttons.
+class Hud : public Draw2DSource {
+public:
+    void CollectDraw2D(DrawList2D& out) override {
+        auto rect = [&](Vector2 o, Vector2 s, Color c, float r, Draw2DShape shape = Draw2DShape::RoundedRect) {
+            Draw2DCommand cmd;
+            cmd.shape = shape;
+            cmd.origin = o;
+            cmd.axisX = {s.x, 0};
+            cmd.axisY = {0, s.y};
+            cmd.cornerRadius = r;
+            cmd.color = c;
+            out.commands.push_back(cmd);
+            return cmd;
+        };
+        auto text = [&](Vector2 o, Vector2 s, const char* t, float size) {
+            Draw2DCommand cmd = rect(o, s, Color(1, 1, 1, 1), 0);
+            out.commands.pop_back();
+            cmd.shape = Draw2DShape::Text;
+            cmd.fontSize = size;
+            cmd.bold = true;
+            out.SetText(cmd, t);
+            out.commands.push_back(cmd);
+        };
+        rect({160, 1160}, {400, 44}, Color(0, 0, 0, 0.35f), 22);
+        Draw2DCommand bar = rect({164, 1164}, {392, 36}, Color(0.4f, 0.9f, 0.5f, 1), 18);
+        out.commands.back().fill = Draw2DFill::Horizontal;
+        out.commands.back().fillAmount = 0.4f;
+        (void)bar;
+        text({160, 1210}, {400, 50}, "Level 1", 40);
+        rect({520, 1230}, {180, 40}, Color(0, 0, 0, 0.35f), 20);
+        rect({528, 1234}, {32, 32}, Color(1, 0.8f, 0.2f, 1), 16, Draw2DShape::Circle);
+        text({560, 1230}, {130, 40}, "125", 30);
+        rect({20, 20}, {110, 110}, Color(0.3f, 0.5f, 1, 1), 30);
+        text({20, 20}, {110, 110}, "Shop", 30);
+    }
+};
+
+struct LevelScene {
+    Engine engine;
+    GlWindow window;
+    std::unique_ptr<GlRenderBackend> backend;
+    std::unique_ptr<RenderModule> render;
+    PhysicsWorld physics{engine};
+    ParticleModule particles{engine};
+    Hud hud;
+    bool ok = false;
+
+    LevelScene() {
+        Log::SetConsole(false);
+        Screen::SetSize(720, 1280);
+        GlWindowConfig config;
+        config.visible = false;
+        config.resizable = false;
+        std::string error;
+        if (!window.Create(config, error)) return;
+        backend = std::make_unique<GlRenderBackend>(720, 1280, false);
+        render = std::make_unique<RenderModule>(engine, *backend);
+        Content::SetRoot(Content::DefaultRoot());
+        Random::Seed(7);
+        Physics::LoadSettings();
+        RegisterGameplayTemplates();
+        RegisterVisuals();
+        std::vector<std::string> levels = RegisterContentLevels();
+        if (levels.empty()) return;
+        GameObject* cam = GameObject::Create("Main Camera");
+        Camera* camera = cam->AddComponent<Camera>();
+        camera->isMain = true;
+        cam->GetTransform()->SetPositionAndRotation(Vector3(0, 16, -9), Quat::Euler(62, 0, 0));
+        auto* player = GameObject::Create("LevelsManager")->AddComponent<LevelPlayer>();
+        ok = player->CreateLevel(TemplateRef(levels[0])) != nullptr;
+        Draw2D::AddSource(&hud);
+    }
+    ~LevelScene() { Draw2D::RemoveSource(&hud); }
+};
+
+void BM_LevelFrame(benchmark::State& state) {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    LevelScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("no offscreen GL context or no level");
+        return;
+    }
+    scene.engine.RunFrames(30);
+    glFinish();
+    for (auto _ : state) {
+        scene.engine.Step();
+        glFinish();
+    }
+    const FrameStats& s = scene.render->LastStats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["triangles"] = s.triangles;
+    state.counters["instances"] = s.instances;
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+std::string GameBinary() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "ricochet";
+    path[n] = 0;
+    std::string dir(path);
+    return dir.substr(0, dir.rfind('/')) + "/ricochet";
+}
+
+// Runs the game offscreen; returns the trace's events named `ev`.
+std::vector<Json> RunGame(const std::string& arguments, const char* ev) {
+    std::string trace = "/tmp/ricochet_render_bench_" + std::to_string(getpid()) + ".trace";
+    std::string cmd = "SDL_VIDEODRIVER=offscreen '" + GameBinary() + "' --content '" + Content::DefaultRoot() +
+                      "' --trace '" + trace + "' " + arguments + " > /dev/null 2>&1";
+    std::vector<Json> out;
+    if (std::system(cmd.c_str()) != 0) return out;
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        Json j;
+        if (ParseJson(line, j) && j.is_object() && j.value("ev", "") == ev) out.push_back(j);
+    }
+    std::remove(trace.c_str());
+    return out;
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        std::vector<Json> e = RunGame("--frames 1", "first_frame");
+        if (e.empty() || !e[0].contains("ms_since_start") || !e[0]["ms_since_start"].is_number()) {
+            state.SkipWithError("the game did not report its first frame");
+            return;
+        }
+        total += e[0]["ms_since_start"].get<double>();
+        ++runs;
+    }
+    state.counters["first_frame_ms"] = runs ? total / runs : 0;
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ResidentAfterAMinute(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<Json> e = RunGame("--autoplay --seconds 60", "run_end");
+        if (e.empty() || !e[0].contains("rss_kb") || !e[0]["rss_kb"].is_number()) {
+            state.SkipWithError("the game did not report its memory");
+            return;
+        }
+        state.counters["rss_mb"] = e[0]["rss_kb"].get<double>() / 1024.0;
+    }
+}
+BENCHMARK(BM_ResidentAfterAMinute)->Unit(benchmark::kSecond)->Iterations(1);
+}  // namespace
+
+BENCHMARK_MAIN();
