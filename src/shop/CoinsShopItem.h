@@ -1,7 +1,6 @@
 #pragma once
 // A coin pack: opening it pays `coinsCount` coins into the balance when the collect flight
-// lands. The resulting balance is fixed when the pack opens, so coins earned during the
-// flight are overwritten by it.
+// lands, onto the balance as it is then (coins earned or spent during the flight are kept).
 #include "shop/ShopItemBase.h"
 
 class CoinsShopItem : public ShopItemBase {

@@ -26,6 +26,14 @@ Event<ContentItemBase*>& ContentItemBase::OnOpened() {
     return *event;
 }
 
+const std::string& ContentItemBase::OpenPrefsKey() const {
+    if (openKey_.empty() || openKeyFor_ != contentKey) {
+        openKeyFor_ = contentKey;
+        openKey_ = contentKey + "_is_open";
+    }
+    return openKey_;
+}
+
 bool ContentItemBase::IsOpen() const { return CustomPlayerPrefs::GetBool(OpenPrefsKey(), isDefault); }
 
 void ContentItemBase::Open(OpenItemMethodType openMethodType, Transform* transform) {

@@ -23,8 +23,8 @@ public:
     bool IsDefault() const { return isDefault; }
     void SetIsDefault(bool value) { isDefault = value; }
     bool Consumable() const { return consumable; }
-    // The store key of the open flag.
-    std::string OpenPrefsKey() const { return contentKey + "_is_open"; }
+    // The store key of the open flag (kept, so that asking allocates nothing).
+    const std::string& OpenPrefsKey() const;
 
     bool IsOpen() const override;
     void Open(OpenItemMethodType openMethodType, Transform* transform) override;
@@ -43,4 +43,8 @@ protected:
     virtual void OpenInternal(OpenItemMethodType openMethodType, Transform* transform);
     virtual void DeserializeInternal(const std::string& jsonData) = 0;
     virtual std::string SerializeInternal() const = 0;
+
+private:
+    mutable std::string openKeyFor_;
+    mutable std::string openKey_;
 };

@@ -264,7 +264,8 @@ bool ShopManager::CanPurchaseAnyItem(ItemType itemType) {
         if (type.type != itemType) continue;
         for (const auto& group : type.costsGroups) {
             for (CostValue* cost : group.costsValues) {
-                ItemList candidates;
+                ItemList& candidates = scratch_;
+                candidates.clear();
                 for (ShopItemBase* item : group.shopItems)
                     if (item && !item->IsOpen() && !item->IsDefault()) candidates.push_back(item);
                 if (candidates.empty()) continue;

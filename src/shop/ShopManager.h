@@ -87,4 +87,5 @@ private:
     std::unordered_map<ShopItemBase*, std::vector<CostValue*>> _cachedShopItemsCostsSet;
     TypedItems _cachedTypedShopItemsSet;
     EventHandle quitHandle_ = 0;
+    ItemList scratch_;  // reused by CanPurchaseAnyItem, which the shop's badges ask often
 };

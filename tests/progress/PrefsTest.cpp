@@ -183,7 +183,9 @@ TEST(PrefsDecoding, SignedDecimalIsStrict) {
     for (const Case& c : cases) {
         int64_t v = -1;
         EXPECT_EQ(PrefsEncoding::TryParseInt64(c.text, v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 

@@ -77,7 +77,9 @@ TEST(Statistics, BalancesChangeByOrdinaryAssignmentAndSaturate) {
         EXPECT_EQ(s.GemsCount().Value(), c.expected) << c.start << " + " << c.add;
         s.CoinsCount() = c.start;
         s.RemoveCoins(-c.add == INT_MIN ? INT_MIN : -c.add, "");
-        if (c.add != INT_MIN) EXPECT_EQ(s.CoinsCount().Value(), c.expected) << c.start << " - " << -c.add;
+        if (c.add != INT_MIN) {
+            EXPECT_EQ(s.CoinsCount().Value(), c.expected) << c.start << " - " << -c.add;
+        }
     }
     s.CoinsCount() = 0;
     s.RemoveCoins(INT_MIN, "");  // minus the lowest: saturates high

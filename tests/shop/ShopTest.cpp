@@ -110,7 +110,9 @@ TEST_F(Shop, OpenStatesFollowTheStoredFlag) {
     EXPECT_EQ(opened, 3);
 }
 
-TEST_F(Shop, APackPaysTheBalanceFixedWhenItOpened) {
+// The pack credits its amount when the last coin lands, onto the balance as it is then: coins
+// earned or spent during the flight are kept (fixing the result at opening would lose them).
+TEST_F(Shop, APackCreditsItsAmountWhenTheFlightLands) {
     std::function<void()> landing;
     int flown = 0;
     ShopUiHooks::CollectPack() = [&](ItemType type, int amount, const Vector3* from, std::function<void()> credit) {
@@ -127,8 +129,8 @@ TEST_F(Shop, APackPaysTheBalanceFixedWhenItOpened) {
     stats->AddCoins(10, "");
     ASSERT_TRUE(landing);
     landing();
-    EXPECT_EQ(stats->CoinsCount().Value(), 140);
-    EXPECT_EQ(Storage::Current().GetInt("coins_count", 0), 140);
+    EXPECT_EQ(stats->CoinsCount().Value(), 150);
+    EXPECT_EQ(Storage::Current().GetInt("coins_count", 0), 150);
 }
 
 TEST_F(Shop, GemPacksPayGems) {
@@ -282,8 +284,11 @@ TEST(UpgradableCost, PricesAlongTheCurve) {
         cost.growCostCurve = c.curve;
         int price = -7;
         EXPECT_EQ(cost.TryGetCost(c.level, price), c.payable) << c.name;
-        if (c.payable) EXPECT_EQ(price, c.price) << c.name;
-        else EXPECT_EQ(cost.GetCost(c.level), UpgradableCostValue::UnpayableCost) << c.name;
+        if (c.payable) {
+            EXPECT_EQ(price, c.price) << c.name;
+        } else {
+            EXPECT_EQ(cost.GetCost(c.level), UpgradableCostValue::UnpayableCost) << c.name;
+        }
     }
 }
 
@@ -387,7 +392,9 @@ TEST(ShopIds, GeneratorsFindTheLastFreeIdAndReportExhaustion) {
     Engine engine;
     UniqueIDCreater::Clear();
     for (int i = 0; i < UniqueIDCreater::Range; ++i)
-        if (i != 77777) ASSERT_TRUE(UniqueIDCreater::AddID(i));
+        if (i != 77777) {
+            ASSERT_TRUE(UniqueIDCreater::AddID(i));
+        }
     EXPECT_FALSE(UniqueIDCreater::AddID(5));
     EXPECT_EQ(UniqueIDCreater::GetNewID(), 77777);
     EXPECT_EQ(UniqueIDCreater::GetNewID(), -1);

@@ -262,7 +262,9 @@ TEST(SaveDirectory, OptionThenXdgDataHomeThenHome) {
         std::string out, error;
         bool ok = SaveDirectory::Resolve(c.option, out, error);
         EXPECT_EQ(ok, c.expected != nullptr) << c.option << " " << (c.xdg ? c.xdg : "-");
-        if (c.expected) EXPECT_EQ(out, c.expected);
+        if (c.expected) {
+            EXPECT_EQ(out, c.expected);
+        }
     }
 }
 
