@@ -11,6 +11,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderModule.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/render/gl/GlWindow.h"
@@ -19,7 +20,9 @@
 
 class GlFixture : public ::testing::Test {
 protected:
-    void Open(int width, int height) {
+    // The render module loads content/settings/Render.json; fixed scenes start from the
+    // code defaults unless `contentSettings`.
+    void Open(int width, int height, bool contentSettings = false) {
         Screen::SetSize(width, height);
         GlWindowConfig config;
         config.width = width;
@@ -31,6 +34,7 @@ protected:
         backend = std::make_unique<GlRenderBackend>(width, height, false);
         ASSERT_TRUE(backend->Valid());
         render = std::make_unique<RenderModule>(engine, *backend);
+        if (!contentSettings) RenderSettings::Current() = RenderSettings();
     }
     void TearDown() override {
         render.reset();

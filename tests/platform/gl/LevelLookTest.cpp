@@ -57,14 +57,16 @@ protected:
     void Picture(const char* name) {
         Image img;
         ASSERT_TRUE(render->ReadPixels(img));
+        EXPECT_GT(img.width, 0);
         const char* write = std::getenv("RICOCHET_WRITE_SCREENSHOTS");
-        std::string path = (write && *write == '1') ? std::string("docs/") + name : std::string(name);
+        if (!write || *write != '1') return;
+        std::string path = std::string("docs/") + name;
         EXPECT_TRUE(img.WritePng(path)) << path;
     }
 };
 
 TEST_F(LevelLookTest, LevelAtRestAndMidBurstStayWithinTheDrawBudget) {
-    Open(720, 1280);
+    Open(720, 1280, true);
     Level* level = StartLevel(0);
     ASSERT_NE(level, nullptr);
     engine.RunSeconds(1.0);
@@ -77,7 +79,7 @@ TEST_F(LevelLookTest, LevelAtRestAndMidBurstStayWithinTheDrawBudget) {
 }
 
 TEST_F(LevelLookTest, TurtleWalking) {
-    Open(720, 1280);
+    Open(720, 1280, true);
     Level* level = StartLevel(4);
     ASSERT_NE(level, nullptr);
     engine.RunSeconds(0.5);

@@ -127,9 +127,9 @@ class CameraAgreementTest : public GlFixture, public ::testing::WithParamInterfa
 
 TEST_P(CameraAgreementTest, MarkerLandsWhereWorldToScreenPointSays) {
     const ProjectionCase& c = GetParam();
+    Open(200, 300);
     RenderSettings::Current().msaaSamples = 1;
     RenderSettings::Current().blobShadows = false;
-    Open(200, 300);
     Camera* cam = AddCamera({1, 6, -8}, {30, -10, 0}, 50);
     cam->orthographic = c.orthographic;
     cam->orthographicSize = 4;
