@@ -125,7 +125,7 @@ void LevelsManager::NextLevel(bool isSkip) {
     if (stats->IsCompleteGame().Value())
         stats->CurrentLevelNumber().SetValueAndForceNotify(Random::Range(0, LevelsCount()));
     else
-        stats->CurrentLevelNumber() = played;
+        stats->CurrentLevelNumber().Set(played);
     ShowGameScreenWithNewLevel();
 }
 
