@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "core/GameSettings.h"
 #include "platform/core/Screen.h"
+#include "platform/scene/Camera.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Animator.h"
 #include "platform/render/TextMesh.h"
@@ -32,7 +33,10 @@ void Cannon::Initialize() {
     trajectoryObjects.reserve(10);
     Transform* root = rootTransform.Get();
     Vector3 world = root ? root->Position() : GetTransform()->Position();
-    Vector3 viewport = GameManager::WorldToViewPoint(world);
+    // The game camera of GameManager; a level played on its own has only the main camera.
+    GameManager* gm = GameManager::InstanceIfExist();
+    Camera* camera = gm && gm->GameCamera() ? nullptr : Camera::Main();
+    Vector3 viewport = camera ? camera->WorldToViewportPoint(world) : GameManager::WorldToViewPoint(world);
     // The UI camera covers the whole screen: viewport to pixels is a plain scale.
     Vector2 screen(viewport.x * static_cast<float>(Screen::Width()), viewport.y * static_cast<float>(Screen::Height()));
     cannonPositionOnUi = Vector2(screen.x, screen.y - 200.0f);

@@ -62,15 +62,39 @@ void CannonBall::Play(const Vector3& normal, ComboSystem* combo) {
     health = cannonBallSettings ? cannonBallSettings->Health() : 10;
     comboSystem = combo;
     inFlight = true;
+    moved = false;
+    stalledSteps = 0;
 }
 
 void CannonBall::FixedUpdate() {
     Transform* t = GetTransform();
-    t->SetPosition(t->Position() + currentVelocity * Time::FixedDeltaTime());
+    Vector3 position = t->Position();
+    // The physics sweep stops a ball at the first surface and reports the contact. A ball that
+    // ends up overlapping a block (a split half sliding over it) is stopped again every step
+    // with no new contact: it would hang there, and a turn would never end. After two such
+    // steps it turns back the way it came, paying one contact of health.
+    if (moved && !contactSinceMove && Vec::Distance(position, expectedPosition) > 1e-3f) {
+        if (++stalledSteps >= 2) {
+            stalledSteps = 0;
+            currentVelocity = -currentVelocity;
+            if (Trace::Enabled())
+                TraceEvent("contact").Field("ball", id).Field("kind", "stuck").Field("health", health - 1).Field("point", position);
+            if (health - 1 <= 0) TraceReturn("health");
+            SetHealth(health - 1);
+            if (!GetGameObject()->ActiveInHierarchy()) return;
+        }
+    } else {
+        stalledSteps = 0;
+    }
+    contactSinceMove = false;
+    expectedPosition = position + currentVelocity * Time::FixedDeltaTime();
+    moved = true;
+    t->SetPosition(expectedPosition);
 }
 
 void CannonBall::OnCollisionEnter(const Collision& collision) {
     if (collision.ContactCount() <= 0) return;
+    contactSinceMove = true;
     const ContactPoint& contact = collision.GetContact(0);
     const Vector3 n = contact.normal;
     Vector3 direction = Vec::Reflect(Vec::Normalized(currentVelocity), Vector3(n.x, 0, n.z));

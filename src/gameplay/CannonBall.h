@@ -45,4 +45,8 @@ protected:
     Ref<Rigidbody> rigidbody;
     int id = 0;
     bool inFlight = false;
+    bool moved = false;
+    bool contactSinceMove = false;
+    int stalledSteps = 0;
+    Vector3 expectedPosition{0, 0, 0};
 };

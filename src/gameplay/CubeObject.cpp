@@ -139,6 +139,7 @@ void CubeObject::LoseHit() {
     SetColor(defaultColor);
     if (Rigidbody* body = GetRigidbody()) body->SetDetectCollisions(false);
     DestroyMesh();
+    if (Trace::Enabled()) TraceEvent("lose_hit").Field("kind", "block").Field("position", GetTransform()->Position());
     Destroy(GetGameObject());
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analytics/AnalyticKeys.h"
+#include "analytics/AnalyticsManager.h"
 #include "core/GameManager.h"
 #include "core/GameSettings.h"
 #include "gameplay/Cannon.h"
@@ -19,7 +21,11 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
+#include "progress/StatisticsManager.h"
 #include "screens/GameScreen.h"
+#include "shop/PlayerSkinShopItem.h"
+#include "shop/ShopEquippedItems.h"
+#include "shop/ShopManager.h"
 #include "ui/UiManager.h"
 
 namespace {
@@ -27,13 +33,24 @@ constexpr float kNonStopShotInterval = 0.2f;
 constexpr float kLoseStepWait = 0.05f;
 constexpr float kResultDelay = 0.5f;
 
-// The cannon template of a skin: the equipped one when `key` is empty. The shop's catalogue
-// gives every skin its own template.
-bool TryGetCannonTemplate(const std::string& key, TemplateRef& out) {
-    (void)key;
-    out = TemplateRef("Cannon");
+// The cannon template of a skin (the equipped one when `equipped`): the shop resolves the key,
+// or else the type's default item, to a cannon skin whose item template is the cannon.
+bool TryGetCannonTemplate(const std::string& key, bool equipped, TemplateRef& out) {
+    std::string itemKey = key;
+    if (equipped)
+        if (StatisticsManager* stats = StatisticsManager::InstanceIfExist())
+            stats->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, itemKey);
+    ShopManager* shop = ShopManager::Instance();
+    ShopItemBase* item = nullptr;
+    if (!shop || !shop->TryGetCurrentOrDefaultShopItem(itemKey, ItemType::PlayerSkin, item)) return false;
+    auto* skin = dynamic_cast<PlayerSkinShopItem*>(item);
+    if (!skin || skin->ItemTemplate().IsEmpty()) return false;
+    out = skin->ItemTemplate();
     return true;
 }
+
+// Reports go out only when the analytics facade runs (not in bare level runs and tests).
+bool Reporting() { return AnalyticsManager::InstanceIfExist() != nullptr; }
 }  // namespace
 
 int Level::ProgressOf(CubeType type) {
@@ -54,6 +71,8 @@ void Level::OnEnable() {
     GameScreen::OnEndDragPosition.Subscribe(this, &Level::GameScreenOnOnEndDragPosition);
     GameScreen::OnPositionChange.Subscribe(this, &Level::GameScreenOnOnPositionChange);
     CannonAmmo::OnAmmoAmount.Subscribe(this, &Level::CannonAmmo_OnAmmoAmount);
+    ShopEquippedItems::OnItemEquipped().Subscribe(
+        [this](ItemType type, const std::string& key) { ShopEquippedItemsOnOnItemEquipped(type, key); }, this);
     CubeObject::OnSpawn.Subscribe(this, &Level::CubeObject_OnSpawn);
     CubeObject::OnDestroyCube.Subscribe(this, &Level::CubeObjectOnDestroyCube);
     TurtleEnemy::OnDestroyEnemy.Subscribe(this, &Level::TurtleEnemy_OnDestroyEnemy);
@@ -66,6 +85,7 @@ void Level::OnDisable() {
     GameScreen::OnEndDragPosition.Unsubscribe(this);
     GameScreen::OnPositionChange.Unsubscribe(this);
     CannonAmmo::OnAmmoAmount.Unsubscribe(this);
+    ShopEquippedItems::OnItemEquipped().Unsubscribe(this);
     CubeObject::OnSpawn.Unsubscribe(this);
     CubeObject::OnDestroyCube.Unsubscribe(this);
     TurtleEnemy::OnDestroyEnemy.Unsubscribe(this);
@@ -129,13 +149,14 @@ void Level::Initialize() {
     if (Trace::Enabled())
         TraceEvent("level_created")
             .Field("name", GetGameObject()->Name())
+            .Field("number", AnalyticsManager::ReportedLevelNumber())
             .Field("total", totalProgress)
             .Field("non_stop", isNonStop);
 }
 
 bool Level::CreateCannon(bool showBallCount) {
     TemplateRef cannonTemplate;
-    if (!TryGetCannonTemplate("", cannonTemplate)) {
+    if (!TryGetCannonTemplate("", true, cannonTemplate)) {
         Log::Error("No cannon skin in the shop catalogue: the level has no cannon");
         return false;
     }
@@ -455,7 +476,7 @@ void Level::CreateAnnouncer(UiAnnouncerType type, const Vector3& position) {
 void Level::ShopEquippedItemsOnOnItemEquipped(ItemType itemType, std::string itemKey) {
     if (itemType != ItemType::PlayerSkin) return;
     TemplateRef cannonTemplate;
-    if (!TryGetCannonTemplate(itemKey, cannonTemplate)) return;
+    if (!TryGetCannonTemplate(itemKey, false, cannonTemplate)) return;
     if (Cannon* old = cannon.Get()) Destroy(old->GetGameObject());
     cannon.Reset();
     CreateCannon(true);
@@ -463,6 +484,30 @@ void Level::ShopEquippedItemsOnOnItemEquipped(ItemType itemType, std::string ite
 
 // ---- reports -----------------------------------------------------------------------------
 
-void Level::ReportLevelStart() {}
-void Level::ReportLevelComplete() {}
-void Level::ReportLevelFail() {}
+// Every report names the level being played, numbered from 1, before anything changes it.
+void Level::ReportLevelStart() {
+    if (!Reporting()) return;
+    int n = AnalyticsManager::ReportedLevelNumber();
+    AnalyticsManager::Instance()->SendGAProgressionEvent(GAProgressionStatus::Start, AnalyticsManager::LevelName(n));
+    AnalyticsManager::StandardLevelStart(n);
+}
+
+void Level::ReportLevelComplete() {
+    if (!Reporting()) return;
+    int n = AnalyticsManager::ReportedLevelNumber();
+    AnalyticsManager* analytics = AnalyticsManager::Instance();
+    analytics->SendEvent(AnalyticKeys::LevelComplete, n);
+    analytics->SendFBEvent(AnalyticKeys::LevelComplete, AnalyticsManager::ValueParams(n));
+    analytics->SendGAProgressionEvent(GAProgressionStatus::Complete, AnalyticsManager::LevelName(n));
+    AnalyticsManager::StandardLevelComplete(n);
+}
+
+void Level::ReportLevelFail() {
+    if (!Reporting()) return;
+    int n = AnalyticsManager::ReportedLevelNumber();
+    AnalyticsManager* analytics = AnalyticsManager::Instance();
+    analytics->SendEvent(AnalyticKeys::LevelLose, n);
+    analytics->SendFBEvent(AnalyticKeys::LevelLose, AnalyticsManager::ValueParams(n));
+    analytics->SendGAProgressionEvent(GAProgressionStatus::Fail, AnalyticsManager::LevelName(n));
+    AnalyticsManager::StandardLevelFail(n);
+}

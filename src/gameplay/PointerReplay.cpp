@@ -7,6 +7,7 @@
 #include "platform/assets/Json.h"
 #include "platform/core/Log.h"
 #include "platform/time/Time.h"
+#include "platform/ui/EventSystem.h"
 
 bool ParsePointerScript(const std::string& source, std::string_view text, std::vector<PointerEvent>& out) {
     Json json;
@@ -37,6 +38,12 @@ bool ParsePointerScript(const std::string& source, std::string_view text, std::v
         ev.t = t->get<double>();
         const char* names[] = {"press", "move", "release"};
         int found = 0;
+        if (auto click = e.find("click"); click != e.end()) {
+            ++found;
+            ev.kind = PointerEvent::Kind::Click;
+            if (click->is_string() && !click->get<std::string>().empty()) ev.path = click->get<std::string>();
+            else reader.Error(path + ".click", "must be the path of a UI object, e.g. \"Screens/GameScreen/ShopButton\"");
+        }
         for (int k = 0; k < 3; ++k) {
             auto it = e.find(names[k]);
             if (it == e.end()) continue;
@@ -52,7 +59,7 @@ bool ParsePointerScript(const std::string& source, std::string_view text, std::v
             ev.position = Vector2(p.x, p.y);
         }
         if (found != 1) {
-            reader.Error(path, "must have exactly one of \"press\", \"move\" or \"release\"");
+            reader.Error(path, "must have exactly one of \"press\", \"move\", \"release\" or \"click\"");
             continue;
         }
         events.push_back(ev);
@@ -81,10 +88,24 @@ void PointerReplay::Update() {
     double now = Time::UnscaledTime() + 1e-6;
     while (next_ < events_.size() && events_[next_].t <= now) {
         const PointerEvent& e = events_[next_++];
+        if (e.kind == PointerEvent::Kind::Click) {  // always a UI click, by object path
+            PointerInput::Click(e.path);
+            continue;
+        }
+        if (throughUi) {
+            switch (e.kind) {
+                case PointerEvent::Kind::Press: PointerInput::Press(e.position); break;
+                case PointerEvent::Kind::Move: PointerInput::Move(e.position); break;
+                case PointerEvent::Kind::Release: PointerInput::Release(e.position); break;
+                case PointerEvent::Kind::Click: break;
+            }
+            continue;
+        }
         switch (e.kind) {
             case PointerEvent::Kind::Press: input_.Press(e.position); break;
             case PointerEvent::Kind::Move: input_.Move(e.position); break;
             case PointerEvent::Kind::Release: input_.Release(e.position); break;
+            case PointerEvent::Kind::Click: break;
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Replays recorded pointer input (--input FILE): a JSON list of
 //   {"t": seconds, "press" | "move" | "release": [x, y]}
-// in screen pixels (origin bottom-left), each delivered in the first frame at or after its time.
+// in screen pixels (origin bottom-left), or {"t": seconds, "click": "Path/To/Button"}, a click
+// on the UI object with that path; each is delivered in the first frame at or after its time.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,10 +11,11 @@
 #include "platform/scene/Component.h"
 
 struct PointerEvent {
-    enum class Kind { Press, Move, Release };
+    enum class Kind { Press, Move, Release, Click };
     double t = 0;
     Kind kind = Kind::Press;
     Vector2 position{0, 0};
+    std::string path;  // Click: the object's path from the scene root
 };
 
 // Parses a pointer script; false (every fault logged with the source and the entry) when it
@@ -23,6 +25,10 @@ bool LoadPointerScript(const std::string& path, std::vector<PointerEvent>& out);
 
 class PointerReplay : public Component {
 public:
+    // true: the events go to the UI (the game screen's pointer handlers raise the drag events);
+    // false: they are turned into the drag events here.
+    bool throughUi = false;
+
     void SetEvents(std::vector<PointerEvent> events);
     void Update() override;
     bool Finished() const { return next_ >= events_.size(); }

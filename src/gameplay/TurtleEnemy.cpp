@@ -107,6 +107,7 @@ void TurtleEnemy::LoseHit() {
     if (Rigidbody* body = GetRigidbody()) body->SetDetectCollisions(false);
     StopSequence(hitSequence);
     DestroyMesh();
+    if (Trace::Enabled()) TraceEvent("lose_hit").Field("kind", "turtle").Field("position", GetTransform()->Position());
     Destroy(GetGameObject());
 }
 

@@ -310,7 +310,8 @@ TEST_F(GameplayTest, LevelWithNothingToWinReportsZeroProgressWithOneWarning) {
     level->SetCurrentProgress(0);
     level->SetCurrentProgress(0);
     EXPECT_EQ(reported, 0.0f);
-    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "progress"), 0);  // warned once, at creation
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Test"), 1);
 }
 
 TEST_F(GameplayTest, AmmoAddedDuringABurstGrowsOnlyLaterBursts) {

@@ -1,0 +1,40 @@
+// Every shipped level, played by the bot from the first drag to its result.
+#include "GameplayFixture.h"
+
+#include "gameplay/CannonBall.h"
+#include "gameplay/LevelBot.h"
+
+class ShippedLevelsTest : public GameplayTest, public ::testing::WithParamInterface<std::string> {};
+
+// A level is fair when the bot (aiming at random targets) wins it within three attempts, each
+// reaching its result within a few minutes of play.
+TEST_P(ShippedLevelsTest, BotWinsTheLevelWithinThreeAttempts) {
+    LevelData data;
+    ASSERT_TRUE(LoadContentLevel(GetParam(), data));
+    GameSettings::SetInstanceForTests(nullptr);  // the shipped timings, as the game plays them
+    std::string name = RegisterLevelTemplate(data);
+    LevelBot* bot = player->GetGameObject()->AddComponent<LevelBot>();
+    bot->player = Ref<LevelPlayer>(player);
+    bool won = false;
+    for (int attempt = 0; attempt < 3 && !won; ++attempt) {
+        Level* level = player->CreateLevel(TemplateRef(name));
+        ASSERT_NE(level, nullptr);
+        double start = Time::TimeSinceStart();
+        bool done = engine.RunUntil([&] { return player->HasResult(); }, 300);
+        ASSERT_TRUE(done) << GetParam() << ": no result after 300 s, progress " << level->CurrentProgress() << "/"
+                          << level->totalProgress;
+        won = player->Won();
+        RecordProperty("attempt" + std::to_string(attempt + 1), std::to_string(player->ResultTime() - start));
+    }
+    EXPECT_TRUE(won) << GetParam() << " lost three times";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ShippedLevelsTest, ::testing::ValuesIn([] {
+                             Content::SetRoot(Content::DefaultRoot());
+                             return ContentLevelFiles();
+                         }()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(0, info.param.find('.'));
+                             return "Level" + name;
+                         });
