@@ -1,6 +1,8 @@
 #include "destruction/PartMesh.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "platform/physics/Collider.h"
@@ -15,17 +17,30 @@ constexpr float FragmentHullMargin = 0.005f;
 // The thinnest side of the box that stands in for a hull without volume.
 constexpr float FlatFragmentThickness = 0.02f;
 
-// The distinct points of a fragment mesh (its vertices repeat: three per triangle). Cut points
-// are computed the same way by every triangle that shares them, so equal means bit-equal.
+// The distinct points of a fragment mesh (its vertices repeat: three per triangle), in first
+// appearance order. Cut points are computed the same way by every triangle that shares them,
+// so equal means bit-equal: a small open-addressing table on the bits finds the repeats.
 void DistinctPoints(const std::vector<Vector3>& vertices, std::vector<Vector3>& out) {
-    out.assign(vertices.begin(), vertices.end());
-    auto before = [](const Vector3& a, const Vector3& b) {
-        if (a.x != b.x) return a.x < b.x;
-        if (a.y != b.y) return a.y < b.y;
-        return a.z < b.z;
-    };
-    std::sort(out.begin(), out.end(), before);
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    static std::vector<int32_t> table;  // main thread only; reused
+    size_t capacity = 16;
+    while (capacity < vertices.size() * 2) capacity <<= 1;
+    table.assign(capacity, -1);
+    out.clear();
+    for (const Vector3& v : vertices) {
+        uint32_t bits[3];
+        std::memcpy(bits, &v, sizeof(bits));
+        size_t slot = ((bits[0] * 73856093u) ^ (bits[1] * 19349663u) ^ (bits[2] * 83492791u)) & (capacity - 1);
+        for (;;) {
+            const int32_t entry = table[slot];
+            if (entry < 0) {
+                table[slot] = static_cast<int32_t>(out.size());
+                out.push_back(v);
+                break;
+            }
+            if (std::memcmp(&out[entry], &v, sizeof(bits)) == 0) break;
+            slot = (slot + 1) & (capacity - 1);
+        }
+    }
 }
 
 // Whether the points span a volume (four of them not in one plane), so that a convex hull of
