@@ -90,16 +90,12 @@ ShapeImage* Shape(GameObject* go, const Color& color, float cornerRadius, Draw2D
 }
 
 ShapeImage* Panel(GameObject* go, const Color& color, float cornerRadius) {
-    // The shadow is a sibling drawn first, a little below and larger.
-    RectTransform* rt = RectOf(go);
-    Transform* parent = go->GetTransform()->Parent();
-    if (rt && parent) {
-        GameObject* shadow = Node(go->Name() + "Shadow", parent, rt->AnchorMin(), rt->AnchorMax(), rt->Pivot(),
-                                  rt->AnchoredPosition() + Vector2(0, -10), rt->SizeDelta() + Vector2(12, 12));
-        shadow->GetTransform()->SetSiblingIndex(go->GetTransform()->SiblingIndex());
-        Shape(shadow, Colors().shadow, cornerRadius + 6)->raycastTarget = false;
-    }
-    return Shape(go, color, cornerRadius);
+    // The panel's object holds its shadow and its body as its first two children, so hiding,
+    // scaling or fading the panel takes the shadow along; its own children draw above both.
+    GameObject* shadow = Stretched("Shadow", go->GetTransform(), -6, -16, -6, -4);
+    Shape(shadow, Colors().shadow, cornerRadius + 6)->raycastTarget = false;
+    GameObject* body = Stretched("Body", go->GetTransform());
+    return Shape(body, color, cornerRadius);
 }
 
 Text* Label(GameObject* go, const std::string& text, float fontSize, const Color& color, Draw2DAlign align, bool bold) {

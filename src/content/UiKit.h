@@ -59,7 +59,7 @@ Canvas* CanvasRoot(GameObject* root, int sortingOrder = 0, Camera* camera = null
 
 ShapeImage* Shape(GameObject* go, const Color& color, float cornerRadius = 24,
                   Draw2DShape shape = Draw2DShape::RoundedRect);
-// A rounded panel with a soft drop shadow behind it.
+// A rounded panel with a soft drop shadow: children "Shadow" and "Body" (the returned shape).
 ShapeImage* Panel(GameObject* go, const Color& color, float cornerRadius = 32);
 Text* Label(GameObject* go, const std::string& text, float fontSize, const Color& color = Colors().text,
             Draw2DAlign align = Draw2DAlign::MiddleCenter, bool bold = true);
