@@ -71,27 +71,32 @@ void RectTransform::ApplyRecursive() {
 }
 
 void RectTransform::SetAnchorMin(const Vector2& v) {
+    if (v == anchorMin_ && applied_) return;
     Sync();
     anchorMin_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetAnchorMax(const Vector2& v) {
+    if (v == anchorMax_ && applied_) return;
     Sync();
     anchorMax_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
+    if (min == anchorMin_ && max == anchorMax_ && applied_) return;
     Sync();
     anchorMin_ = min;
     anchorMax_ = max;
     ApplyRecursive();
 }
 void RectTransform::SetPivot(const Vector2& v) {
+    if (v == pivot_ && applied_) return;
     Sync();
     pivot_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetSizeDelta(const Vector2& v) {
+    if (v == sizeDelta_ && applied_) return;
     Sync();
     sizeDelta_ = v;
     ApplyRecursive();
