@@ -1,5 +1,7 @@
 #include "core/Application.h"
 
+#include <algorithm>
+
 #include "content/MainScene.h"
 #include "content/ManagerTemplates.h"
 #include "platform/analytics/AnalyticsServices.h"
@@ -38,6 +40,15 @@ bool Application::Start() {
     traceLog_ = std::make_unique<TraceLogSink>();
     if (!options_.content.empty()) Content::SetRoot(options_.content);
     Screen::SetSize(options_.width, options_.height);
+    if (options_.safeAreaSet) {
+        // Kept inside the screen: a safe area larger than the screen would push UI off it.
+        float x = std::min<float>(options_.safeX, float(options_.width));
+        float y = std::min<float>(options_.safeY, float(options_.height));
+        float w = std::min<float>(options_.safeWidth, float(options_.width) - x);
+        float h = std::min<float>(options_.safeHeight, float(options_.height) - y);
+        if (w != options_.safeWidth || h != options_.safeHeight) Log::Warning("--safe-area was cut to the screen");
+        Screen::SetSafeArea(Rect(x, y, w, h));
+    }
 
     engine_ = std::make_unique<Engine>();
     // The engine run starts on an empty in-memory store; open the save file after it.

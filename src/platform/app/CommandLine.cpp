@@ -83,6 +83,21 @@ const std::vector<Option>& Options() {
          }},
         {"--size", "WxH", "screen size in pixels (default 720x1280)",
          [](AppOptions& o, const std::string& v) { return ToSize(v, o.width, o.height); }},
+        {"--safe-area", "X,Y,W,H", "the screen's safe area in pixels from the bottom-left (default: all of it)",
+         [](AppOptions& o, const std::string& v) {
+             long long n[4];
+             size_t start = 0;
+             for (int k = 0; k < 4; ++k) {
+                 size_t comma = v.find(',', start);
+                 if ((k < 3) != (comma != std::string::npos)) return false;
+                 if (!ToInt(v.substr(start, comma == std::string::npos ? std::string::npos : comma - start), 0, 16384, n[k]))
+                     return false;
+                 start = comma + 1;
+             }
+             if (n[2] <= 0 || n[3] <= 0) return false;
+             o.safeX = int(n[0]), o.safeY = int(n[1]), o.safeWidth = int(n[2]), o.safeHeight = int(n[3]);
+             return o.safeAreaSet = true;
+         }},
         {"--screenshot", "FILE", "write a PNG of the last frame (windowed or SDL_VIDEODRIVER=offscreen)",
          [](AppOptions& o, const std::string& v) {
              o.screenshot = v;

@@ -18,6 +18,8 @@ struct AppOptions {
     std::string save;      // save directory (empty: $XDG_DATA_HOME/ricochet or ~/.local/share/ricochet)
     int width = 720;
     int height = 1280;
+    bool safeAreaSet = false;  // --safe-area: the part of the screen free of notches, pixels
+    int safeX = 0, safeY = 0, safeWidth = 0, safeHeight = 0;  // from the bottom-left
     std::string screenshot;  // PNG of the last frame (empty: none)
 };
 
