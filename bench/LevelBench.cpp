@@ -102,7 +102,7 @@ void BM_LevelFrame(benchmark::State& state) {
         if (angle > 110 || angle < 70) sweep = -sweep;
         GameScreen::OnPositionChange.Raise(cannon->ScreenPointForAngle(angle));
     };
-    for (int i = 0; i < 50 * 40; ++i) {  // 40 s of warm-up: pools and contact lists at their size
+    for (int i = 0; i < 50 * 90; ++i) {  // 90 s of warm-up: pools, contact lists and every block's pulse built
         aim();
         engine.Step();
     }

@@ -107,10 +107,10 @@ void CubeObject::PlayHitPulse() {
         hitSequence.Append(Tweens::MaterialColor(material, defaultColor, 0.1f));
         hitSequence.Join(Tweens::Scale(t, Vector3(defaultScale), 0.1f));
         hitSequence.SetAutoKill(false);
-        Ref<CubeObject> self(this);
-        hitSequence.OnComplete([self] {
-            if (CubeObject* cube = self.Get())
-                if (cube->isBlink) cube->CubeBlink();
+        // The pulse dies with the block (OnDisable), so `this` is alive whenever it completes; a
+        // lone pointer also keeps the callback free of heap storage.
+        hitSequence.OnComplete([this] {
+            if (isBlink) CubeBlink();
         });
     }
     if (hitSequence.IsComplete())
@@ -158,16 +158,13 @@ void CubeObject::Spawn(const Vector3& position, const Vector3& direction, const 
     spawnSequence = Tweens::CreateSequence();
     spawnSequence.Append(Tweens::Scale(t, scale, 0.25f));
     spawnSequence.Join(Tweens::Move(t, position + direction * s * 0.51f, 0.25f));
-    Ref<CubeObject> self(this);
-    spawnSequence.OnComplete([self] {
-        CubeObject* cube = self.Get();
-        if (!cube) return;
-        if (Rigidbody* b = cube->GetRigidbody()) {
+    spawnSequence.OnComplete([this] {  // dies with the block, like the pulse
+        if (Rigidbody* b = GetRigidbody()) {
             b->SetIsKinematic(false);
             b->SetDetectCollisions(true);
             b->Sleep();
         }
-        cube->spawnSequence = Sequence();
+        spawnSequence = Sequence();
     });
     spawnSequence.Play();
     if (Trace::Enabled()) TraceEvent("block_spawned").Field("type", ToString(cubeType)).Field("position", position);

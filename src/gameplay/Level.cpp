@@ -463,11 +463,10 @@ void Level::CreateAnnouncer(UiAnnouncerType type, const Vector3& position) {
     announcer->Initialize(type);
     announcer->GetTransform()->SetPosition(position);
     Sequence animation = announcer->PlayAnimation();
-    Ref<UiAnnouncer> target(announcer);
+    // The animation dies with its announcer, and every announcer dies with the level, so both
+    // pointers are alive whenever it completes.
     UiAnnouncerPool* pool = announcerObjectPool.get();
-    animation.AppendCallback([target, pool] {
-        if (UiAnnouncer* a = target.Get()) pool->Return(a);
-    });
+    animation.AppendCallback([announcer, pool] { pool->Return(announcer); });
     animation.Play();
 }
 

@@ -16,6 +16,7 @@ TEST_P(ShippedLevelsTest, BotWinsTheLevelWithinThreeAttempts) {
     LevelBot* bot = player->GetGameObject()->AddComponent<LevelBot>();
     bot->player = Ref<LevelPlayer>(player);
     bool won = false;
+    std::string attempts;
     for (int attempt = 0; attempt < 3 && !won; ++attempt) {
         Level* level = player->CreateLevel(TemplateRef(name));
         ASSERT_NE(level, nullptr);
@@ -24,9 +25,11 @@ TEST_P(ShippedLevelsTest, BotWinsTheLevelWithinThreeAttempts) {
         ASSERT_TRUE(done) << GetParam() << ": no result after 300 s, progress " << level->CurrentProgress() << "/"
                           << level->totalProgress;
         won = player->Won();
+        attempts += " " + std::to_string(player->ResultTime() - start) + " s (" + std::to_string(level->CurrentProgress()) +
+                    "/" + std::to_string(level->totalProgress) + ")";
         RecordProperty("attempt" + std::to_string(attempt + 1), std::to_string(player->ResultTime() - start));
     }
-    EXPECT_TRUE(won) << GetParam() << " lost three times";
+    EXPECT_TRUE(won) << GetParam() << " lost three times:" << attempts;
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << GetParam();
 }
 
