@@ -11,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
+#include "shop/ShopManager.h"
 #include "ui/UiManager.h"
 
 namespace {
@@ -324,4 +325,21 @@ TEST_F(GameplayTest, AmmoAddedDuringABurstGrowsOnlyLaterBursts) {
     ASSERT_TRUE(RunUntilIdle(level));
     EXPECT_EQ(Count("shot"), 5);
     EXPECT_EQ(level->CurrentCannonBallCount(), 7);
+}
+
+TEST_F(GameplayTest, WithoutACannonSkinTheLevelRunsButCannotFire) {
+    ShopManager::SetInstanceForTests(std::make_unique<ShopManager>());  // a catalogue with no skins
+    LevelData d = Arena();
+    d.blocks = {Block(CubeType::Small, 1, 0, 8), Block(CubeType::Small, 1, 2, 8)};
+    Level* level = Start(d);
+    EXPECT_EQ(level->cannon.Get(), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Error, "No cannon skin"), 1);
+    finger.Press(Vector2(360, 300));
+    finger.Move(Vector2(380, 400));
+    finger.Release(Vector2(380, 400));
+    engine.RunSeconds(2);
+    EXPECT_EQ(Count("shot"), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    level->cubeObjects[0]->Hit(1);  // the rest of the level still plays
+    EXPECT_EQ(level->CurrentProgress(), 1);
 }
