@@ -20,6 +20,7 @@
 #include "screens/CompleteGameScreen.h"
 #include "screens/LoseScreen.h"
 #include "screens/WinScreen.h"
+#include "ui/FadeTransition.h"
 #include "ui/UiManager.h"
 
 namespace {
@@ -75,7 +76,9 @@ void AutoPlayer::Update() {
         return;
     }
     UiManager* ui = UiManager::InstanceIfExist();
-    if (!ui || !ui->IsInputEnabled()) {
+    FadeTransition* fade = ui ? ui->fadeTransition.Get() : nullptr;
+    bool fading = fade && fade->canvas && fade->canvas->Enabled();  // the black image takes the pointer
+    if (!ui || !ui->IsInputEnabled() || fading) {
         timer_ = 0;
         return;
     }

@@ -164,9 +164,14 @@ void GameScreen::OnBeginDrag(PointerEventData& e) {
 
 void GameScreen::OnDrag(PointerEventData& e) { OnPositionChange.Raise(PointOf(e)); }
 
-void GameScreen::OnEndDrag(PointerEventData& e) { OnEndDragPosition.Raise(PointOf(e)); }
+void GameScreen::OnEndDrag(PointerEventData& e) {
+    if (Trace::Enabled()) TraceEvent("screen_pointer").Field("kind", "end_drag").Field("id", e.pointerId);
+    OnEndDragPosition.Raise(PointOf(e));
+}
 
 void GameScreen::OnPointerClick(PointerEventData& e) {
+    if (e.dragging) return;  // a drag's release is its end, not a tap
+    if (Trace::Enabled()) TraceEvent("screen_pointer").Field("kind", "tap").Field("id", e.pointerId);
     SwitchScreenState(ScreenState::Game);
     HideMiniHelp();
     OnEndDragPosition.Raise(PointOf(e));

@@ -37,6 +37,7 @@
 #include "screens/GameScreen.h"
 #include "screens/LoseScreen.h"
 #include "screens/WinScreen.h"
+#include "ui/FadeTransition.h"
 #include "ui/UiManager.h"
 
 namespace fs = std::filesystem;
@@ -108,12 +109,17 @@ protected:
         PointerInput::Release(p);
         engine->Step();
     }
+    // The fade's black image catches the pointer until it has faded out.
+    bool Fading() {
+        FadeTransition* fade = UiManager::Instance()->fadeTransition.Get();
+        return fade && fade->canvas && fade->canvas->Enabled();
+    }
     // Waits for the button to be pressable (its popup shown, input on), then taps it.
     void TapWhenReady(const std::function<Button*()>& button) {
         ASSERT_TRUE(Run(
             [&] {
                 Button* b = button();
-                if (!b || !UiManager::Instance()->IsInputEnabled()) return false;
+                if (!b || !UiManager::Instance()->IsInputEnabled() || Fading()) return false;
                 float scale = 1;
                 for (Transform* t = b->GetTransform(); t && !t->GetGameObject()->GetComponent<Canvas>(); t = t->Parent())
                     scale *= t->LocalScale().x;
@@ -266,6 +272,8 @@ TEST_F(GameFlow, ReplayFromTheLoseScreenRestartsTheSameLevelAndReachesAllFourSer
     EXPECT_EQ(LevelNumber(), 0);
     EXPECT_EQ(CreatedNumbers(), (std::vector<int>{1, 1}));
     EXPECT_EQ(Screen<LoseScreen>(UiScreenType::LosePopup), nullptr);
+    Transform* screens = UiManager::Instance()->screenTransform.Get();
+    ASSERT_TRUE(Run([&] { return screens->ChildCount() == 1; }, 2));  // the lose popup is gone too
 
     // The game screen's replay button reaches only Tenjin and Facebook.
     Level* second = CurrentLevel();
