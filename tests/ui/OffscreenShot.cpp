@@ -1,7 +1,7 @@
 #include "OffscreenShot.h"
 
 #include "platform/core/Engine.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/render/gl/GlWindow.h"
@@ -23,7 +23,7 @@ bool RenderOffscreen(Engine& engine, int width, int height, const std::function<
     RenderModule render(engine, backend);
     build();
     engine.RunSeconds(seconds);
-    Image shot;
+    Bitmap shot;
     if (!render.ReadPixels(shot)) {
         error = "no picture to read";
         return false;

@@ -13,7 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/RenderModule.h"
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/render/gl/GlWindow.h"
@@ -174,7 +174,7 @@ void WindowedRunner::PollEvents(bool fixedClock) {
 }
 
 bool WindowedRunner::WriteScreenshot(const std::string& path) {
-    Image image;
+    Bitmap image;
     if (!render_ || !render_->ReadPixels(image)) {
         Log::Error("No rendered frame to write to " + path);
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 // What draws a RenderFrame: the null backend (headless: counts, draws nothing) or the GL ES 3.0
 // backend. Backends never read the scene; FrameBuilder hands them everything.
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/RenderFrame.h"
 
 class RenderBackend {
@@ -16,7 +16,7 @@ public:
     // Presents the frame (swaps the window's buffers); nothing offscreen.
     virtual void Present() {}
     // The last rendered frame of the screen, rows top to bottom; false when there is none.
-    virtual bool ReadPixels(Image& out) {
+    virtual bool ReadPixels(Bitmap& out) {
         (void)out;
         return false;
     }

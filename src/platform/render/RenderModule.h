@@ -30,7 +30,7 @@ public:
     const FrameStats& LastStats() const { return stats_; }
     int64_t FramesRendered() const { return framesRendered_; }
     // The last frame's pixels (GL backend only).
-    bool ReadPixels(Image& out) { return backend_.ReadPixels(out); }
+    bool ReadPixels(Bitmap& out) { return backend_.ReadPixels(out); }
 
 private:
     void ReportStats();

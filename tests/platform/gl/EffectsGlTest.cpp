@@ -1,7 +1,7 @@
 // Effects drawn by the GL backend: 3D labels, sprites, particles and trails land in one or two
 // effect batches, facing the camera.
 #include "GlFixture.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextMesh.h"
@@ -51,7 +51,7 @@ TEST_F(EffectsGlTest, LabelsSpritesParticlesAndTrailsShareFewDraws) {
         ball->GetTransform()->SetPosition({-2.5f + i * 0.2f, 0.4f, 3 + std::sin(i * 0.4f)});
         engine.RunFrames(1);
     }
-    Image img;
+    Bitmap img;
     ASSERT_TRUE(render->ReadPixels(img));
     img.WritePng("/tmp/rt/effects.png");
     const RenderFrame& frame = render->LastFrame();

@@ -14,7 +14,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/ParticleSystem.h"
 
 class LevelLookTest : public GlFixture {
@@ -55,7 +55,7 @@ protected:
     }
 
     void Picture(const char* name) {
-        Image img;
+        Bitmap img;
         ASSERT_TRUE(render->ReadPixels(img));
         EXPECT_GT(img.width, 0);
         const char* write = std::getenv("RICOCHET_WRITE_SCREENSHOTS");

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "GlFixture.h"
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 
@@ -79,7 +79,7 @@ TEST_F(RenderGlTest, FixedSceneMatchesTheStoredPicture) {
     Draw2D::AddSource(&overlay);
     engine.RunFrames(1);
     Draw2D::RemoveSource(&overlay);
-    Image picture;
+    Bitmap picture;
     ASSERT_TRUE(render->ReadPixels(picture));
     ASSERT_EQ(picture.width, 256);
     ASSERT_EQ(picture.height, 384);
@@ -87,8 +87,8 @@ TEST_F(RenderGlTest, FixedSceneMatchesTheStoredPicture) {
     if (const char* update = std::getenv("RICOCHET_UPDATE_PICTURES"); update && *update == '1') {
         ASSERT_TRUE(picture.WritePng(kReference));
     }
-    Image reference;
-    if (!Image::ReadPng(kReference, reference)) {
+    Bitmap reference;
+    if (!Bitmap::ReadPng(kReference, reference)) {
         picture.WritePng("fixed_scene.actual.png");
         FAIL() << "no stored picture at " << kReference << " (run with RICOCHET_UPDATE_PICTURES=1 to store one)";
     }
@@ -138,7 +138,7 @@ TEST_P(CameraAgreementTest, MarkerLandsWhereWorldToScreenPointSays) {
     GameObject* marker = AddMesh("Marker", TestCube(), Color(1, 1, 1), c.point, Vector3(0.12f));
     marker->GetComponent<MeshRenderer>()->SharedMaterial()->shader = "Unlit";
     engine.RunFrames(1);
-    Image img;
+    Bitmap img;
     ASSERT_TRUE(render->ReadPixels(img));
     double sx = 0, sy = 0, n = 0;
     for (int y = 0; y < img.height; ++y)
@@ -192,7 +192,7 @@ TEST_F(RenderGlTest, OffscreenTargetShowsInTheUi) {
     Draw2D::AddSource(&preview);
     engine.RunFrames(1);
     Draw2D::RemoveSource(&preview);
-    Image img;
+    Bitmap img;
     ASSERT_TRUE(render->ReadPixels(img));
     auto px = [&](int x, int yUp) { return img.At(x, img.height - 1 - yUp); };
     EXPECT_GT(px(10, 10)[2], 200);   // the screen camera's blue

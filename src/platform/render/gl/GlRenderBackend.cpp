@@ -719,7 +719,7 @@ void GlRenderBackend::Present() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-bool GlRenderBackend::ReadPixels(Image& out) {
+bool GlRenderBackend::ReadPixels(Bitmap& out) {
     if (!impl_ || impl_->screen.fbo == 0) return false;
     const GlTarget& s = impl_->screen;
     out.width = s.width;

@@ -26,7 +26,7 @@ public:
     void Render(const RenderFrame& frame, FrameStats& stats) override;
     // Copies the picture to the window's framebuffer; the caller swaps the window.
     void Present() override;
-    bool ReadPixels(Image& out) override;
+    bool ReadPixels(Bitmap& out) override;
 
     struct Impl;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-struct Image {
+struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;  // RGBA, rows top to bottom
@@ -15,7 +15,7 @@ struct Image {
     void FlipRows();
 
     bool WritePng(const std::string& path) const;
-    static bool ReadPng(const std::string& path, Image& out);
+    static bool ReadPng(const std::string& path, Bitmap& out);
 };
 
 // How far two images of the same size are apart.
@@ -25,4 +25,4 @@ struct ImageDifference {
     double meanChannelDelta = 0;  // mean absolute difference over every channel
     double differingFraction = 0;  // fraction of pixels with any channel off by more than `threshold`
 };
-ImageDifference CompareImages(const Image& a, const Image& b, int threshold = 16);
+ImageDifference CompareImages(const Bitmap& a, const Bitmap& b, int threshold = 16);

@@ -1,4 +1,4 @@
-#include "platform/render/Image.h"
+#include "platform/render/Bitmap.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,19 +6,19 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-void Image::FlipRows() {
+void Bitmap::FlipRows() {
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height / 2; ++y)
         std::swap_ranges(pixels.begin() + y * stride, pixels.begin() + (y + 1) * stride,
                          pixels.begin() + (height - 1 - y) * stride);
 }
 
-bool Image::WritePng(const std::string& path) const {
+bool Bitmap::WritePng(const std::string& path) const {
     if (Empty() || pixels.size() < static_cast<size_t>(width) * height * 4) return false;
     return stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) != 0;
 }
 
-bool Image::ReadPng(const std::string& path, Image& out) {
+bool Bitmap::ReadPng(const std::string& path, Bitmap& out) {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) return false;
@@ -29,7 +29,7 @@ bool Image::ReadPng(const std::string& path, Image& out) {
     return true;
 }
 
-ImageDifference CompareImages(const Image& a, const Image& b, int threshold) {
+ImageDifference CompareImages(const Bitmap& a, const Bitmap& b, int threshold) {
     ImageDifference d;
     d.sameSize = a.width == b.width && a.height == b.height && !a.Empty();
     if (!d.sameSize) return d;
