@@ -1,0 +1,72 @@
+#include "shop/ui/ShopScreenCell.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Selectable.h"
+#include "shop/ShopItemBase.h"
+#include "tween/MTweenAnimation.h"
+
+Event<ShopScreenCell*>& ShopScreenCell::OnSelected() {
+    static Event<ShopScreenCell*> event;
+    return event;
+}
+
+void ShopScreenCell::Awake() {
+    if (selectButton) selectButton->OnClick().AddListener([this] { OnClick(); });
+}
+
+void ShopScreenCell::Initialize(ShopItemBase* shopItem, ShopScreenTab* tab) {
+    ShopItem = shopItem;
+    SetIsOpened(shopItem && shopItem->IsOpen());
+    if (showAnimation) showAnimation->SetBeginState();
+    if (rouletteSelectAnimation) rouletteSelectAnimation->SetBeginState();
+    shownIcon = shopItem ? shopItem->OpenIcon() : std::string();
+    Tab = tab;
+}
+
+void ShopScreenCell::SetIsOpened(bool value) {
+    if (iconImageEnable) iconImageEnable->SetActive(value);
+    if (iconImageDisable) iconImageDisable->SetActive(!value);
+}
+
+void ShopScreenCell::SetIsInteractable(bool value) {
+    if (selectButton) selectButton->SetInteractable(value);
+}
+
+void ShopScreenCell::OnClick() {
+    if (ShopItem && ShopItem->IsOpen()) Select(true);
+}
+
+void ShopScreenCell::Select(bool immediately) {
+    if (isSelected) return;
+    isSelected = true;
+    if (showAnimation) {
+        if (immediately)
+            showAnimation->SetEndState();
+        else
+            showAnimation->PlayForwardFromStart();
+    }
+    OnSelected().Raise(this);
+}
+
+void ShopScreenCell::Unselect(bool immediately) {
+    if (!isSelected) return;
+    isSelected = false;
+    if (showAnimation) {
+        if (immediately)
+            showAnimation->SetBeginState();
+        else
+            showAnimation->PlayBackward();
+    }
+}
+
+void ShopScreenCell::SelectRoulette() {
+    if (rouletteSelectAnimation) rouletteSelectAnimation->SetEndState();
+}
+
+void ShopScreenCell::UnselectRoulette() {
+    if (rouletteSelectAnimation) rouletteSelectAnimation->SetBeginState();
+}
+
+void ShopScreenCell::PlaySkinOpen() {
+    if (skinOpenAnimation) skinOpenAnimation->SetEndState();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// One cell of a shop page: an item, open or locked, with its selection mark and roulette
+// highlight. Tapping an open cell selects it (and, through the popup, equips its item).
+#include <string>
+
+#include "platform/core/Event.h"
+#include "platform/scene/Component.h"
+
+class Button;
+class GameObject;
+class MTweenAnimation;
+class ShopItemBase;
+class ShopScreenTab;
+
+class ShopScreenCell : public Component {
+public:
+    // Raised when a cell becomes selected.
+    static Event<ShopScreenCell*>& OnSelected();
+
+    Button* selectButton = nullptr;
+    MTweenAnimation* showAnimation = nullptr;           // the selection mark
+    GameObject* iconImageEnable = nullptr;             // open look
+    GameObject* iconImageDisable = nullptr;            // locked look
+    MTweenAnimation* skinOpenAnimation = nullptr;      // optional
+    MTweenAnimation* rouletteSelectAnimation = nullptr;  // the roulette highlight
+    bool isSelected = false;
+    ShopItemBase* ShopItem = nullptr;
+    ShopScreenTab* Tab = nullptr;
+    std::string shownIcon;  // the open icon shown by the cell's image
+
+    void Awake() override;
+    void Initialize(ShopItemBase* shopItem, ShopScreenTab* tab);
+    void SetIsOpened(bool value);
+    void SetIsInteractable(bool value);
+    void Select(bool immediately);
+    void Unselect(bool immediately);
+    void SelectRoulette();
+    void UnselectRoulette();
+    void PlaySkinOpen();
+
+    // The tap on the select button.
+    void OnClick();
+};
