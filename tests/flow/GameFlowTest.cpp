@@ -20,6 +20,9 @@
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/Animator.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -63,6 +66,9 @@ protected:
         engine = std::make_unique<Engine>();
         trace = std::make_unique<MemoryTraceSink>();
         log = std::make_unique<MemoryLogSink>();
+        physics = std::make_unique<PhysicsWorld>(*engine);
+        particles = std::make_unique<ParticleModule>(*engine);
+        Physics::LoadSettings();
         ASSERT_TRUE(Storage::OpenSaveDirectory(save.string()));
         analytics = &AnalyticsServices::UseRecorder();
         Random::Seed(7);
@@ -72,7 +78,9 @@ protected:
     void Stop() {
         if (!engine) return;
         engine->SendQuit();
-        engine.reset();
+        engine.reset();  // the scene's bodies leave the world before it goes
+        particles.reset();
+        physics.reset();
         log.reset();
         trace.reset();
     }
@@ -179,6 +187,8 @@ protected:
 
     fs::path save;
     std::unique_ptr<Engine> engine;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<ParticleModule> particles;
     std::unique_ptr<MemoryTraceSink> trace;
     std::unique_ptr<MemoryLogSink> log;
     MemoryAnalytics* analytics = nullptr;
