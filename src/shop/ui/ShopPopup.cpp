@@ -1,0 +1,94 @@
+#include "shop/ui/ShopPopup.h"
+
+#include "platform/core/Log.h"
+#include "platform/scene/GameObject.h"
+#include "progress/StatisticsManager.h"
+#include "shop/ShopManager.h"
+#include "shop/ui/ShopScreenCell.h"
+#include "shop/ui/ShopScreenPage.h"
+#include "shop/ui/ShopScreenTab.h"
+#include "shop/ui/ShopScreenTabButton.h"
+
+void ShopPopup::Awake() {
+    BaseScreen::Awake();
+    ShopScreenCell::OnSelected().Subscribe(this, &ShopPopup::OnCellSelected);
+    ShopScreenTabButton::OnClick().Subscribe(this, &ShopPopup::OnTabButtonClick);
+    ShopScreenPage::OnItemPurchased().Subscribe(this, &ShopPopup::OnItemPurchased);
+    if (backButton) backButton->OnClick().AddListener([this] {
+        backButton->SetInteractable(false);
+        Hide();
+    });
+}
+
+void ShopPopup::OnDestroy() {
+    ShopScreenCell::OnSelected().Unsubscribe(this);
+    ShopScreenTabButton::OnClick().Unsubscribe(this);
+    ShopScreenPage::OnItemPurchased().Unsubscribe(this);
+    BaseScreen::OnDestroy();
+}
+
+void ShopPopup::Initialize(void* settings, const UiControlCallbacksInfo& callbacks) {
+    BaseScreen::Initialize(settings, callbacks);
+    std::vector<ShopInfo::ShopItemsTypesGroupInfo>& data = ShopManager::Instance()->MutableShopInfo().data;
+    for (ShopInfo::ShopItemsTypesGroupInfo& entry : data) {
+        GameObject* object = Instantiate(tabButtonTemplate, tabButtonParent ? tabButtonParent : GetTransform());
+        ShopScreenTabButton* button = object ? object->GetComponent<ShopScreenTabButton>() : nullptr;
+        if (!button) continue;
+        button->Initialize(entry.type);
+        button->CheckBadgeAvailability();
+        tabButtons.push_back(button);
+    }
+    for (ShopInfo::ShopItemsTypesGroupInfo& entry : data) {
+        GameObject* object = Instantiate(tabTemplate, tabParent ? tabParent : GetTransform());
+        ShopScreenTab* tab = object ? object->GetComponent<ShopScreenTab>() : nullptr;
+        if (!tab) continue;
+        tab->Initialize(&entry);
+        tabs.push_back(tab);
+    }
+    // An empty catalogue opens the popup without tabs.
+    if (data.empty()) {
+        Log::Warning("Shop: the catalogue is empty; the shop opens without tabs");
+        return;
+    }
+    ShowTab(data.front().type);
+}
+
+void ShopPopup::ShowTab(ItemType itemType) {
+    if (_currentItemType && *_currentItemType == itemType) return;
+    _currentItemType = itemType;
+    ShopScreenTab* first = nullptr;
+    for (ShopScreenTab* tab : tabs) {
+        if (tab->CurrentItemType() == itemType) {
+            tab->Show();
+            if (!first) first = tab;
+        } else {
+            tab->Hide();
+        }
+    }
+    for (ShopScreenTabButton* button : tabButtons) button->SetActive(button->itemType == itemType);
+    if (first) ShowCurrentPage(first);
+}
+
+void ShopPopup::ShowCurrentPage(ShopScreenTab* tab) {
+    std::string key;
+    StatisticsManager::Instance()->CurrentShopEquippedItems().TryGetEquippedItem(tab->CurrentItemType(), key);
+    ShopItemBase* item = nullptr;
+    if (ShopManager::Instance()->TryGetCurrentOrDefaultShopItem(key, tab->CurrentItemType(), item) && item)
+        tab->ShowPage(item);
+}
+
+void ShopPopup::OnCellSelected(ShopScreenCell* cell) {
+    if (!cell->ShopItem || !cell->ShopItem->IsOpen()) return;
+    if (cell->Tab)
+        cell->Tab->ForEachCell([cell](ShopScreenCell* other) {
+            if (other != cell) other->Unselect(true);
+        });
+    StatisticsManager::Instance()->CurrentShopEquippedItems().EquipItem(cell->ShopItem->CurrentItemType(),
+                                                                         cell->ShopItem->contentKey);
+}
+
+void ShopPopup::OnTabButtonClick(ItemType itemType) { ShowTab(itemType); }
+
+void ShopPopup::OnItemPurchased() {
+    for (ShopScreenTabButton* button : tabButtons) button->CheckBadgeAvailability();
+}

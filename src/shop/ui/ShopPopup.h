@@ -1,0 +1,36 @@
+#pragma once
+// The shop popup: one tab and tab button per item type of the catalogue; tapping an open cell
+// equips its item.
+#include <optional>
+#include <vector>
+
+#include "core/Enums.h"
+#include "platform/scene/Template.h"
+#include "ui/BaseScreen.h"
+
+class ShopScreenCell;
+class ShopScreenTab;
+class ShopScreenTabButton;
+
+class ShopPopup : public BaseScreen {
+public:
+    Button* backButton = nullptr;
+    TemplateRef tabTemplate;
+    Transform* tabParent = nullptr;
+    TemplateRef tabButtonTemplate;
+    Transform* tabButtonParent = nullptr;
+    std::vector<ShopScreenTabButton*> tabButtons;
+    std::vector<ShopScreenTab*> tabs;
+    std::optional<ItemType> _currentItemType;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void Initialize(void* settings, const UiControlCallbacksInfo& callbacks) override;
+    void ShowTab(ItemType itemType);
+
+private:
+    void ShowCurrentPage(ShopScreenTab* tab);
+    void OnCellSelected(ShopScreenCell* cell);
+    void OnTabButtonClick(ItemType itemType);
+    void OnItemPurchased();
+};
