@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/storage/KeyValueStore.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
@@ -14,6 +17,8 @@
 #include "platform/ui/Selectable.h"
 #include "progress/StatisticsManager.h"
 #include "shop/CoinsShopItem.h"
+#include "shop/Costs.h"
+#include "ui/UiManager.h"
 #include "shop/PlayerSkinShopItem.h"
 #include "shop/ShopManager.h"
 #include "shop/ui/ShopPopup.h"
@@ -40,7 +45,11 @@ protected:
             root.AddComponent<ShopScreenGroup>()->pageTemplate = "PopupPage";
         });
         Templates::Register("PopupTab", [](GameObject& root) {
-            root.AddComponent<ShopScreenTab>()->groupTemplate = "PopupGroup";
+            ShopScreenTab* tab = root.AddComponent<ShopScreenTab>();
+            tab->groupTemplate = "PopupGroup";
+            tab->activeRouletteButton = GameObject::Create("Roulette", root.GetTransform())->AddComponent<Button>();
+            tab->inactiveRouletteButton = GameObject::Create("RouletteOff", root.GetTransform())->AddComponent<Button>();
+            tab->rouletteCostLabels = {GameObject::Create("Cost", root.GetTransform())->AddComponent<Text>()};
         });
         Templates::Register("PopupTabButton", [](GameObject& root) {
             ShopScreenTabButton* b = root.AddComponent<ShopScreenTabButton>();
@@ -187,6 +196,158 @@ TEST_F(ShopPopupTest, ADestroyedPopupNoLongerEquips) {
     std::string key;
     EXPECT_FALSE(stats->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, key) &&
                  key == skins[3]->contentKey);
+}
+
+class ShopRoulette : public ShopPopupTest {
+protected:
+    // A skins catalogue of the default and `locked` locked skins with one cost.
+    ShopPopup* OpenWith(int locked, CostValue* cost) {
+        std::vector<ShopItemBase*> items(skins.begin(), skins.begin() + 1 + locked);
+        shop->MutableShopInfo().data = {{ItemType::PlayerSkin, {{"Skins", ButtonsGroupType::Coins, {cost}, items}}}};
+        return Open();
+    }
+    CoinsCostValue* Coins(int value) {
+        auto cost = std::make_unique<CoinsCostValue>();
+        cost->costKey = "c" + std::to_string(value);
+        cost->coinsValue = value;
+        CostValue* added = shop->AddCost(std::move(cost));
+        added->Initialize();
+        return static_cast<CoinsCostValue*>(added);
+    }
+    std::vector<ShopScreenCell*> Steps(ShopScreenPage* page) {
+        page->onRouletteStep = [this](ShopScreenCell* c) { steps.push_back(c); };
+        return {};
+    }
+    std::vector<ShopScreenCell*> steps;
+};
+
+TEST_F(ShopRoulette, OneLockedCellIsBoughtAtOnceAndEquipped) {
+    stats->CoinsCount() = 500;
+    ShopPopup* popup = OpenWith(1, Coins(100));
+    ShopScreenTab* tab = popup->tabs[0];
+    EXPECT_TRUE(tab->activeRouletteButton->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(tab->inactiveRouletteButton->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(tab->rouletteCostLabels[0]->text, "100");
+    int purchased = 0;
+    ShopScreenPage::OnItemPurchased().Subscribe([&] { ++purchased; }, this);
+    tab->activeRouletteButton->OnClick().Invoke();
+    EXPECT_EQ(stats->CoinsCount().Value(), 400);
+    EXPECT_TRUE(skins[1]->IsOpen());
+    EXPECT_EQ(purchased, 1);
+    ShopScreenCell* cell = CellOf(tab, skins[1]);
+    EXPECT_TRUE(cell->isSelected);
+    EXPECT_TRUE(cell->selectButton->Interactable());
+    std::string key;
+    ASSERT_TRUE(stats->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, key));
+    EXPECT_EQ(key, skins[1]->contentKey);
+    EXPECT_FALSE(tab->IsRouletteRunning());
+    // Nothing locked is left: both roulette buttons go.
+    EXPECT_FALSE(tab->activeRouletteButton->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(tab->inactiveRouletteButton->GetGameObject()->ActiveSelf());
+    ShopScreenPage::OnItemPurchased().Unsubscribe(this);
+}
+
+TEST_F(ShopRoulette, TwoLockedCellsAlternateAndTheLastVisitedIsBought) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        Random::Seed(seed);
+        for (int i = 1; i <= 2; ++i) Storage::Current().DeleteKey(skins[i]->contentKey + "_is_open");
+        stats->CoinsCount() = 500;
+        steps.clear();
+        ShopPopup* popup = OpenWith(2, Coins(100));
+        ShopScreenTab* tab = popup->tabs[0];
+        Steps(tab->FindPage(0));
+        tab->activeRouletteButton->OnClick().Invoke();
+        EXPECT_TRUE(tab->IsRouletteRunning());
+        EXPECT_FALSE(tab->FindPage(0)->Cells[0]->selectButton->Interactable());
+        engine.RunSeconds(3);
+        ASSERT_EQ(steps.size(), 3u);
+        EXPECT_NE(steps[0], steps[1]);
+        EXPECT_EQ(steps[0], steps[2]);
+        EXPECT_TRUE(steps[2]->ShopItem->IsOpen());
+        EXPECT_FALSE(steps[1]->ShopItem->IsOpen());
+        EXPECT_EQ(stats->CoinsCount().Value(), 400);
+        EXPECT_FALSE(tab->IsRouletteRunning());
+        EXPECT_TRUE(tab->FindPage(0)->Cells[0]->selectButton->Interactable());
+        Destroy(popup->GetGameObject());
+        engine.RunFrames(1);
+    }
+}
+
+TEST_F(ShopRoulette, SelectionListNeverRepeatsAndUsesEveryCellBeforeAgain) {
+    stats->CoinsCount() = 0;
+    ShopPopup* popup = OpenWith(4, Coins(100));
+    ShopScreenPage* page = popup->tabs[0]->FindPage(0);
+    std::vector<ShopScreenCell*> locked(page->Cells.begin() + 1, page->Cells.end());
+    for (int round = 0; round < 20; ++round) {
+        std::vector<ShopScreenCell*> list = page->BuildSelectionList(locked);
+        ASSERT_EQ(list.size(), 10u);
+        for (size_t i = 1; i < list.size(); ++i) EXPECT_NE(list[i], list[i - 1]);
+        for (size_t start = 0; start + 4 <= 8; start += 4) {
+            std::set<ShopScreenCell*> block(list.begin() + start, list.begin() + start + 4);
+            EXPECT_EQ(block.size(), 4u);
+        }
+    }
+    // Without coins the inactive button shows and a tap does nothing.
+    EXPECT_TRUE(popup->tabs[0]->inactiveRouletteButton->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(popup->tabs[0]->activeRouletteButton->GetGameObject()->ActiveSelf());
+    stats->CoinsCount() = 100;
+    EXPECT_TRUE(popup->tabs[0]->activeRouletteButton->GetGameObject()->ActiveSelf());
+}
+
+TEST_F(ShopRoulette, UpgradableCostRisesWithEachOwnedItemNotCountingDefaults) {
+    auto owned = std::make_unique<CoinsUpgradableCostValue>();
+    owned->startCost = 100;
+    owned->finalCost = 1100;
+    owned->maxLevel = 10;
+    owned->roundValue = 0;
+    CostValue* cost = shop->AddCost(std::move(owned));
+    cost->Initialize();
+    stats->CoinsCount() = 10000;
+    ShopPopup* popup = OpenWith(3, cost);
+    ShopScreenTab* tab = popup->tabs[0];
+    EXPECT_EQ(ShopScreenTab::RouletteCost(tab->FindPage(0)), 100);
+    Steps(tab->FindPage(0));
+    tab->activeRouletteButton->OnClick().Invoke();
+    engine.RunSeconds(5);
+    EXPECT_EQ(stats->CoinsCount().Value(), 9900);
+    EXPECT_EQ(ShopScreenTab::RouletteCost(tab->FindPage(0)), 200);
+    EXPECT_EQ(tab->rouletteCostLabels[0]->text, "200");
+    tab->activeRouletteButton->OnClick().Invoke();
+    engine.RunSeconds(5);
+    EXPECT_EQ(stats->CoinsCount().Value(), 9700);
+    EXPECT_EQ(ShopScreenTab::RouletteCost(tab->FindPage(0)), 300);
+    // A group without a coin cost is never affordable.
+    shop->MutableShopInfo().data[0].costsGroups[0].costsValues.clear();
+    EXPECT_EQ(ShopScreenTab::RouletteCost(tab->FindPage(0)), 2147483647);
+}
+
+TEST_F(ShopRoulette, ARefusedPurchaseChangesNothingAndStillFinishes) {
+    stats->CoinsCount() = 500;
+    CoinsCostValue* cost = Coins(100);
+    ShopPopup* popup = OpenWith(3, cost);
+    ShopScreenPage* page = popup->tabs[0]->FindPage(0);
+    stats->CoinsCount() = 50;  // the purchase will be refused
+    bool finished = false;
+    page->PlayRouletteAnimation(cost, [&] { finished = true; });
+    engine.RunSeconds(5);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(stats->CoinsCount().Value(), 50);
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(skins[i]->IsOpen());
+    for (ShopScreenCell* cell : page->Cells) EXPECT_TRUE(cell->selectButton->Interactable());
+}
+
+TEST_F(ShopRoulette, ClosingTheShopMidRouletteLeavesInputWorking) {
+    UiManager* ui = UiManager::Instance();
+    stats->CoinsCount() = 500;
+    ShopPopup* popup = OpenWith(3, Coins(100));
+    popup->tabs[0]->activeRouletteButton->OnClick().Invoke();
+    engine.RunFrames(2);
+    EXPECT_FALSE(ui->IsInputEnabled());
+    Destroy(popup->GetGameObject());
+    engine.RunSeconds(3);
+    EXPECT_TRUE(ui->IsInputEnabled());
+    EXPECT_EQ(ui->InputSenderCount(), 0);
 }
 
 }  // namespace

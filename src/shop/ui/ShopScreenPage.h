@@ -1,12 +1,17 @@
 #pragma once
 // One page of a shop group: at most MaxCellsCount() cells, in catalogue order.
+#include <functional>
 #include <vector>
 
+#include "platform/routine/Routine.h"
+
 #include "platform/core/Event.h"
+#include "platform/math/AnimationCurve.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
 #include "shop/ShopInfo.h"
 
+class CostValue;
 class ShopItemBase;
 class ShopScreenCell;
 class ShopScreenTab;
@@ -17,6 +22,7 @@ struct RouletteDesc {
     int twoObjectsSelectedCount = 3;  // steps with exactly two
     float delaysX = 0.05f;            // wait after the first step, seconds
     float delaysY = 0.3f;             // wait after the last waiting step, seconds
+    AnimationCurve selectedCurve = AnimationCurve::Linear(0, 0, 1, 1);  // blends x to y over 0..1
 };
 
 class ShopScreenPage : public Component {
@@ -37,4 +43,19 @@ public:
 
     void Initialize(const std::vector<ShopItemBase*>& shopItems, ShopScreenTab* tab,
                     ShopInfo::ShopItemsGroupInfo* groupInfo);
+
+    // Charges `costValue` for one of the page's locked cells, picked by a slowing highlight.
+    void PlayRouletteAnimation(CostValue* costValue, std::function<void()> onRouletteFinish);
+    // The highlight steps of a roulette over the locked cells (none twice in a row, each used
+    // once before any is used again).
+    std::vector<ShopScreenCell*> BuildSelectionList(const std::vector<ShopScreenCell*>& locked) const;
+    // Items of the group that are open and not default: the level an upgradable cost prices.
+    int OwnedItemsCount() const;
+    // Called with each highlighted cell (tests and the trace).
+    std::function<void(ShopScreenCell*)> onRouletteStep;
+
+private:
+    Routine RouletteRoutine(std::vector<ShopScreenCell*> list, CostValue* costValue, std::function<void()> finish);
+    void BuyCell(ShopScreenCell* cell, CostValue* costValue, bool multiStep);
+    void FinishRoulette(const std::function<void()>& finish);
 };

@@ -1,6 +1,14 @@
 #include "shop/ui/ShopScreenTab.h"
 
+#include <limits>
+#include <string>
+
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+#include "progress/StatisticsManager.h"
+#include "shop/Costs.h"
+#include "ui/UiManager.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/PagingScrollView.h"
 #include "shop/ShopEquippedItems.h"
@@ -17,9 +25,79 @@ void ShopScreenTab::ForEachCell(const std::function<void(ShopScreenCell*)>& f) c
 
 void ShopScreenTab::Awake() {
     ShopEquippedItems::OnItemEquipped().Subscribe(this, &ShopScreenTab::OnItemEquipped);
+    if (activeRouletteButton) activeRouletteButton->OnClick().AddListener([this] { OnRouletteClick(); });
+    coinsSubscription_ = StatisticsManager::Instance()->CoinsCount().Subscribe([this](int) { CheckRouletteButtons(); });
 }
 
-void ShopScreenTab::OnDestroy() { ShopEquippedItems::OnItemEquipped().Unsubscribe(this); }
+void ShopScreenTab::OnDestroy() {
+    ShopEquippedItems::OnItemEquipped().Unsubscribe(this);
+    if (coinsSubscription_) coinsSubscription_->Dispose();
+    // A tab destroyed mid-roulette (a level result closing the shop) must not leave input blocked.
+    SetInputBlocked(false);
+}
+
+void ShopScreenTab::SetInputBlocked(bool blocked) {
+    if (inputBlocked_ == blocked) return;
+    inputBlocked_ = blocked;
+    if (UiManager* ui = UiManager::InstanceIfExist()) ui->SetInput(!blocked, this);
+}
+
+int ShopScreenTab::RouletteCost(const ShopScreenPage* page, CostValue** costValue) {
+    constexpr int none = std::numeric_limits<int>::max();
+    if (costValue) *costValue = nullptr;
+    if (!page || !page->_groupInfo) return none;
+    for (CostValue* cost : page->_groupInfo->costsValues)
+        if (cost && cost->CurrentCostType() == CostType::Coins) {
+            if (auto* coins = dynamic_cast<CoinsCostValue*>(cost)) {
+                if (costValue) *costValue = cost;
+                return coins->CoinsValue();
+            }
+            break;
+        }
+    for (CostValue* cost : page->_groupInfo->costsValues)
+        if (cost && cost->CurrentCostType() == CostType::CoinsUpgradable) {
+            if (auto* coins = dynamic_cast<CoinsUpgradableCostValue*>(cost)) {
+                if (costValue) *costValue = cost;
+                return coins->GetCost(page->OwnedItemsCount());
+            }
+            break;
+        }
+    return none;
+}
+
+void ShopScreenTab::CheckRouletteButtons() {
+    ShopScreenPage* page = FindPage(CurrentPageIndex());
+    auto show = [](Button* b, bool on) {
+        if (b) b->GetGameObject()->SetActive(on);
+    };
+    if (!page || !page->ContainsClosedItems()) {
+        show(activeRouletteButton, false);
+        show(inactiveRouletteButton, false);
+        return;
+    }
+    int cost = RouletteCost(page);
+    for (Text* label : rouletteCostLabels)
+        if (label) label->SetText(std::to_string(cost));
+    bool canPay = StatisticsManager::Instance()->CoinsCount().Value() >= cost;
+    show(activeRouletteButton, canPay);
+    show(inactiveRouletteButton, !canPay);
+}
+
+void ShopScreenTab::OnRouletteClick() {
+    if (inputBlocked_) return;
+    ShopScreenPage* page = FindPage(CurrentPageIndex());
+    if (!page) return;
+    CostValue* costValue = nullptr;
+    int cost = RouletteCost(page, &costValue);
+    if (!costValue || StatisticsManager::Instance()->CoinsCount().Value() < cost) return;
+    SetInputBlocked(true);
+    Ref<Component> self(this);
+    page->PlayRouletteAnimation(costValue, [this, self] {
+        if (!self) return;
+        SetInputBlocked(false);
+        CheckRouletteButtons();
+    });
+}
 
 int ShopScreenTab::PagesCount() const {
     int count = 0;
@@ -82,7 +160,10 @@ void ShopScreenTab::ShowPage(ShopItemBase* shopItem) {
     if (pagingScrollView) pagingScrollView->SnapToClosestPage();
 }
 
-void ShopScreenTab::Show() { GetGameObject()->SetActive(true); }
+void ShopScreenTab::Show() {
+    GetGameObject()->SetActive(true);
+    CheckRouletteButtons();
+}
 
 void ShopScreenTab::Hide() { GetGameObject()->SetActive(false); }
 

@@ -5,11 +5,16 @@
 #include <vector>
 
 #include "core/Enums.h"
+#include "platform/core/Event.h"
+#include "platform/reactive/Disposable.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
 #include "shop/ShopInfo.h"
 
+class Button;
+class CostValue;
 class PagingScrollView;
+class Text;
 class ShopItemBase;
 class ShopScreenCell;
 class ShopScreenGroup;
@@ -22,6 +27,9 @@ public:
     PagingScrollView* pagingScrollView = nullptr;
     ShopInfo::ShopItemsTypesGroupInfo* Info = nullptr;
     std::vector<ShopScreenGroup*> Groups;
+    Button* activeRouletteButton = nullptr;    // shown when the player can pay
+    Button* inactiveRouletteButton = nullptr;  // shown when the player cannot
+    std::vector<Text*> rouletteCostLabels;
 
     ItemType CurrentItemType() const { return Info ? Info->type : ItemType::None; }
     int PagesCount() const;
@@ -38,8 +46,19 @@ public:
     void Show();
     void Hide();
 
+    // The coin cost of a roulette on the page (the largest int when it has none) and the cost
+    // value the purchase uses.
+    static int RouletteCost(const ShopScreenPage* page, CostValue** costValue = nullptr);
+    void CheckRouletteButtons();
+    // The active roulette button's tap: charges the current page's cost for one of its locked items.
+    void OnRouletteClick();
+    bool IsRouletteRunning() const { return inputBlocked_; }
+
     void ForEachCell(const std::function<void(ShopScreenCell*)>& f) const;
 
 private:
+    void SetInputBlocked(bool blocked);
+    bool inputBlocked_ = false;
+    DisposablePtr coinsSubscription_;
     void OnItemEquipped(ItemType itemType, const std::string& itemKey);
 };
