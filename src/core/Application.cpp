@@ -2,8 +2,16 @@
 
 #include <algorithm>
 
+#include "content/LevelSession.h"
 #include "content/MainScene.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/ParticleSystem.h"
 #include "content/ManagerTemplates.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "screens/AutoPlayer.h"
+#include "screens/GameScreen.h"
 #include "platform/analytics/AnalyticsServices.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
@@ -27,6 +35,9 @@ public:
 Application::Application(AppOptions options) : options_(std::move(options)) {}
 
 Application::~Application() {
+    levelSession_.reset();  // its physics world leaves the engine first
+    particles_.reset();  // like the level session's: the world goes before the engine
+    physics_.reset();
     engine_.reset();
     traceLog_.reset();
     if (!options_.trace.empty()) Trace::CloseFile();
@@ -59,12 +70,36 @@ bool Application::Start() {
     if (Trace::Enabled()) TraceEvent("start").Field("version", RICOCHET_VERSION).Field("seed", seed);
 
     RegisterManagerTemplates();
-    return BuildMainScene();
+    GameScreen::SetCheatsEnabled(options_.cheats);
+    if (!options_.level.empty()) {
+        // One level on its own: no screens, the bot and the replay drive the level directly.
+        levelSession_ = std::make_unique<LevelSession>(*engine_);
+        LevelSessionOptions level;
+        level.levelFile = options_.level;
+        level.inputFile = options_.input;
+        level.autoplay = options_.autoplay;
+        level.untilResult = options_.untilResult;
+        return levelSession_->Start(level);
+    }
+    physics_ = std::make_unique<PhysicsWorld>(*engine_);
+    particles_ = std::make_unique<ParticleModule>(*engine_);
+    if (!Physics::LoadSettings()) Log::Warning("Physics settings are malformed: default layers in use");
+    if (!BuildMainScene()) return false;
+    if (!options_.input.empty() && !StartUiPointerReplay(options_.input)) return false;
+    if (options_.untilResult) QuitOnLevelResult();
+    if (options_.autoplay || options_.levels > 0) {
+        GameObject* bot = Scene::Current()->CreateObject("AutoPlayer");
+        bot->SetDontDestroyOnLoad(true);
+        AutoPlayer* player = bot->AddComponent<AutoPlayer>();
+        player->play = options_.autoplay;
+        player->levelLimit = options_.levels;
+    }
+    return true;
 }
 
 int Application::RunHeadless() {
-    if (options_.frames < 0 && options_.seconds < 0) {
-        Log::Error("A headless run needs --frames N or --seconds S");
+    if (options_.frames < 0 && options_.seconds < 0 && options_.levels < 0 && !options_.untilResult) {
+        Log::Error("A headless run needs --frames N, --seconds S, --levels N or --until-result");
         return 2;
     }
     while (!engine_->QuitRequested()) {
@@ -72,6 +107,7 @@ int Application::RunHeadless() {
         if (options_.seconds >= 0 && Time::UnscaledTime() + 1e-9 >= options_.seconds) break;
         engine_->Step();
     }
+    if (levelSession_) levelSession_->PrintSummary();
     engine_->SendQuit();
     return 0;
 }

@@ -6,6 +6,10 @@
 #include "platform/app/CommandLine.h"
 #include "platform/core/Engine.h"
 
+class LevelSession;
+class ParticleModule;
+class PhysicsWorld;
+
 class Application {
 public:
     explicit Application(AppOptions options);
@@ -24,4 +28,7 @@ private:
     AppOptions options_;
     std::unique_ptr<TraceLogSink> traceLog_;
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<LevelSession> levelSession_;  // --level: one level file on its own
+    std::unique_ptr<PhysicsWorld> physics_;       // the whole game's physics and particles
+    std::unique_ptr<ParticleModule> particles_;
 };

@@ -103,6 +103,29 @@ const std::vector<Option>& Options() {
              o.screenshot = v;
              return !v.empty();
          }},
+        {"--autoplay", nullptr, "a bot plays: aims, fires and answers the popups (next, replay, skip after 3 losses)",
+         [](AppOptions& o, const std::string&) { return o.autoplay = true; }},
+        {"--levels", "N", "stop after N level attempts (with --autoplay or by hand)",
+         [](AppOptions& o, const std::string& v) {
+             long long n;
+             if (!ToInt(v, 1, 1000000000, n)) return false;
+             o.levels = static_cast<int>(n);
+             return true;
+         }},
+        {"--cheats", nullptr, "show the cheat button (win, lose, skip) on the game screen",
+         [](AppOptions& o, const std::string&) { return o.cheats = true; }},
+        {"--level", "FILE", "play this level file on its own (format: docs/levels.md)",
+         [](AppOptions& o, const std::string& v) {
+             o.level = v;
+             return !v.empty();
+         }},
+        {"--input", "FILE", "replay pointer input: [{\"t\": s, \"press\"|\"move\"|\"release\": [x, y]}] in pixels",
+         [](AppOptions& o, const std::string& v) {
+             o.input = v;
+             return !v.empty();
+         }},
+        {"--until-result", nullptr, "stop the run when the level reports its result",
+         [](AppOptions& o, const std::string&) { return o.untilResult = true; }},
     };
     return options;
 }

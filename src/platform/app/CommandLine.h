@@ -21,6 +21,12 @@ struct AppOptions {
     bool safeAreaSet = false;  // --safe-area: the part of the screen free of notches, pixels
     int safeX = 0, safeY = 0, safeWidth = 0, safeHeight = 0;  // from the bottom-left
     std::string screenshot;  // PNG of the last frame (empty: none)
+    bool autoplay = false;   // the game bot plays and answers the popups
+    int levels = -1;         // stop after this many level attempts (-1: no limit)
+    bool cheats = false;     // the cheat screen is reachable from the game screen
+    std::string level;       // play this level file on its own (empty: the level sequence)
+    std::string input;       // replay pointer input from this file (empty: none)
+    bool untilResult = false;  // stop once the level reports its result
 };
 
 // Parses argv into `options`. On a bad option returns false with a message in `error`.

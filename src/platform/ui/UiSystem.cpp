@@ -372,8 +372,13 @@ void UiSystem::HandleRelease(int id, const Vector2& pos) {
     GameObject* clickTarget = HandlerObject<IPointerClickHandler>(hit);
     if (press && press == clickTarget && p.data.eligibleForClick)
         Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(p.data); });
-    if (p.data.dragging && p.drag.Get())
-        Execute<IEndDragHandler>(p.drag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(p.data); });
+    if (p.data.dragging && p.drag.Get()) {
+        // The drag is over before its handler runs: a handler that switches UI input off must
+        // not get the same end again from the switch's clean-up.
+        PointerEventData ended = p.data;
+        p.data.dragging = false;
+        Execute<IEndDragHandler>(p.drag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(ended); });
+    }
     p.data.dragging = false;
     UpdateEnter(p, nullptr);  // a lifted finger leaves whatever it was over
     p.pressed = false;
