@@ -14,6 +14,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/PagingScrollView.h"
 #include "platform/ui/Selectable.h"
 #include "progress/StatisticsManager.h"
 #include "shop/CoinsShopItem.h"
@@ -47,6 +48,7 @@ protected:
         Templates::Register("PopupTab", [](GameObject& root) {
             ShopScreenTab* tab = root.AddComponent<ShopScreenTab>();
             tab->groupTemplate = "PopupGroup";
+            tab->pagingScrollView = root.AddComponent<PagingScrollView>();
             tab->activeRouletteButton = GameObject::Create("Roulette", root.GetTransform())->AddComponent<Button>();
             tab->inactiveRouletteButton = GameObject::Create("RouletteOff", root.GetTransform())->AddComponent<Button>();
             tab->rouletteCostLabels = {GameObject::Create("Cost", root.GetTransform())->AddComponent<Text>()};
@@ -173,6 +175,17 @@ TEST_F(ShopPopupTest, TappingAnOpenCellEquipsItAndUnselectsTheOthers) {
     // Re-selecting the shown type changes nothing.
     popup->ShowTab(ItemType::PlayerSkin);
     EXPECT_FALSE(CellOf(tab, skins[0])->isSelected);
+}
+
+TEST_F(ShopPopupTest, CellsAreDisabledWhilePagesMove) {
+    UseCatalogue(false);
+    ShopScreenTab* tab = Open()->tabs[0];
+    ShopScreenCell* cell = CellOf(tab, skins[10]);
+    tab->pagingScrollView->OnPageChangeStarted.Invoke();
+    EXPECT_FALSE(cell->selectButton->Interactable());
+    tab->pagingScrollView->OnPageChangeEnded.Invoke(1);
+    EXPECT_TRUE(cell->selectButton->Interactable());
+    EXPECT_FALSE(CellOf(tab, skins[0])->selectButton->Interactable());  // page 0 stays disabled
 }
 
 TEST_F(ShopPopupTest, AnEmptyCatalogueOpensWithoutTabs) {

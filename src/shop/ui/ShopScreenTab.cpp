@@ -26,6 +26,12 @@ void ShopScreenTab::ForEachCell(const std::function<void(ShopScreenCell*)>& f) c
 void ShopScreenTab::Awake() {
     ShopEquippedItems::OnItemEquipped().Subscribe(this, &ShopScreenTab::OnItemEquipped);
     if (activeRouletteButton) activeRouletteButton->OnClick().AddListener([this] { OnRouletteClick(); });
+    if (pagingScrollView) {
+        // The view lives under the tab, so these listeners die with it.
+        pagingScrollView->OnPageChangeStarted.AddListener([this] { SetIsInteractable(false); });
+        pagingScrollView->OnPageChanged.AddListener([this](int index) { OnPageSettled(index); });
+        pagingScrollView->OnPageChangeEnded.AddListener([this](int index) { OnPageSettled(index); });
+    }
     coinsSubscription_ = StatisticsManager::Instance()->CoinsCount().Subscribe([this](int) { CheckRouletteButtons(); });
 }
 
@@ -63,6 +69,13 @@ int ShopScreenTab::RouletteCost(const ShopScreenPage* page, CostValue** costValu
             break;
         }
     return none;
+}
+
+void ShopScreenTab::OnPageSettled(int index) {
+    ShopScreenPage* page = FindPage(index);
+    if (!page) return;
+    page->SetIsInteractable(true);
+    CheckRouletteButtons();
 }
 
 void ShopScreenTab::CheckRouletteButtons() {

@@ -58,6 +58,7 @@ public:
 
 private:
     void SetInputBlocked(bool blocked);
+    void OnPageSettled(int index);
     bool inputBlocked_ = false;
     DisposablePtr coinsSubscription_;
     void OnItemEquipped(ItemType itemType, const std::string& itemKey);
