@@ -338,10 +338,7 @@ TEST_F(GameFlow, TheLastLevelOpensTheCompletePopupOnceThenLevelsAreDrawnAtRandom
     WaitForNewLevel(random);
 }
 
-// Disabled: a second engine with its own physics world in the same process corrupts the heap
-// when the first one is torn down (under investigation); `ricochet --save DIR` run twice
-// resumes as this test expects.
-TEST_F(GameFlow, DISABLED_ARestartOnTheSameSaveResumesWhereThePlayerWas) {
+TEST_F(GameFlow, ARestartOnTheSameSaveResumesWhereThePlayerWas) {
     StartToLevel();
     Level* first = CurrentLevel();
     WinAndOpenPopup();
