@@ -146,10 +146,18 @@ Scene::Scene() { currentScene = this; }
 Scene::~Scene() {
     tearingDown_ = true;
     routines_.StopAllRoutines();
-    // Roots first; each takes its subtree with it.
-    std::vector<GameObject*> roots;
-    Roots(roots);
-    for (GameObject* r : roots) DestroySubtreeNow(r);
+    // One root at a time, each taking its subtree with it. A list of roots taken up front
+    // could go stale: an OnDestroy may remove other roots or add new objects.
+    while (!objects_.empty()) {
+        GameObject* root = nullptr;
+        for (const auto& o : objects_)
+            if (!o->transform_.Parent()) {
+                root = o.get();
+                break;
+            }
+        if (!root) break;
+        DestroySubtreeNow(root);
+    }
     objects_.clear();
     if (currentScene == this) currentScene = nullptr;
 }
