@@ -11,7 +11,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
-bool LevelBot::ChooseAim(Level* level, Vector2& press, Vector2& drag) {
+bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vector2& press, Vector2& drag) {
     Cannon* cannon = level->cannon.Get();
     if (!cannon) return false;
     int blocks = static_cast<int>(level->cubeObjects.size());
@@ -36,7 +36,7 @@ bool LevelBot::ChooseAim(Level* level, Vector2& press, Vector2& drag) {
     }
     if (!aimed) angle = Random::Range(cannon->MINAngle(), cannon->MAXAngle());
     Vector3 p0 = cannon->ScreenPointForAngle(angle, 360);
-    Vector3 p1 = cannon->ScreenPointForAngle(angle, 420);
+    Vector3 p1 = cannon->ScreenPointForAngle(angle, dragTo);
     press = Vector2(p0.x, p0.y);
     drag = Vector2(p1.x, p1.y);
     return true;
@@ -68,7 +68,7 @@ void LevelBot::UpdateTurnMode(Level* level, float dt) {
             if (timer_ < thinkTime) return;
             timer_ = 0;
             Vector2 press;
-            if (!ChooseAim(level, press, target_)) return;
+            if (!ChooseAim(level, randomAimChance, 420, press, target_)) return;
             input_.Press(press);
             state_ = State::Pressed;
             return;
@@ -93,7 +93,7 @@ void LevelBot::UpdateNonStop(Level* level, float dt) {
             if (timer_ < thinkTime || !PointerDragInput::InputEnabled()) return;
             timer_ = 0;
             Vector2 press;
-            if (!ChooseAim(level, press, target_)) return;
+            if (!ChooseAim(level, randomAimChance, 420, press, target_)) return;
             input_.Press(press);
             state_ = State::Pressed;
             return;
@@ -117,7 +117,7 @@ void LevelBot::UpdateNonStop(Level* level, float dt) {
             if (timer_ >= reaimTime) {
                 timer_ = 0;
                 Vector2 press;
-                if (ChooseAim(level, press, target_)) input_.Move(target_);
+                if (ChooseAim(level, randomAimChance, 420, press, target_)) input_.Move(target_);
             }
             return;
         }

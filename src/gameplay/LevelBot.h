@@ -20,8 +20,11 @@ public:
     void Update() override;
     int Shots() const { return shots_; }
 
+    // Picks a live block or turtle (or, with `randomAimChance`, a random angle) and gives the
+    // screen points of a press on the cannon's line of fire and of a drag out to `dragTo` px.
+    static bool ChooseAim(Level* level, float randomAimChance, float dragTo, Vector2& press, Vector2& drag);
+
 private:
-    bool ChooseAim(Level* level, Vector2& press, Vector2& drag);
     void UpdateTurnMode(Level* level, float dt);
     void UpdateNonStop(Level* level, float dt);
 

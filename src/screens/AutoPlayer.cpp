@@ -1,5 +1,7 @@
 #include "screens/AutoPlayer.h"
 
+#include "gameplay/LevelBot.h"
+
 #include <cmath>
 
 #include "gameplay/Cannon.h"
@@ -131,36 +133,6 @@ bool AutoPlayer::Tap(Button* button) {
     return true;
 }
 
-bool AutoPlayer::ChooseAim(Level* level, Vector2& press, Vector2& drag) {
-    Cannon* cannon = level->cannon.Get();
-    if (!cannon) return false;
-    int blocks = static_cast<int>(level->cubeObjects.size());
-    int turtles = static_cast<int>(level->turtleEnemies.size());
-    float angle = 0;
-    bool aimed = false;
-    if (blocks + turtles > 0 && Random::Value() >= randomAimChance) {
-        int pick = Random::Range(0, blocks + turtles);
-        Transform* target = nullptr;
-        if (pick < blocks) {
-            if (CubeObject* c = level->cubeObjects[pick].Get()) target = c->GetTransform();
-        } else if (TurtleEnemy* t = level->turtleEnemies[pick - blocks].Get()) {
-            target = t->GetTransform();
-        }
-        Transform* spawner = cannon->BallSpawner();
-        if (target && spawner) {
-            Vector3 d = target->Position() - spawner->Position();
-            angle = std::atan2(d.z, -d.x) * Mathf::Rad2Deg;  // the line of fire at a is (-cos a, 0, sin a)
-            aimed = true;
-        }
-    }
-    if (!aimed) angle = Random::Range(cannon->MINAngle(), cannon->MAXAngle());
-    Vector3 p0 = cannon->ScreenPointForAngle(angle, 360);
-    Vector3 p1 = cannon->ScreenPointForAngle(angle, 430);
-    press = Vector2(p0.x, p0.y);
-    drag = Vector2(p1.x, p1.y);
-    return true;
-}
-
 void AutoPlayer::PlayLevel(Level* level, float dt) {
     if (level->IsResultDecided()) {
         if (aim_ != Aim::Idle) PointerInput::Release(target_);
@@ -177,7 +149,7 @@ void AutoPlayer::PlayLevel(Level* level, float dt) {
             if (timer_ < thinkTime) return;
             timer_ = 0;
             Vector2 press;
-            if (!ChooseAim(level, press, target_)) return;
+            if (!LevelBot::ChooseAim(level, randomAimChance, 430, press, target_)) return;
             PointerInput::Press(press);
             aim_ = Aim::Pressed;
             return;
@@ -203,7 +175,7 @@ void AutoPlayer::PlayLevel(Level* level, float dt) {
             if (timer_ >= 0.5f) {
                 timer_ = 0;
                 Vector2 press;
-                if (ChooseAim(level, press, target_)) PointerInput::Move(target_);
+                if (LevelBot::ChooseAim(level, randomAimChance, 430, press, target_)) PointerInput::Move(target_);
             }
             return;
         }

@@ -32,7 +32,6 @@ private:
     void Level_OnLevelResult(bool win);
     bool AnswerPopups(float dt);
     void PlayLevel(Level* level, float dt);
-    bool ChooseAim(Level* level, Vector2& press, Vector2& drag);
     // Presses and releases the button where it is on the screen, as a finger would.
     bool Tap(Button* button);
 
