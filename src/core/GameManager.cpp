@@ -22,7 +22,10 @@ Routine GameManager::AnimationWait() {
     co_await NextFrame();
     if (animation) {
         Ref<StartAnimation> playing = animation;
-        co_await WaitWhile([playing] { return playing && playing->IsPlaying(); });
+        // A named awaiter: GCC 12 destroys a temporary in a co_await expression twice, which
+        // would release the captured reference one time too many.
+        WaitWhile whilePlaying([playing] { return playing && playing->IsPlaying(); });
+        co_await whilePlaying;
     }
     UiControlCallbacksInfo callbacks;
     Ref<GameManager> self(this);

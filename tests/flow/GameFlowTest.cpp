@@ -338,11 +338,7 @@ TEST_F(GameFlow, TheLastLevelOpensTheCompletePopupOnceThenLevelsAreDrawnAtRandom
     WaitForNewLevel(random);
 }
 
-// Disabled: a second engine started in the same process after the first is torn down hits a
-// use-after-free of a start-animation handle (AddressSanitizer shows it in ~GameManager). The
-// restart itself works across processes (two `ricochet --save DIR` runs); re-enable once the
-// teardown is fixed.
-TEST_F(GameFlow, DISABLED_ARestartOnTheSameSaveResumesWhereThePlayerWas) {
+TEST_F(GameFlow, ARestartOnTheSameSaveResumesWhereThePlayerWas) {
     StartToLevel();
     Level* first = CurrentLevel();
     WinAndOpenPopup();

@@ -9,7 +9,11 @@
 //   }
 //   StartRoutine(Fire());
 //
-// The first step runs at once inside StartRoutine. A routine ends when its body returns, when
+// The first step runs at once inside StartRoutine.
+//
+// Give a WaitWhile / WaitUntil whose condition captures references a name before awaiting it
+// (`WaitWhile w(...); co_await w;`): GCC 12 destroys such temporaries of a co_await expression
+// twice. A routine ends when its body returns, when
 // it is stopped by handle, or when its owner is disabled or destroyed.
 #include <cstdint>
 #include <functional>

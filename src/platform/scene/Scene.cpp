@@ -377,8 +377,9 @@ void Scene::BroadcastApplicationQuit() {
 }
 
 Event<>& Scene::ApplicationQuitting() {
-    static Event<> quitting;
-    return quitting;
+    // Never destroyed: settings assets held in statics unsubscribe from it at exit.
+    static Event<>* quitting = new Event<>();
+    return *quitting;
 }
 
 void Destroy(GameObject* object) {
