@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "content/ShopScreens.h"
 #include "content/UiKit.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
@@ -343,6 +344,7 @@ void BuildUiManager(GameObject& root) {
 
 void RegisterUiTemplates() {
     Templates::Register("UiManager", BuildUiManager);
+    RegisterShopScreens();
     for (const std::string& file : Content::List("screens", ".json")) {
         if (file == "ui.json") continue;
         std::string relative = "screens/" + file;

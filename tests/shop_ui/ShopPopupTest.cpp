@@ -28,9 +28,17 @@
 #include "shop/ui/ShopScreenPage.h"
 #include "shop/ui/ShopScreenTab.h"
 #include "shop/ui/ShopScreenTabButton.h"
+#include "ui/UIAnimatedButtonWrapper.h"
 #include "ui/UiControlCallbacksInfo.h"
 
 namespace {
+
+UIAnimatedButtonWrapper* Wrapper(const char* name, GameObject& parent) {
+    GameObject* go = GameObject::Create(name, parent.GetTransform());
+    UIAnimatedButtonWrapper* w = go->AddComponent<UIAnimatedButtonWrapper>();
+    w->button = Ref<Button>(go->AddComponent<Button>());
+    return w;
+}
 
 class ShopPopupTest : public ::testing::Test {
 protected:
@@ -49,8 +57,8 @@ protected:
             ShopScreenTab* tab = root.AddComponent<ShopScreenTab>();
             tab->groupTemplate = "PopupGroup";
             tab->pagingScrollView = root.AddComponent<PagingScrollView>();
-            tab->activeRouletteButton = GameObject::Create("Roulette", root.GetTransform())->AddComponent<Button>();
-            tab->inactiveRouletteButton = GameObject::Create("RouletteOff", root.GetTransform())->AddComponent<Button>();
+            tab->activeRouletteButton = Wrapper("Roulette", root);
+            tab->inactiveRouletteButton = Wrapper("RouletteOff", root);
             tab->rouletteCostLabels = {GameObject::Create("Cost", root.GetTransform())->AddComponent<Text>()};
         });
         Templates::Register("PopupTabButton", [](GameObject& root) {
@@ -96,6 +104,7 @@ protected:
         GameObject* object = Instantiate("PopupRoot");
         ShopPopup* popup = object->GetComponent<ShopPopup>();
         popup->Initialize(nullptr, UiControlCallbacksInfo{});
+        engine.RunFrames(2);  // the shown page's buttons follow on the next frame
         return popup;
     }
 
@@ -243,7 +252,7 @@ TEST_F(ShopRoulette, OneLockedCellIsBoughtAtOnceAndEquipped) {
     EXPECT_EQ(tab->rouletteCostLabels[0]->text, "100");
     int purchased = 0;
     ShopScreenPage::OnItemPurchased().Subscribe([&] { ++purchased; }, this);
-    tab->activeRouletteButton->OnClick().Invoke();
+    tab->activeRouletteButton->OnClick()->Invoke();
     EXPECT_EQ(stats->CoinsCount().Value(), 400);
     EXPECT_TRUE(skins[1]->IsOpen());
     EXPECT_EQ(purchased, 1);
@@ -270,7 +279,7 @@ TEST_F(ShopRoulette, TwoLockedCellsAlternateAndTheLastVisitedIsBought) {
         ShopPopup* popup = OpenWith(2, Coins(100));
         ShopScreenTab* tab = popup->tabs[0];
         Steps(tab->FindPage(0));
-        tab->activeRouletteButton->OnClick().Invoke();
+        tab->activeRouletteButton->OnClick()->Invoke();
         EXPECT_TRUE(tab->IsRouletteRunning());
         EXPECT_FALSE(tab->FindPage(0)->Cells[0]->selectButton->Interactable());
         engine.RunSeconds(3);
@@ -321,12 +330,12 @@ TEST_F(ShopRoulette, UpgradableCostRisesWithEachOwnedItemNotCountingDefaults) {
     ShopScreenTab* tab = popup->tabs[0];
     EXPECT_EQ(ShopScreenTab::RouletteCost(tab->FindPage(0)), 100);
     Steps(tab->FindPage(0));
-    tab->activeRouletteButton->OnClick().Invoke();
+    tab->activeRouletteButton->OnClick()->Invoke();
     engine.RunSeconds(5);
     EXPECT_EQ(stats->CoinsCount().Value(), 9900);
     EXPECT_EQ(ShopScreenTab::RouletteCost(tab->FindPage(0)), 200);
     EXPECT_EQ(tab->rouletteCostLabels[0]->text, "200");
-    tab->activeRouletteButton->OnClick().Invoke();
+    tab->activeRouletteButton->OnClick()->Invoke();
     engine.RunSeconds(5);
     EXPECT_EQ(stats->CoinsCount().Value(), 9700);
     EXPECT_EQ(ShopScreenTab::RouletteCost(tab->FindPage(0)), 300);
@@ -354,7 +363,7 @@ TEST_F(ShopRoulette, ClosingTheShopMidRouletteLeavesInputWorking) {
     UiManager* ui = UiManager::Instance();
     stats->CoinsCount() = 500;
     ShopPopup* popup = OpenWith(3, Coins(100));
-    popup->tabs[0]->activeRouletteButton->OnClick().Invoke();
+    popup->tabs[0]->activeRouletteButton->OnClick()->Invoke();
     engine.RunFrames(2);
     EXPECT_FALSE(ui->IsInputEnabled());
     Destroy(popup->GetGameObject());

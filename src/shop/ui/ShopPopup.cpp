@@ -1,6 +1,8 @@
 #include "shop/ui/ShopPopup.h"
 
 #include "platform/core/Log.h"
+#include "platform/reactive/Observable.h"
+#include "platform/scene/Animator.h"
 #include "platform/scene/GameObject.h"
 #include "progress/StatisticsManager.h"
 #include "shop/ShopManager.h"
@@ -21,6 +23,7 @@ void ShopPopup::Awake() {
 }
 
 void ShopPopup::OnDestroy() {
+    DisposeAndReset(firstPageStep_);
     ShopScreenCell::OnSelected().Unsubscribe(this);
     ShopScreenTabButton::OnClick().Unsubscribe(this);
     ShopScreenPage::OnItemPurchased().Unsubscribe(this);
@@ -34,6 +37,8 @@ void ShopPopup::Initialize(void* settings, const UiControlCallbacksInfo& callbac
         GameObject* object = Instantiate(tabButtonTemplate, tabButtonParent ? tabButtonParent : GetTransform());
         ShopScreenTabButton* button = object ? object->GetComponent<ShopScreenTabButton>() : nullptr;
         if (!button) continue;
+        // Named by type, so input scripts can tell the instances apart.
+        object->SetName(std::string("TabButton") + ToString(entry.type));
         button->Initialize(entry.type);
         button->CheckBadgeAvailability();
         tabButtons.push_back(button);
@@ -42,15 +47,24 @@ void ShopPopup::Initialize(void* settings, const UiControlCallbacksInfo& callbac
         GameObject* object = Instantiate(tabTemplate, tabParent ? tabParent : GetTransform());
         ShopScreenTab* tab = object ? object->GetComponent<ShopScreenTab>() : nullptr;
         if (!tab) continue;
+        object->SetName(std::string("Tab") + ToString(entry.type));
         tab->Initialize(&entry);
         tabs.push_back(tab);
     }
     // An empty catalogue opens the popup without tabs.
     if (data.empty()) {
         Log::Warning("Shop: the catalogue is empty; the shop opens without tabs");
-        return;
+    } else {
+        // The pages are laid out by the next frame: show the first tab's page again then.
+        DisposeAndReset(firstPageStep_);
+        firstPageStep_ = Observable::NextFrame(
+            [this] {
+                if (!tabs.empty()) ShowCurrentPage(tabs.front());
+            },
+            this);
+        ShowTab(data.front().type);
     }
-    ShowTab(data.front().type);
+    if (animator) animator->SetTrigger(ShowTrigger);
 }
 
 void ShopPopup::ShowTab(ItemType itemType) {

@@ -2,23 +2,29 @@
 // The shop popup: one tab and tab button per item type of the catalogue; tapping an open cell
 // equips its item.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/Enums.h"
+#include "platform/reactive/Disposable.h"
 #include "platform/scene/Template.h"
 #include "ui/BaseScreen.h"
 
+class Animator;
 class ShopScreenCell;
 class ShopScreenTab;
 class ShopScreenTabButton;
 
 class ShopPopup : public BaseScreen {
 public:
+    static inline const std::string ShowTrigger = "Show";
+
     Button* backButton = nullptr;
     TemplateRef tabTemplate;
     Transform* tabParent = nullptr;
     TemplateRef tabButtonTemplate;
     Transform* tabButtonParent = nullptr;
+    Animator* animator = nullptr;  // the popup's appearance ("Show")
     std::vector<ShopScreenTabButton*> tabButtons;
     std::vector<ShopScreenTab*> tabs;
     std::optional<ItemType> _currentItemType;
@@ -29,6 +35,7 @@ public:
     void ShowTab(ItemType itemType);
 
 private:
+    DisposablePtr firstPageStep_;
     void ShowCurrentPage(ShopScreenTab* tab);
     void OnCellSelected(ShopScreenCell* cell);
     void OnTabButtonClick(ItemType itemType);

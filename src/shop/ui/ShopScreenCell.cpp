@@ -1,6 +1,8 @@
 #include "shop/ui/ShopScreenCell.h"
 
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Selectable.h"
 #include "shop/ShopItemBase.h"
 #include "tween/MTweenAnimation.h"
@@ -8,6 +10,11 @@
 Event<ShopScreenCell*>& ShopScreenCell::OnSelected() {
     static Event<ShopScreenCell*> event;
     return event;
+}
+
+ShopScreenCell::IconPainter& ShopScreenCell::Painter() {
+    static IconPainter painter;
+    return painter;
 }
 
 void ShopScreenCell::Awake() {
@@ -20,6 +27,12 @@ void ShopScreenCell::Initialize(ShopItemBase* shopItem, ShopScreenTab* tab) {
     if (showAnimation) showAnimation->SetBeginState();
     if (rouletteSelectAnimation) rouletteSelectAnimation->SetBeginState();
     shownIcon = shopItem ? shopItem->OpenIcon() : std::string();
+    if (openIconImage) {
+        // A cell initialised again draws its new icon alone.
+        Transform* holder = openIconImage->GetTransform();
+        for (int i = holder->ChildCount() - 1; i >= 0; --i) Destroy(holder->GetChild(i)->GetGameObject());
+        if (shopItem && Painter()) Painter()(openIconImage, *shopItem);
+    }
     Tab = tab;
 }
 
@@ -69,4 +82,5 @@ void ShopScreenCell::UnselectRoulette() {
 
 void ShopScreenCell::PlaySkinOpen() {
     if (skinOpenAnimation) skinOpenAnimation->SetEndState();
+    if (skinOpenEffect) skinOpenEffect->Play();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One cell of a shop page: an item, open or locked, with its selection mark and roulette
 // highlight. Tapping an open cell selects it (and, through the popup, equips its item).
+#include <functional>
 #include <string>
 
 #include "platform/core/Event.h"
@@ -9,6 +10,7 @@
 class Button;
 class GameObject;
 class MTweenAnimation;
+class ParticleSystem;
 class ShopItemBase;
 class ShopScreenTab;
 
@@ -21,12 +23,19 @@ public:
     MTweenAnimation* showAnimation = nullptr;           // the selection mark
     GameObject* iconImageEnable = nullptr;             // open look
     GameObject* iconImageDisable = nullptr;            // locked look
+    GameObject* openIconImage = nullptr;               // holds the picture of the item's open icon
     MTweenAnimation* skinOpenAnimation = nullptr;      // optional
+    ParticleSystem* skinOpenEffect = nullptr;          // optional
     MTweenAnimation* rouletteSelectAnimation = nullptr;  // the roulette highlight
     bool isSelected = false;
     ShopItemBase* ShopItem = nullptr;
     ShopScreenTab* Tab = nullptr;
     std::string shownIcon;  // the open icon shown by the cell's image
+
+    // Draws an item's open icon into a cell's icon holder (the content installs one; unset:
+    // the icon's name is only remembered).
+    using IconPainter = std::function<void(GameObject* holder, const ShopItemBase& item)>;
+    static IconPainter& Painter();
 
     void Awake() override;
     void Initialize(ShopItemBase* shopItem, ShopScreenTab* tab);

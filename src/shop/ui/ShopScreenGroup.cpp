@@ -39,6 +39,8 @@ void ShopScreenGroup::Initialize(ShopInfo::ShopItemsGroupInfo* info, Transform* 
         pageItems.assign(items.begin() + static_cast<std::ptrdiff_t>(next),
                          items.begin() + static_cast<std::ptrdiff_t>(next + count));
         next += count;
+        // Pages of all groups share one parent: named by group and number for input scripts.
+        object->SetName("Page" + info->groupKey + std::to_string(Pages.size() + 1));
         page->Initialize(pageItems, tab, info);
         Pages.push_back(page);
     }

@@ -42,6 +42,7 @@ void ShopScreenPage::Initialize(const std::vector<ShopItemBase*>& shopItems, Sho
             if (object) Destroy(object);
             continue;
         }
+        if (item) object->SetName("Cell" + item->contentKey);
         cell->Initialize(item, tab);
         Cells.push_back(cell);
     }

@@ -16,6 +16,9 @@
 #include "shop/ui/ShopScreenCell.h"
 #include "shop/ui/ShopScreenGroup.h"
 #include "shop/ui/ShopScreenPage.h"
+#include "tween/MTweenAnimation.h"
+#include "ui/UIAnimatedButtonWrapper.h"
+#include "platform/reactive/Observable.h"
 
 void ShopScreenTab::ForEachCell(const std::function<void(ShopScreenCell*)>& f) const {
     for (ShopScreenGroup* group : Groups)
@@ -24,22 +27,124 @@ void ShopScreenTab::ForEachCell(const std::function<void(ShopScreenCell*)>& f) c
 }
 
 void ShopScreenTab::Awake() {
+    ResetButtonGroups();
     ShopEquippedItems::OnItemEquipped().Subscribe(this, &ShopScreenTab::OnItemEquipped);
-    if (activeRouletteButton) activeRouletteButton->OnClick().AddListener([this] { OnRouletteClick(); });
+    if (activeRouletteButton)
+        if (UiEvent<>* click = activeRouletteButton->OnClick()) click->AddListener([this] { OnRouletteClick(); });
     if (pagingScrollView) {
-        // The view lives under the tab, so these listeners die with it.
         pagingScrollView->OnPageChangeStarted.AddListener([this] { SetIsInteractable(false); });
-        pagingScrollView->OnPageChanged.AddListener([this](int index) { OnPageSettled(index); });
-        pagingScrollView->OnPageChangeEnded.AddListener([this](int index) { OnPageSettled(index); });
+        pagingScrollView->OnPageChanged.AddListener([this](int index) { OnPageSettled(index, true); });
+        pagingScrollView->OnPageChangeEnded.AddListener([this](int index) { OnPageSettled(index, false); });
     }
     coinsSubscription_ = StatisticsManager::Instance()->CoinsCount().Subscribe([this](int) { CheckRouletteButtons(); });
 }
 
 void ShopScreenTab::OnDestroy() {
     ShopEquippedItems::OnItemEquipped().Unsubscribe(this);
-    if (coinsSubscription_) coinsSubscription_->Dispose();
+    DisposeAndReset(coinsSubscription_);
+    DisposeAndReset(showPageStep_);
+    if (pagingScrollView) {
+        pagingScrollView->OnPageChangeStarted.RemoveAllListeners();
+        pagingScrollView->OnPageChanged.RemoveAllListeners();
+        pagingScrollView->OnPageChangeEnded.RemoveAllListeners();
+    }
+    for (UIAnimatedButtonWrapper* wrapper : {previousPageButton, nextPageButton, activeRouletteButton})
+        if (wrapper)
+            if (UiEvent<>* click = wrapper->OnClick()) click->RemoveAllListeners();
+    RemoveRouletteAnimationListeners();
     // A tab destroyed mid-roulette (a level result closing the shop) must not leave input blocked.
     SetInputBlocked(false);
+}
+
+namespace {
+void DropStateListeners(MTweenAnimation* tween) {
+    if (!tween) return;
+    tween->onSetBeginState.RemoveAllListeners();
+    tween->onSetEndState.RemoveAllListeners();
+}
+}  // namespace
+
+void ShopScreenTab::ShowWrapper(UIAnimatedButtonWrapper* wrapper, bool immediately, std::function<void()> done) {
+    if (!wrapper) {
+        if (done) done();
+        return;
+    }
+    MTweenAnimation* tween = wrapper->ShowAnimation();
+    DropStateListeners(tween);  // the latest request wins
+    GameObject* go = wrapper->GetGameObject();
+    bool wasActive = go->ActiveSelf();
+    go->SetActive(true);
+    // Already shown: playing on would never reach the end state again.
+    if (!tween || immediately || (wasActive && tween->CurrentState() == MTweenState::EndState)) {
+        if (tween) tween->SetEndState();
+        if (done) done();
+        return;
+    }
+    wrapper->Show(false, std::move(done));
+}
+
+void ShopScreenTab::HideWrapper(UIAnimatedButtonWrapper* wrapper, bool immediately, std::function<void()> done) {
+    if (!wrapper) {
+        if (done) done();
+        return;
+    }
+    MTweenAnimation* tween = wrapper->ShowAnimation();
+    DropStateListeners(tween);
+    GameObject* go = wrapper->GetGameObject();
+    // Already hidden (or never shown): playing back would never reach the begin state again.
+    if (!tween || immediately || !go->ActiveSelf() || tween->CurrentState() == MTweenState::BeginState) {
+        if (tween) tween->SetBeginState();
+        go->SetActive(false);
+        if (done) done();
+        return;
+    }
+    Ref<GameObject> object(go);
+    wrapper->Hide(false, [object, done] {
+        if (GameObject* o = object.Get()) o->SetActive(false);
+        if (done) done();
+    });
+}
+
+void ShopScreenTab::ResetButtonGroups() {
+    for (ButtonGroupInfo& info : buttonGroupInfos) {
+        for (MTweenAnimation* a : info.animations)
+            if (a) a->SetBeginState();
+        if (info.groupRoot) info.groupRoot->SetActive(false);
+    }
+}
+
+void ShopScreenTab::RemoveRouletteAnimationListeners() {
+    for (UIAnimatedButtonWrapper* wrapper : {activeRouletteButton, inactiveRouletteButton})
+        if (wrapper) DropStateListeners(wrapper->ShowAnimation());
+}
+
+void ShopScreenTab::ShowButtonsGroup(ButtonsGroupType type) {
+    for (ButtonGroupInfo& info : buttonGroupInfos) {
+        bool on = info.groupType == type;
+        for (MTweenAnimation* a : info.animations) {
+            if (!a) continue;
+            if (on) a->PlayForward();
+            else a->SetBeginState();
+        }
+        if (info.groupRoot) info.groupRoot->SetActive(on);
+    }
+    CheckRouletteButtons();
+}
+
+void ShopScreenTab::UpdatePageIndicators(int index) {
+    for (size_t i = 0; i < paginationToggles.size(); ++i) {
+        GameObject* go = paginationToggles[i];
+        if (!go) continue;
+        if (Toggle* toggle = go->GetComponent<Toggle>()) toggle->SetIsOn(static_cast<int>(i) == index, false);
+    }
+}
+
+void ShopScreenTab::UpdatePageArrows(int index) {
+    if (index != 0) ShowWrapper(previousPageButton, false);
+    else HideWrapper(previousPageButton, false);
+    if (index + 1 < PagesCount()) ShowWrapper(nextPageButton, false);
+    else HideWrapper(nextPageButton, false);
+    UpdatePageIndicators(index);
 }
 
 void ShopScreenTab::SetInputBlocked(bool blocked) {
@@ -71,29 +176,39 @@ int ShopScreenTab::RouletteCost(const ShopScreenPage* page, CostValue** costValu
     return none;
 }
 
-void ShopScreenTab::OnPageSettled(int index) {
-    ShopScreenPage* page = FindPage(index);
+void ShopScreenTab::OnPageSettled(int index, bool updateArrows) {
+    ShopScreenGroup* group = nullptr;
+    ShopScreenPage* page = FindPage(index, &group);
     if (!page) return;
     page->SetIsInteractable(true);
-    CheckRouletteButtons();
+    if (group && group->Info) {
+        if (groupNameLabel) groupNameLabel->SetText(group->Info->groupKey);
+        ShowButtonsGroup(group->Info->buttonsGroupType);
+    }
+    if (updateArrows) UpdatePageArrows(index);
+    else UpdatePageIndicators(index);
 }
 
 void ShopScreenTab::CheckRouletteButtons() {
+    RemoveRouletteAnimationListeners();
     ShopScreenPage* page = FindPage(CurrentPageIndex());
-    auto show = [](Button* b, bool on) {
-        if (b) b->GetGameObject()->SetActive(on);
-    };
     if (!page || !page->ContainsClosedItems()) {
-        show(activeRouletteButton, false);
-        show(inactiveRouletteButton, false);
+        HideWrapper(activeRouletteButton, false);
+        HideWrapper(inactiveRouletteButton, false);
         return;
     }
     int cost = RouletteCost(page);
+    // A page without a coin price is never affordable; it shows no made-up price.
+    const std::string text = cost == std::numeric_limits<int>::max() ? std::string("-") : std::to_string(cost);
     for (Text* label : rouletteCostLabels)
-        if (label) label->SetText(std::to_string(cost));
+        if (label) label->SetText(text);
     bool canPay = StatisticsManager::Instance()->CoinsCount().Value() >= cost;
-    show(activeRouletteButton, canPay);
-    show(inactiveRouletteButton, !canPay);
+    UIAnimatedButtonWrapper* shown = canPay ? activeRouletteButton : inactiveRouletteButton;
+    UIAnimatedButtonWrapper* hidden = canPay ? inactiveRouletteButton : activeRouletteButton;
+    Ref<UIAnimatedButtonWrapper> next(shown);
+    HideWrapper(hidden, false, [next] {
+        if (UIAnimatedButtonWrapper* w = next.Get()) ShowWrapper(w, false);
+    });
 }
 
 void ShopScreenTab::OnRouletteClick() {
@@ -139,16 +254,33 @@ void ShopScreenTab::Initialize(ShopInfo::ShopItemsTypesGroupInfo* info) {
     Info = info;
     for (ShopScreenGroup* group : Groups) Destroy(group->GetGameObject());
     Groups.clear();
-    if (!info) return;
-    for (ShopInfo::ShopItemsGroupInfo& groupInfo : info->costsGroups) {
-        GameObject* object = Instantiate(groupTemplate, GetTransform());
-        ShopScreenGroup* group = object ? object->GetComponent<ShopScreenGroup>() : nullptr;
-        if (!group) {
-            if (object) Destroy(object);
-            continue;
+    for (GameObject* toggle : paginationToggles)
+        if (toggle) Destroy(toggle);
+    paginationToggles.clear();
+    if (info) {
+        for (ShopInfo::ShopItemsGroupInfo& groupInfo : info->costsGroups) {
+            GameObject* object = Instantiate(groupTemplate, GetTransform());
+            ShopScreenGroup* group = object ? object->GetComponent<ShopScreenGroup>() : nullptr;
+            if (!group) {
+                if (object) Destroy(object);
+                continue;
+            }
+            object->SetName("Group" + groupInfo.groupKey);
+            group->Initialize(&groupInfo, groupParent ? groupParent : GetTransform(), this);
+            Groups.push_back(group);
         }
-        group->Initialize(&groupInfo, groupParent ? groupParent : GetTransform(), this);
-        Groups.push_back(group);
+    }
+    HideWrapper(activeRouletteButton, true);
+    HideWrapper(inactiveRouletteButton, true);
+    int pages = PagesCount();
+    if (!paginationToggleTemplate.name.empty()) {
+        Transform* parent = paginationToggleParent ? paginationToggleParent : GetTransform();
+        for (int i = 0; i < pages; ++i)
+            if (GameObject* toggle = Instantiate(paginationToggleTemplate, parent)) paginationToggles.push_back(toggle);
+    }
+    if (pages == 1) {
+        HideWrapper(previousPageButton, true);
+        HideWrapper(nextPageButton, true);
     }
 }
 
@@ -158,27 +290,45 @@ void ShopScreenTab::ShowPage(ShopItemBase* shopItem) {
         pagingScrollView->SetCurrentPage(0);
     }
     int index = 0;
-    for (ShopScreenGroup* group : Groups)
+    bool found = false;
+    for (ShopScreenGroup* group : Groups) {
         for (ShopScreenPage* page : group->Pages) {
-            for (ShopScreenCell* cell : page->Cells) {
-                if (cell->ShopItem != shopItem) continue;
-                cell->Select(true);
+            bool holds = false;
+            for (ShopScreenCell* cell : page->Cells)
+                if (cell->ShopItem == shopItem) {
+                    cell->Select(true);
+                    holds = true;
+                    break;
+                }
+            if (holds) {
                 if (pagingScrollView) pagingScrollView->GoToPage(index, true);
-                page->SetIsInteractable(true);
-                if (pagingScrollView) pagingScrollView->SnapToClosestPage();
-                return;
+                Ref<ShopScreenGroup> groupRef(group);
+                Ref<ShopScreenPage> pageRef(page);
+                DisposeAndReset(showPageStep_);
+                showPageStep_ = Observable::NextFrame(
+                    [this, groupRef, pageRef] {
+                        if (ShopScreenGroup* g = groupRef.Get(); g && g->Info) ShowButtonsGroup(g->Info->buttonsGroupType);
+                        if (ShopScreenPage* p = pageRef.Get()) p->SetIsInteractable(true);
+                    },
+                    this);
+                found = true;
+                break;
             }
             ++index;
         }
+        if (found) break;
+    }
+    UpdatePageArrows(CurrentPageIndex());
     if (pagingScrollView) pagingScrollView->SnapToClosestPage();
 }
 
-void ShopScreenTab::Show() {
-    GetGameObject()->SetActive(true);
-    CheckRouletteButtons();
-}
+void ShopScreenTab::Show() { GetGameObject()->SetActive(true); }
 
-void ShopScreenTab::Hide() { GetGameObject()->SetActive(false); }
+void ShopScreenTab::Hide() {
+    ResetButtonGroups();
+    RemoveRouletteAnimationListeners();
+    GetGameObject()->SetActive(false);
+}
 
 void ShopScreenTab::OnItemEquipped(ItemType itemType, const std::string& itemKey) {
     if (itemType != CurrentItemType()) return;

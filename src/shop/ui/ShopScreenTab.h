@@ -13,6 +13,9 @@
 
 class Button;
 class CostValue;
+class GameObject;
+class MTweenAnimation;
+class UIAnimatedButtonWrapper;
 class PagingScrollView;
 class Text;
 class ShopItemBase;
@@ -22,14 +25,28 @@ class ShopScreenPage;
 
 class ShopScreenTab : public Component {
 public:
+    // The buttons shown under the pages of one kind of group (a roulette, a price, ...).
+    struct ButtonGroupInfo {
+        ButtonsGroupType groupType = ButtonsGroupType::Coins;
+        GameObject* groupRoot = nullptr;
+        std::vector<MTweenAnimation*> animations;
+    };
+
     TemplateRef groupTemplate;
     Transform* groupParent = nullptr;  // parent of all pages (the paging view's content)
     PagingScrollView* pagingScrollView = nullptr;
+    UIAnimatedButtonWrapper* previousPageButton = nullptr;  // page arrows; what a tap does is
+    UIAnimatedButtonWrapper* nextPageButton = nullptr;      // the template's wiring
+    Transform* paginationToggleParent = nullptr;
+    TemplateRef paginationToggleTemplate;  // one page indicator (a Toggle, on for the current page)
+    Text* groupNameLabel = nullptr;
+    std::vector<ButtonGroupInfo> buttonGroupInfos;
+    UIAnimatedButtonWrapper* activeRouletteButton = nullptr;    // shown when the player can pay
+    UIAnimatedButtonWrapper* inactiveRouletteButton = nullptr;  // shown when the player cannot
+    std::vector<Text*> rouletteCostLabels;
     ShopInfo::ShopItemsTypesGroupInfo* Info = nullptr;
     std::vector<ShopScreenGroup*> Groups;
-    Button* activeRouletteButton = nullptr;    // shown when the player can pay
-    Button* inactiveRouletteButton = nullptr;  // shown when the player cannot
-    std::vector<Text*> rouletteCostLabels;
+    std::vector<GameObject*> paginationToggles;  // the created page indicators, in page order
 
     ItemType CurrentItemType() const { return Info ? Info->type : ItemType::None; }
     int PagesCount() const;
@@ -50,15 +67,29 @@ public:
     // value the purchase uses.
     static int RouletteCost(const ShopScreenPage* page, CostValue** costValue = nullptr);
     void CheckRouletteButtons();
+    // Shows the buttons of that group type (and hides the others), then rechecks the roulette.
+    void ShowButtonsGroup(ButtonsGroupType type);
+    // Shows or hides the page arrows and lights the page indicator for page `index`.
+    void UpdatePageArrows(int index);
     // The active roulette button's tap: charges the current page's cost for one of its locked items.
     void OnRouletteClick();
     bool IsRouletteRunning() const { return inputBlocked_; }
 
     void ForEachCell(const std::function<void(ShopScreenCell*)>& f) const;
 
+    // A wrapper shown (its object switched on first) or hidden (its object switched off at the
+    // end), animated unless `immediately`; `done` runs when the animation is over. A wrapper
+    // already in the state asked for finishes at once.
+    static void ShowWrapper(UIAnimatedButtonWrapper* wrapper, bool immediately, std::function<void()> done = {});
+    static void HideWrapper(UIAnimatedButtonWrapper* wrapper, bool immediately, std::function<void()> done = {});
+
 private:
     void SetInputBlocked(bool blocked);
-    void OnPageSettled(int index);
+    void OnPageSettled(int index, bool updateArrows);
+    void ResetButtonGroups();
+    void RemoveRouletteAnimationListeners();
+    void UpdatePageIndicators(int index);
+    DisposablePtr showPageStep_;
     bool inputBlocked_ = false;
     DisposablePtr coinsSubscription_;
     void OnItemEquipped(ItemType itemType, const std::string& itemKey);

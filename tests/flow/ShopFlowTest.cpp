@@ -1,0 +1,374 @@
+// The shop popup in the whole game, headless: opened by the game screen's shop button and
+// driven by clicks on object paths, as an input script would, with the shipped catalogue.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/MainScene.h"
+#include "content/ManagerTemplates.h"
+#include "gameplay/Cannon.h"
+#include "gameplay/Level.h"
+#include "platform/analytics/AnalyticsServices.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Trace.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/GameObject.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/PagingScrollView.h"
+#include "platform/ui/Selectable.h"
+#include "progress/LevelsManager.h"
+#include "progress/StatisticsManager.h"
+#include "screens/GameScreen.h"
+#include "screens/WinScreen.h"
+#include "shop/Costs.h"
+#include "shop/PlayerSkinShopItem.h"
+#include "shop/ShopManager.h"
+#include "shop/ui/ShopPopup.h"
+#include "shop/ui/ShopScreenCell.h"
+#include "shop/ui/ShopScreenGroup.h"
+#include "shop/ui/ShopScreenPage.h"
+#include "shop/ui/ShopScreenTab.h"
+#include "shop/ui/ShopScreenTabButton.h"
+#include "ui/FadeTransition.h"
+#include "ui/UIAnimatedButtonWrapper.h"
+#include "ui/UiManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The path of an object from its scene root, as input scripts name it.
+std::string PathOf(const GameObject* go) {
+    std::string path = go->Name();
+    for (Transform* t = go->GetTransform()->Parent(); t; t = t->Parent()) path = t->GetGameObject()->Name() + "/" + path;
+    return path;
+}
+
+class ShopFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        save = fs::temp_directory_path() / ("ricochet_shop_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(save);
+        fs::create_directories(save);
+        Screen::SetSize(720, 1280);
+        engine = std::make_unique<Engine>();
+        trace = std::make_unique<MemoryTraceSink>();
+        log = std::make_unique<MemoryLogSink>();
+        physics = std::make_unique<PhysicsWorld>(*engine);
+        particles = std::make_unique<ParticleModule>(*engine);
+        Physics::LoadSettings();
+        ASSERT_TRUE(Storage::OpenSaveDirectory(save.string()));
+        AnalyticsServices::UseRecorder();
+        Random::Seed(11);
+        RegisterManagerTemplates();
+        ASSERT_TRUE(BuildMainScene());
+        ASSERT_TRUE(Run([&] { return CurrentLevel() && UiManager::Instance()->IsInputEnabled() && !Fading(); }, 10));
+    }
+    void TearDown() override {
+        engine->SendQuit();
+        engine.reset();
+        // Kept, not freed, like the game flow tests: the next engine's start-up may still see them.
+        physics.release();
+        particles.release();
+        log.reset();
+        trace.reset();
+        fs::remove_all(save);
+    }
+
+    bool Run(const std::function<bool()>& done, double seconds) { return engine->RunUntil(done, seconds); }
+    Level* CurrentLevel() {
+        LevelsManager* levels = LevelsManager::InstanceIfExist();
+        return levels ? dynamic_cast<Level*>(levels->CurrentLevel()) : nullptr;
+    }
+    template <class T>
+    T* Screen(UiScreenType type) {
+        BaseScreen* s = nullptr;
+        UiManager* ui = UiManager::InstanceIfExist();
+        if (!ui || !ui->TryGetActiveScreen(type, s)) return nullptr;
+        return dynamic_cast<T*>(s);
+    }
+    bool Fading() {
+        FadeTransition* fade = UiManager::Instance()->fadeTransition.Get();
+        return fade && fade->canvas && fade->canvas->Enabled();
+    }
+    StatisticsManager* Stats() { return StatisticsManager::Instance(); }
+    ShopPopup* Shop() { return Screen<ShopPopup>(UiScreenType::ShopPopup); }
+
+    // A click on the object, by its path, then one frame; the trace tells how it went.
+    std::string Click(const GameObject* go) {
+        std::string path = PathOf(go);
+        size_t before = trace->lines.size();
+        PointerInput::Click(path);
+        engine->Step();
+        for (size_t i = before; i < trace->lines.size(); ++i) {
+            const std::string& line = trace->lines[i];
+            if (line.find("\"click\"") == std::string::npos || line.find(path) == std::string::npos) continue;
+            size_t at = line.find("\"result\":\"");
+            if (at != std::string::npos) return line.substr(at + 10, line.find('"', at + 10) - at - 10);
+        }
+        return "none";
+    }
+    // Opens the shop with the game screen's button and waits for its show to end.
+    ShopPopup* OpenShop() {
+        GameScreen* game = Screen<GameScreen>(UiScreenType::GameScreen);
+        EXPECT_NE(game, nullptr);
+        if (!game) return nullptr;
+        EXPECT_EQ(Click(game->shopButton->GetGameObject()), "clicked");
+        EXPECT_TRUE(Run([&] { return Shop() && UiManager::Instance()->IsInputEnabled(); }, 3));
+        engine->RunSeconds(0.5);  // the pages and buttons settle
+        return Shop();
+    }
+    ShopScreenTab* TabOf(ItemType type) {
+        for (ShopScreenTab* tab : Shop()->tabs)
+            if (tab->CurrentItemType() == type) return tab;
+        return nullptr;
+    }
+    ShopScreenCell* CellOf(const std::string& key) {
+        ShopScreenCell* found = nullptr;
+        for (ShopScreenTab* tab : Shop()->tabs)
+            tab->ForEachCell([&](ShopScreenCell* c) {
+                if (c->ShopItem && c->ShopItem->contentKey == key) found = c;
+            });
+        return found;
+    }
+    std::string Equipped() {
+        std::string key;
+        Stats()->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, key);
+        return key;
+    }
+    static bool Shown(UIAnimatedButtonWrapper* w) {
+        return w && w->GetGameObject()->ActiveInHierarchy() && w->GetTransform()->LocalScale().x > 0.99f;
+    }
+
+    fs::path save;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<ParticleModule> particles;
+    std::unique_ptr<MemoryTraceSink> trace;
+    std::unique_ptr<MemoryLogSink> log;
+};
+
+TEST_F(ShopFlow, TheShopButtonOpensTheCatalogueAndTheBackButtonClosesIt) {
+    ShopPopup* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_EQ(shop->tabButtons.size(), 3u);
+    std::vector<std::string> labels;
+    for (ShopScreenTabButton* b : shop->tabButtons) labels.push_back(b->label->GetText());
+    EXPECT_EQ(labels, (std::vector<std::string>{"SKINS", "COINS", "GEMS"}));
+    ShopScreenTab* skins = TabOf(ItemType::PlayerSkin);
+    ASSERT_NE(skins, nullptr);
+    EXPECT_TRUE(skins->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(TabOf(ItemType::Coins)->GetGameObject()->ActiveSelf());
+    // One page per group (3, 2 and 1 skins), one indicator per page, the default skin selected
+    // on the first page, whose group is the upgradable roulette.
+    EXPECT_EQ(skins->PagesCount(), 3);
+    EXPECT_EQ(skins->paginationToggles.size(), 3u);
+    EXPECT_EQ(skins->CurrentPageIndex(), 0);
+    EXPECT_TRUE(CellOf("1001")->isSelected);
+    EXPECT_EQ(skins->groupNameLabel->GetText(), "Roulette");
+    EXPECT_FALSE(Shown(skins->previousPageButton));
+    EXPECT_TRUE(Shown(skins->nextPageButton));
+    EXPECT_TRUE(Shown(skins->activeRouletteButton));
+    EXPECT_FALSE(skins->inactiveRouletteButton->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "10");
+    EXPECT_TRUE(skins->buttonGroupInfos[0].groupRoot->ActiveSelf());  // the roulette's caption
+    // The cells draw their skins: an open cell shows its picture, a locked one its padlock.
+    EXPECT_GT(CellOf("1001")->openIconImage->GetTransform()->ChildCount(), 0);
+    EXPECT_TRUE(CellOf("1001")->iconImageEnable->ActiveSelf());
+    EXPECT_TRUE(CellOf("1002")->iconImageDisable->ActiveSelf());
+    EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->CurrentScreenState(), ScreenState::Shop);
+
+    // The next arrow glides to the second page: its group's name and buttons follow.
+    EXPECT_EQ(Click(skins->nextPageButton->GetGameObject()), "clicked");
+    engine->RunSeconds(1);
+    EXPECT_EQ(skins->CurrentPageIndex(), 1);
+    EXPECT_EQ(skins->groupNameLabel->GetText(), "Skins");
+    EXPECT_TRUE(Shown(skins->previousPageButton));
+    EXPECT_TRUE(skins->paginationToggles[1]->GetComponent<Toggle>()->IsOn());
+    EXPECT_FALSE(skins->paginationToggles[0]->GetComponent<Toggle>()->IsOn());
+    EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "300");
+
+    EXPECT_EQ(Click(shop->backButton->GetGameObject()), "clicked");
+    ASSERT_TRUE(Run([&] { return Shop() == nullptr && UiManager::Instance()->IsInputEnabled(); }, 3));
+    EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->CurrentScreenState(), ScreenState::Main);
+    EXPECT_EQ(log->Count(LogLevel::Error), 0);
+}
+
+TEST_F(ShopFlow, RouletteWinsALockedSkinWhichTheLevelFiresWithAndTheNextCostsMore) {
+    Level* level = CurrentLevel();
+    std::string oldCannon = level->cannon->GetGameObject()->Name();
+    ShopPopup* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    ShopScreenTab* skins = TabOf(ItemType::PlayerSkin);
+    int coins = Stats()->CoinsCount().Value();
+    std::vector<ShopScreenCell*> steps;
+    skins->FindPage(0)->onRouletteStep = [&](ShopScreenCell* c) { steps.push_back(c); };
+
+    EXPECT_EQ(Click(skins->activeRouletteButton->GetGameObject()), "clicked");
+    EXPECT_FALSE(UiManager::Instance()->IsInputEnabled());
+    EXPECT_EQ(Click(CellOf("1001")->GetGameObject()), "input_off");  // nothing gets through meanwhile
+    ASSERT_TRUE(Run([&] { return UiManager::Instance()->IsInputEnabled(); }, 10));
+    // Two locked skins: the highlight alternates between them and the last one is won.
+    ASSERT_EQ(steps.size(), 5u);
+    for (size_t i = 1; i < steps.size(); ++i) EXPECT_NE(steps[i], steps[i - 1]);
+    ShopScreenCell* won = steps.back();
+    EXPECT_TRUE(won->ShopItem->IsOpen());
+    EXPECT_FALSE(steps[steps.size() - 2]->ShopItem->IsOpen());
+    EXPECT_TRUE(won->isSelected);
+    EXPECT_FALSE(CellOf("1001")->isSelected);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins - 10);
+    EXPECT_EQ(Equipped(), won->ShopItem->contentKey);
+    // The level swapped its cannon for the skin won.
+    engine->Step();
+    ASSERT_NE(level->cannon.Get(), nullptr);
+    EXPECT_EQ(level->cannon->GetGameObject()->Name(), dynamic_cast<PlayerSkinShopItem*>(won->ShopItem)->itemTemplate.name);
+    EXPECT_NE(level->cannon->GetGameObject()->Name(), oldCannon);
+    // One skin of the group is owned now (the default is not counted): the next spin costs more.
+    auto* upgradable = dynamic_cast<CoinsUpgradableCostValue*>(skins->FindPage(0)->_groupInfo->costsValues[0]);
+    ASSERT_NE(upgradable, nullptr);
+    EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), std::to_string(upgradable->GetCost(1)));
+    EXPECT_GT(upgradable->GetCost(1), 10);
+
+    // The last locked skin of the page is won at once, without a highlight.
+    steps.clear();
+    coins = Stats()->CoinsCount().Value();
+    EXPECT_EQ(Click(skins->activeRouletteButton->GetGameObject()), "clicked");
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(CellOf("1002")->ShopItem->IsOpen() && CellOf("1003")->ShopItem->IsOpen());
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins - upgradable->GetCost(1));
+    EXPECT_TRUE(UiManager::Instance()->IsInputEnabled());
+    engine->RunSeconds(0.5);
+    EXPECT_FALSE(skins->activeRouletteButton->GetGameObject()->ActiveSelf());  // nothing locked is left
+    EXPECT_FALSE(skins->inactiveRouletteButton->GetGameObject()->ActiveSelf());
+
+    // Tapping an open cell equips it, unselects the others, and the level swaps its cannon again.
+    EXPECT_EQ(Click(CellOf("1001")->GetGameObject()), "clicked");
+    EXPECT_EQ(Equipped(), "1001");
+    int selected = 0;
+    skins->ForEachCell([&](ShopScreenCell* c) { selected += c->isSelected ? 1 : 0; });
+    EXPECT_EQ(selected, 1);
+    engine->Step();
+    EXPECT_EQ(level->cannon->GetGameObject()->Name(), oldCannon);
+    EXPECT_EQ(log->Count(LogLevel::Error), 0);
+}
+
+TEST_F(ShopFlow, ARefusedPurchaseChangesNothingAndGivesInputBack) {
+    ShopPopup* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    ShopScreenTab* skins = TabOf(ItemType::PlayerSkin);
+    EXPECT_EQ(Equipped(), "1001");  // the shown default
+    EXPECT_EQ(Click(skins->activeRouletteButton->GetGameObject()), "clicked");
+    engine->RunSeconds(0.1);
+    Stats()->CoinsCount() = 5;  // spent elsewhere mid-spin: the shop refuses the purchase
+    ASSERT_TRUE(Run([&] { return UiManager::Instance()->IsInputEnabled(); }, 10));
+    EXPECT_EQ(Stats()->CoinsCount().Value(), 5);
+    EXPECT_FALSE(CellOf("1002")->ShopItem->IsOpen());
+    EXPECT_FALSE(CellOf("1003")->ShopItem->IsOpen());
+    EXPECT_EQ(Equipped(), "1001");
+    for (ShopScreenCell* cell : skins->FindPage(0)->Cells) EXPECT_TRUE(cell->selectButton->Interactable());
+    engine->RunSeconds(0.5);
+    // Too poor now: the grey button stands in and a tap on it does nothing.
+    EXPECT_FALSE(skins->activeRouletteButton->GetGameObject()->ActiveSelf());
+    ASSERT_TRUE(Shown(skins->inactiveRouletteButton));
+    EXPECT_EQ(Click(skins->inactiveRouletteButton->GetGameObject()), "clicked");
+    EXPECT_TRUE(UiManager::Instance()->IsInputEnabled());
+    EXPECT_EQ(Stats()->CoinsCount().Value(), 5);
+    // The cells answer again.
+    EXPECT_EQ(Click(CellOf("1001")->GetGameObject()), "clicked");
+}
+
+TEST_F(ShopFlow, SwitchingTabsShowsTheEquippedItemsPage) {
+    ShopItemBase* violet = nullptr;
+    ASSERT_TRUE(ShopManager::Instance()->TryGetCurrentOrDefaultShopItem("1004", ItemType::PlayerSkin, violet));
+    violet->Open(OpenItemMethodType::Free, nullptr);
+    Stats()->CurrentShopEquippedItems().EquipItem(ItemType::PlayerSkin, "1004");
+    ShopPopup* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    ShopScreenTab* skins = TabOf(ItemType::PlayerSkin);
+    EXPECT_EQ(skins->CurrentPageIndex(), 1);  // the "Skins" group's page
+    EXPECT_TRUE(CellOf("1004")->isSelected);
+
+    EXPECT_EQ(Click(shop->tabButtons[1]->GetGameObject()), "clicked");
+    ShopScreenTab* coins = TabOf(ItemType::Coins);
+    EXPECT_TRUE(coins->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(skins->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(shop->tabButtons[1]->activeRoot->ActiveSelf());
+    EXPECT_FALSE(shop->tabButtons[0]->activeRoot->ActiveSelf());
+    engine->RunSeconds(0.5);
+    // Packs have no coin price: the grey button, with no price on it.
+    EXPECT_TRUE(Shown(coins->inactiveRouletteButton));
+    EXPECT_EQ(coins->rouletteCostLabels[0]->GetText(), "-");
+
+    // Back on the skins the page of the equipped skin is shown again.
+    EXPECT_EQ(Click(skins->GetGameObject()), "inactive");
+    EXPECT_EQ(Click(shop->tabButtons[0]->GetGameObject()), "clicked");
+    engine->RunSeconds(0.5);
+    EXPECT_EQ(skins->CurrentPageIndex(), 1);
+    EXPECT_TRUE(CellOf("1004")->isSelected);
+    EXPECT_EQ(skins->groupNameLabel->GetText(), "Skins");
+    EXPECT_EQ(log->Count(LogLevel::Error), 0);
+}
+
+TEST_F(ShopFlow, TwentySkinsFillPagesOfNineNineAndTwoWithArrowsAndIndicators) {
+    ShopManager* manager = ShopManager::Instance();
+    ShopInfo::ShopItemsGroupInfo& roulette = manager->MutableShopInfo().data[0].costsGroups[0];
+    for (int i = static_cast<int>(roulette.shopItems.size()); i < 20; ++i) {
+        auto skin = std::make_unique<PlayerSkinShopItem>();
+        skin->contentKey = std::to_string(5000 + i);
+        skin->shopItemName = "Extra " + std::to_string(i);
+        skin->itemTemplate = "Cannon/Red";
+        roulette.shopItems.push_back(manager->AddItem(std::move(skin)));
+    }
+    ShopPopup* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    ShopScreenTab* skins = TabOf(ItemType::PlayerSkin);
+    ASSERT_EQ(skins->Groups[0]->Pages.size(), 3u);
+    EXPECT_EQ(skins->Groups[0]->Pages[0]->Cells.size(), 9u);
+    EXPECT_EQ(skins->Groups[0]->Pages[1]->Cells.size(), 9u);
+    EXPECT_EQ(skins->Groups[0]->Pages[2]->Cells.size(), 2u);
+    EXPECT_EQ(skins->PagesCount(), 5);
+    EXPECT_EQ(skins->paginationToggles.size(), 5u);
+    // Walk to the end with the arrow: the last page hides it, the first arrow shows.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Click(skins->nextPageButton->GetGameObject()), "clicked");
+        engine->RunSeconds(0.8);
+    }
+    EXPECT_EQ(skins->CurrentPageIndex(), 4);
+    EXPECT_EQ(skins->groupNameLabel->GetText(), "Premium");
+    EXPECT_FALSE(skins->nextPageButton->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(Shown(skins->previousPageButton));
+    EXPECT_TRUE(skins->paginationToggles[4]->GetComponent<Toggle>()->IsOn());
+    EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "1500");
+}
+
+TEST_F(ShopFlow, ALevelResultDuringARouletteLeavesInputWorking) {
+    ShopPopup* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    ShopScreenTab* skins = TabOf(ItemType::PlayerSkin);
+    EXPECT_EQ(Click(skins->activeRouletteButton->GetGameObject()), "clicked");
+    engine->RunSeconds(0.1);
+    ASSERT_FALSE(UiManager::Instance()->IsInputEnabled());
+    CurrentLevel()->Win();
+    ASSERT_TRUE(Run([&] { return Screen<WinScreen>(UiScreenType::WinPopup) != nullptr; }, 5));
+    ASSERT_TRUE(Run([&] { return Shop() == nullptr; }, 5));
+    ASSERT_TRUE(Run([&] { return UiManager::Instance()->IsInputEnabled(); }, 5));
+    EXPECT_EQ(UiManager::Instance()->InputSenderCount(), 0);
+    WinScreen* win = Screen<WinScreen>(UiScreenType::WinPopup);
+    ASSERT_TRUE(Run([&] { return win->nextButton->GetTransform()->LocalScale().x > 0.99f; }, 5));
+    EXPECT_EQ(Click(win->nextButton->GetGameObject()), "clicked");
+    EXPECT_EQ(Stats()->CurrentLevelNumber().Value(), 1);
+}
+
+}  // namespace
