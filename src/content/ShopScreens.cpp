@@ -22,6 +22,7 @@
 #include "shop/CoinsShopItem.h"
 #include "shop/GemsShopItem.h"
 #include "shop/PlayerSkinShopItem.h"
+#include "shop/preview/ShopPreviewContent.h"
 #include "shop/ui/ShopCellGrid.h"
 #include "shop/ui/ShopPopup.h"
 #include "shop/ui/ShopScreenCell.h"
@@ -441,6 +442,7 @@ BaseScreen* BuildShopPopup(GameObject& root) {
         };
         AddTo(gems ? stats->GemsCount().Subscribe(show) : stats->CoinsCount().Subscribe(show), counter);
     }
+    popup->shopPreview = AddShopPreview(Child(root, "SafeArea/Window/Preview/Stage/Live"));
     if (GameObject* stage = Child(root, "SafeArea/Window/Preview")) {
         Animator* a = root.AddComponent<Animator>();
         a->controller = ShopLook();

@@ -6,6 +6,8 @@
 #include "platform/scene/GameObject.h"
 #include "progress/StatisticsManager.h"
 #include "shop/ShopManager.h"
+#include "shop/preview/ShopScreenScene.h"
+#include "shop/preview/UIShopPreview.h"
 #include "shop/ui/ShopScreenCell.h"
 #include "shop/ui/ShopScreenPage.h"
 #include "shop/ui/ShopScreenTab.h"
@@ -70,6 +72,7 @@ void ShopPopup::Initialize(void* settings, const UiControlCallbacksInfo& callbac
 void ShopPopup::ShowTab(ItemType itemType) {
     if (_currentItemType && *_currentItemType == itemType) return;
     _currentItemType = itemType;
+    if (shopPreview) shopPreview->ShowPreview(itemType);
     ShopScreenTab* first = nullptr;
     for (ShopScreenTab* tab : tabs) {
         if (tab->CurrentItemType() == itemType) {
@@ -84,6 +87,7 @@ void ShopPopup::ShowTab(ItemType itemType) {
 }
 
 void ShopPopup::ShowCurrentPage(ShopScreenTab* tab) {
+    if (shopPreview) shopPreview->ShowPreview(tab->CurrentItemType());
     std::string key;
     StatisticsManager::Instance()->CurrentShopEquippedItems().TryGetEquippedItem(tab->CurrentItemType(), key);
     ShopItemBase* item = nullptr;
@@ -105,4 +109,5 @@ void ShopPopup::OnTabButtonClick(ItemType itemType) { ShowTab(itemType); }
 
 void ShopPopup::OnItemPurchased() {
     for (ShopScreenTabButton* button : tabButtons) button->CheckBadgeAvailability();
+    if (ShopScreenScene* scene = shopPreview ? shopPreview->GetShopScreenScene() : nullptr) scene->PlayOpenEffect();
 }

@@ -14,6 +14,7 @@ class Animator;
 class ShopScreenCell;
 class ShopScreenTab;
 class ShopScreenTabButton;
+class UIShopPreview;
 
 class ShopPopup : public BaseScreen {
 public:
@@ -25,6 +26,7 @@ public:
     TemplateRef tabButtonTemplate;
     Transform* tabButtonParent = nullptr;
     Animator* animator = nullptr;  // the popup's appearance ("Show")
+    UIShopPreview* shopPreview = nullptr;  // the live 3D preview of the tab's equipped item
     std::vector<ShopScreenTabButton*> tabButtons;
     std::vector<ShopScreenTab*> tabs;
     std::optional<ItemType> _currentItemType;
