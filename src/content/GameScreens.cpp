@@ -8,7 +8,9 @@
 #include "platform/math/AnimationCurve.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Animator.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Layout.h"
@@ -20,6 +22,7 @@
 #include "screens/GameScreen.h"
 #include "screens/LoaderScreen.h"
 #include "screens/LoseScreen.h"
+#include "screens/PixelCamera.h"
 #include "screens/TrailUpdater.h"
 #include "screens/WinScreen.h"
 #include "ui/UICollectEffect.h"
@@ -165,6 +168,33 @@ Animator* AddAnimator(GameObject* go, AnimatorControllerPtr controller) {
     return a;
 }
 
+// The finger trail: a fading ribbon in pixel space, seen by its own camera between the level
+// and the interface.
+void BuildFingerTrail(GameObject& root) {
+    const int layer = Layers::NameToLayer("TransparentFX");
+    GameObject* camObject = GameObject::Create("TrailCamera", root.GetTransform());
+    camObject->SetLayer(layer);
+    Camera* camera = camObject->AddComponent<Camera>();
+    camera->clearColor = false;
+    camera->depth = 5;
+    camera->nearClipPlane = 0.1f;
+    camera->farClipPlane = 100;
+    camera->cullingMask = Layers::Mask("TransparentFX");
+    camObject->AddComponent<PixelCamera>();
+
+    GameObject* trail = GameObject::Create("Trail", root.GetTransform());
+    trail->SetLayer(layer);
+    TrailRenderer* renderer = trail->AddComponent<TrailRenderer>();
+    renderer->time = 0.22f;
+    renderer->startWidth = 22;
+    renderer->endWidth = 2;
+    renderer->minVertexDistance = 6;
+    renderer->startColor = Color(1, 1, 1, 0.55f);
+    renderer->endColor = Color(0.65f, 0.85f, 1, 0);
+    TrailUpdater* updater = trail->AddComponent<TrailUpdater>();
+    updater->trailRenderer = Ref<TrailRenderer>(renderer);
+}
+
 // ---- screens --------------------------------------------------------------------------------
 
 BaseScreen* BuildGameScreen(GameObject& root) {
@@ -219,11 +249,7 @@ BaseScreen* BuildGameScreen(GameObject& root) {
     }
     s->animator = Ref<Animator>(AddAnimator(&root, GameScreenLook()));
     s->minihelpAnimator = Ref<Animator>(AddAnimator(Child(root, "SafeArea/Hint"), HintLook()));
-    if (GameObject* trail = Child(root, "Trail")) {
-        TrailRenderer* renderer = trail->AddComponent<TrailRenderer>();
-        TrailUpdater* updater = trail->AddComponent<TrailUpdater>();
-        updater->trailRenderer = Ref<TrailRenderer>(renderer);
-    }
+    BuildFingerTrail(root);
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/assets/Json.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Camera.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 
 bool BuildMainScene() {
@@ -26,6 +27,7 @@ bool BuildMainScene() {
     GameObject* cameraObject = scene->CreateObject("Main Camera");
     Camera* camera = cameraObject->AddComponent<Camera>();
     camera->isMain = true;
+    camera->cullingMask &= ~Layers::Mask("TransparentFX");  // the finger trail has its own camera
     const Json& cam = json.contains("camera") ? json["camera"] : Json::object();
     Vector3 position(0, 10, -10), euler(45, 0, 0);
     reader.Read(cam, "position", position);

@@ -23,7 +23,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/scene/Animator.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/KeyValueStore.h"
@@ -78,11 +80,10 @@ protected:
     void Stop() {
         if (!engine) return;
         engine->SendQuit();
+        // The application's order: the world and the particles leave the engine first.
+        particles.reset();
+        physics.reset();
         engine.reset();
-        // Kept, not freed: a world torn down after (or before) its engine's scene is left
-        // referenced by the next engine's start-up in this process.
-        physics.release();
-        particles.release();
         log.reset();
         trace.reset();
     }
@@ -431,3 +432,37 @@ TEST_F(GameFlow, ChunkMapStatusesMarkersAndTheCurrentShape) {
     EXPECT_EQ(LevelNumber(), 3);
 }
 }  // namespace
+
+TEST_F(GameFlow, TheFingerTrailFollowsADragInPixelsAndClearsOnRelease) {
+    StartToLevel();
+    GameScreen* screen = Screen<GameScreen>(UiScreenType::GameScreen);
+    ASSERT_NE(screen, nullptr);
+    Transform* trailObject = screen->GetTransform()->Find("Trail");
+    ASSERT_NE(trailObject, nullptr);
+    TrailRenderer* trail = trailObject->GetGameObject()->GetComponent<TrailRenderer>();
+    ASSERT_NE(trail, nullptr);
+    ASSERT_TRUE(Run([&] { return !Fading(); }, 5));
+
+    PointerInput::Press({360, 500});
+    engine->Step();
+    for (int i = 1; i <= 8; ++i) {
+        PointerInput::Move({360.0f - 20.0f * i, 500.0f - 10.0f * i});
+        engine->Step();
+    }
+    // The trail's object stands on the finger, in pixels, and has left points behind it.
+    EXPECT_NEAR(trailObject->Position().x, 200, 0.01f);
+    EXPECT_NEAR(trailObject->Position().y, 420, 0.01f);
+    EXPECT_NEAR(trailObject->Position().z, 0, 0.01f);
+    EXPECT_GE(trail->PositionCount(), 2);
+    // Only its own camera sees it: pixel space, between the level and the interface.
+    Camera* pixels = screen->GetTransform()->Find("TrailCamera")->GetGameObject()->GetComponent<Camera>();
+    ASSERT_NE(pixels, nullptr);
+    Vector3 onScreen = pixels->WorldToScreenPoint(trailObject->Position());
+    EXPECT_NEAR(onScreen.x, 200, 0.5f);
+    EXPECT_NEAR(onScreen.y, 420, 0.5f);
+    EXPECT_EQ(Camera::Main()->cullingMask & (1u << trailObject->GetGameObject()->Layer()), 0u);
+
+    PointerInput::Release({200, 420});
+    engine->Step();
+    EXPECT_LE(trail->PositionCount(), 1);  // cleared: at most the point where it stands now
+}

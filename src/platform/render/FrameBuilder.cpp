@@ -218,6 +218,7 @@ void FrameBuilder::BuildPass(RenderFrame& frame, Camera& camera, int width, int 
     pass.cameraRight = t->Right();
     pass.cameraUp = t->Up();
     pass.cameraForward = t->Forward();
+    pass.orthographic = camera.orthographic;
     pass.background = camera.backgroundColor;
     pass.clearColor = camera.clearColor;
     pass.gradient = camera.clearColor && camera.isMain && !target && RenderSettings::Current().backgroundGradient;

@@ -170,7 +170,9 @@ void FrameBuilder::EmitTrail(FxWriter& out, const CameraPass& pass, const TrailR
     for (int i = 0; i < n; ++i) {
         const Vector3& p = points[i].position;
         Vector3 dir = points[std::min(i + 1, n - 1)].position - points[std::max(i - 1, 0)].position;
-        Vector3 side = Vec::Normalized(glm::cross(dir, pass.cameraPosition - p));
+        // The ribbon faces the viewer: along the view axis for an orthographic camera.
+        Vector3 toViewer = pass.orthographic ? -pass.cameraForward : pass.cameraPosition - p;
+        Vector3 side = Vec::Normalized(glm::cross(dir, toViewer));
         float age = static_cast<float>(now - points[i].time);
         float half = trail.WidthAt(age) * 0.5f;
         Color c = trail.ColorAt(age);

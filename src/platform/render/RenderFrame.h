@@ -85,6 +85,7 @@ struct CameraPass {
     Matrix4 viewProjection{1.0f};
     Vector3 cameraPosition{0, 0, 0};
     Vector3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
+    bool orthographic = false;
     Color background{0, 0, 0, 1};
     bool clearColor = true;
     bool gradient = false;
