@@ -47,16 +47,20 @@ void BM_Slice(benchmark::State& state) {
     Random::Seed(20261222);
     MeshDestroy slicer;
     std::vector<MeshDestroy::PartPtr> parts;
-    size_t fragments = 0;
+    size_t fragments = 0, pieceTriangles = 0;
     for (auto _ : state) {
         parts.push_back(slicer.MakeMainPart(*mesh));
         slicer.CutParts(parts);
         fragments += parts.size();
-        for (auto& part : parts) MeshDestroy::Recycle(std::move(part));
+        for (auto& part : parts) {
+            pieceTriangles += size_t(part->TriangleCount());
+            MeshDestroy::Recycle(std::move(part));
+        }
         parts.clear();
     }
     state.counters["triangles"] = mesh->TriangleCount();
     state.counters["fragments"] = benchmark::Counter(double(fragments) / double(state.iterations()));
+    state.counters["pieceTriangles"] = benchmark::Counter(double(pieceTriangles) / double(state.iterations()));
     state.SetComplexityN(mesh->TriangleCount());
 }
 
@@ -111,5 +115,6 @@ BENCHMARK(BM_DestroyMesh)->Apply(Args)->Unit(benchmark::kMicrosecond)->Complexit
 BENCHMARK(BM_DestroyMeshAndStep)->Apply(Args)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 }  // namespace
+
 
 BENCHMARK_MAIN();

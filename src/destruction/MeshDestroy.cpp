@@ -1,6 +1,7 @@
 #include "destruction/MeshDestroy.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "core/GameSettings.h"
@@ -39,25 +40,71 @@ bool Before(const Vector3& a, const Vector3& b) {
     return a.z < b.z;
 }
 
-// Where the edge from `a` to `b` meets the plane, with the normal and texture coordinate there
-// (interpolated at the fraction of the edge, clamped to 0..1; an edge of no length gives the
-// values of its start). The ray runs from whichever end comes first in x, y, z order, so every
-// triangle sharing the edge, and both sides of the cut, get the very same point: pieces stay
-// closed to the last bit, and a later plane through that point sees one point, not two.
-void CutEdge(const Plane& plane, const Vector3& a, const Vector3& b, const Vector3& na, const Vector3& nb,
-             const Vector2& uva, const Vector2& uvb, Vector3& point, Vector3& normal, Vector2& uv) {
+// Where the edge from `a` to `b` meets the plane, given the ends' signed distances to it (of
+// opposite sides: one above 0, the other not), with the normal and texture coordinate there,
+// interpolated at the same fraction. The fraction is the ray test's distance over the edge's
+// length, da / (da - db), which lies in 0..1 and needs no square root. The edge is walked from
+// whichever end comes first in x, y, z order, so every triangle sharing the edge, and both sides
+// of the cut, get the very same point: pieces stay closed to the last bit, and a later plane
+// through that point sees one point, not two.
+inline void CutEdge(const Vector3& a, const Vector3& b, float da, float db, const Vector3& na, const Vector3& nb,
+                    const Vector2& uva, const Vector2& uvb, Vector3& point, Vector3& normal, Vector2& uv) {
     if (Before(b, a)) {
-        CutEdge(plane, b, a, nb, na, uvb, uva, point, normal, uv);
+        CutEdge(b, a, db, da, nb, na, uvb, uva, point, normal, uv);
         return;
     }
-    float length = 0;
-    const Vector3 direction = UnitOrZero(b - a, length);
-    const float distance = PlaneRayDistance(plane, a, direction);
-    const float fraction = length > 0 ? Mathf::Clamp01(distance / length) : 0.0f;
-    point = a + direction * distance;
+    const float span = da - db;
+    const float fraction = span != 0 ? Mathf::Clamp01(da / span) : 0.0f;
+    point = a + (b - a) * fraction;
     normal = na + (nb - na) * fraction;
     uv = uva + (uvb - uva) * fraction;
 }
+
+// Signed distances of a part's vertices to the plane being cut, reused by every cut (main
+// thread only; slicing never nests).
+const float* Distances(const std::vector<Vector3>& vertices, const Plane& plane) {
+    static std::vector<float> distances;
+    if (distances.size() < vertices.size()) distances.resize(vertices.size() + vertices.size() / 2);
+    const Vector3 n = plane.normal;
+    const float d = plane.distance;
+    float* out = distances.data();
+    const size_t count = vertices.size();
+    const Vector3* v = vertices.data();
+    for (size_t i = 0; i < count; ++i) out[i] = n.x * v[i].x + n.y * v[i].y + n.z * v[i].z + d;
+    return out;
+}
+
+// Whether the cap triangle of the anchor and a cut segment has a usable plane; `cross` is then
+// its (unnormalised) normal. Written so that NaN also fails.
+inline bool CapCross(const Vector3& anchor, const Vector3& vertex1, const Vector3& vertex2, Vector3& cross) {
+    const Vector3 side1 = vertex1 - anchor;
+    const Vector3 side2 = vertex2 - anchor;
+    cross = glm::cross(side1, side2);
+    const float area2 = glm::dot(cross, cross);
+    return area2 > CollinearSine * CollinearSine * glm::dot(side1, side1) * glm::dot(side2, side2);
+}
+
+// Appends whole triangles to the finished arrays of a part being split, through raw pointers
+// into storage sized beforehand.
+struct SideWriter {
+    Vector3* v;
+    Vector3* n;
+    Vector2* uv;
+    int count = 0;  // vertices written
+
+    explicit SideWriter(MeshDestroy::PartMesh& part)
+        : v(part.Vertices.data()), n(part.Normals.data()), uv(part.UV.data()) {}
+    void Add(const Vector3& v1, const Vector3& v2, const Vector3& v3, const Vector3& n1, const Vector3& n2,
+             const Vector3& n3, const Vector2& uv1, const Vector2& uv2, const Vector2& uv3) {
+        Vector3* pv = v + count;
+        Vector3* pn = n + count;
+        Vector2* pu = uv + count;
+        pv[0] = v1, pv[1] = v2, pv[2] = v3;
+        pn[0] = n1, pn[1] = n2, pn[2] = n3;
+        pu[0] = uv1, pu[1] = uv2, pu[2] = uv3;
+        count += 3;
+    }
+};
 }  // namespace
 
 Plane PlaneThrough(const Vector3& point, const Vector3& direction) {
@@ -141,7 +188,7 @@ MeshDestroy::PartPtr MeshDestroy::MakeMainPart(const Mesh& mesh) {
             mn = glm::min(mn, v);
             mx = glm::max(mx, v);
         }
-        part->Bounds.SetMinMax(mn, mx);
+        part->SetBox(mn, mx);
     }
     return part;
 }
@@ -154,15 +201,12 @@ void MeshDestroy::AddCapSegment(CapFan& fan, int subMesh, PartMesh& partMesh, co
         fan.uv = uv1;
         return;
     }
-    const Vector3 side1 = vertex1 - fan.vertex;
-    const Vector3 side2 = vertex2 - fan.vertex;
-    const Vector3 cross = glm::cross(side1, side2);
-    const float area2 = glm::dot(cross, cross);
-    // In line with the anchor (or of no length): written so that NaN also fails.
-    if (!(area2 > CollinearSine * CollinearSine * glm::dot(side1, side1) * glm::dot(side2, side2))) return;
-    fan.plane.normal = cross / std::sqrt(area2);
+    Vector3 cross;
+    if (!CapCross(fan.vertex, vertex1, vertex2, cross)) return;  // in line with the anchor, or of no length
+    fan.plane.normal = cross / std::sqrt(glm::dot(cross, cross));
     fan.plane.distance = -glm::dot(fan.plane.normal, fan.vertex);
-    if (fan.plane.GetSide(fan.vertex + normal))
+    // Wound toward the cap normal: the anchor plus the normal lies on the triangle's front side.
+    if (glm::dot(cross, normal) > 0)
         partMesh.AddTriangle(subMesh, fan.vertex, vertex1, vertex2, normal, normal, normal, fan.uv, uv1, uv2);
     else
         partMesh.AddTriangle(subMesh, fan.vertex, vertex2, vertex1, normal, normal, normal, fan.uv, uv1, uv2);
@@ -179,42 +223,126 @@ void MeshDestroy::AddEdge(int subMesh, PartMesh& partMesh, const Vector3& normal
 }
 
 void MeshDestroy::Split(const PartMesh& original, const Plane& plane, PartMesh& positive, PartMesh& negative) {
-    const auto& V = original.Vertices;
-    const auto& N = original.Normals;
-    const auto& UV = original.UV;
+    positive.Clear();
+    negative.Clear();
+    const Vector3* V = original.Vertices.data();
+    const Vector3* N = original.Normals.data();
+    const Vector2* UV = original.UV.data();
+    const float* D = Distances(original.Vertices, plane);
     const Vector3 positiveCap = -plane.normal, negativeCap = plane.normal;
+    const int submeshes = static_cast<int>(original.Triangles.size());
 
-    for (int i = 0; i < static_cast<int>(original.Triangles.size()); ++i) {
-        const std::vector<int>& triangles = original.Triangles[i];
-        CapFan positiveFan, negativeFan;
-        for (size_t j = 0; j + 2 < triangles.size(); j += 3) {
-            const int t[3] = {triangles[j], triangles[j + 1], triangles[j + 2]};
-            const bool up[3] = {plane.GetSide(V[t[0]]), plane.GetSide(V[t[1]]), plane.GetSide(V[t[2]])};
-            const int k = int(up[0]) + int(up[1]) + int(up[2]);
-            if (k == 3 || k == 0) {
-                (k == 3 ? positive : negative)
-                    .AddTriangle(i, V[t[0]], V[t[1]], V[t[2]], N[t[0]], N[t[1]], N[t[2]], UV[t[0]], UV[t[1]], UV[t[2]]);
+    // First the exact room each side needs: whole triangles, the pieces of cut ones and, at
+    // most, one cap triangle per cut triangle after the first of each submesh.
+    static std::vector<uint8_t> masks;  // per triangle: bit m set when corner m is above the plane
+    size_t triangleCount = 0;
+    for (const auto& list : original.Triangles) triangleCount += list.size() / 3;
+    if (masks.size() < triangleCount) masks.resize(triangleCount + triangleCount / 2);
+    size_t room[2] = {0, 0};  // [0] negative, [1] positive, in triangles
+    {
+        size_t m = 0;
+        for (const auto& list : original.Triangles) {
+            size_t cuts = 0;
+            const int* t = list.data();
+            for (size_t j = 0; j + 2 < list.size(); j += 3, ++m) {
+                const uint8_t mask = uint8_t((D[t[j]] > 0) | ((D[t[j + 1]] > 0) << 1) | ((D[t[j + 2]] > 0) << 2));
+                masks[m] = mask;
+                if (mask == 0 || mask == 7) {
+                    ++room[mask == 7];
+                } else {
+                    ++cuts;
+                    room[0] += 2;  // one or two pieces per side: room for two
+                    room[1] += 2;
+                }
+            }
+            if (cuts > 1) {
+                room[0] += cuts - 1;
+                room[1] += cuts - 1;
+            }
+        }
+    }
+    PartMesh* sides[2] = {&negative, &positive};
+    for (int side = 0; side < 2; ++side) {
+        sides[side]->Vertices.resize(room[side] * 3);
+        sides[side]->Normals.resize(room[side] * 3);
+        sides[side]->UV.resize(room[side] * 3);
+    }
+    SideWriter out[2] = {SideWriter(negative), SideWriter(positive)};
+
+    size_t m = 0;
+    for (int i = 0; i < submeshes; ++i) {
+        const std::vector<int>& list = original.Triangles[i];
+        const int* t = list.data();
+        const int starts[2] = {out[0].count, out[1].count};
+        bool fanSet = false;
+        Vector3 anchor(0);
+        Vector2 anchorUV(0);
+        for (size_t j = 0; j + 2 < list.size(); j += 3, ++m) {
+            const uint8_t mask = masks[m];
+            const int t0 = t[j], t1 = t[j + 1], t2 = t[j + 2];
+            if (mask == 0 || mask == 7) {
+                out[mask == 7].Add(V[t0], V[t1], V[t2], N[t0], N[t1], N[t2], UV[t0], UV[t1], UV[t2]);
                 continue;
             }
-            const int s = up[1] == up[2] ? 0 : (up[0] == up[2] ? 1 : 2);
-            const int a = t[s], b = t[(s + 1) % 3], c = t[(s + 2) % 3];
+            const bool up0 = mask & 1, up1 = mask & 2, up2 = mask & 4;
+            const int s = up1 == up2 ? 0 : (up0 == up2 ? 1 : 2);
+            const int corners[3] = {t0, t1, t2};
+            const int a = corners[s], b = corners[(s + 1) % 3], c = corners[(s + 2) % 3];
             const Vector3 &A = V[a], &B = V[b], &C = V[c];
             Vector3 P1, P2, NP1, NP2;
             Vector2 UP1, UP2;
-            CutEdge(plane, A, B, N[a], N[b], UV[a], UV[b], P1, NP1, UP1);
-            CutEdge(plane, A, C, N[a], N[c], UV[a], UV[c], P2, NP2, UP2);
+            CutEdge(A, B, D[a], D[b], N[a], N[b], UV[a], UV[b], P1, NP1, UP1);
+            CutEdge(A, C, D[a], D[c], N[a], N[c], UV[a], UV[c], P2, NP2, UP2);
+            // The cap over the cut: a fan around the submesh's first cut point, one triangle per
+            // further segment, facing into the cut on each side.
+            if (!fanSet) {
+                fanSet = true;
+                anchor = P1;
+                anchorUV = UP1;
+            } else {
+                Vector3 cross;
+                if (CapCross(anchor, P1, P2, cross)) {
+                    const float facing = glm::dot(cross, plane.normal);
+                    if (-facing > 0)
+                        out[1].Add(anchor, P1, P2, positiveCap, positiveCap, positiveCap, anchorUV, UP1, UP2);
+                    else
+                        out[1].Add(anchor, P2, P1, positiveCap, positiveCap, positiveCap, anchorUV, UP1, UP2);
+                    if (facing > 0)
+                        out[0].Add(anchor, P1, P2, negativeCap, negativeCap, negativeCap, anchorUV, UP1, UP2);
+                    else
+                        out[0].Add(anchor, P2, P1, negativeCap, negativeCap, negativeCap, anchorUV, UP1, UP2);
+                }
+            }
             // The side holding A alone gets one triangle, the other side two.
-            PartMesh& single = up[s] ? positive : negative;
-            PartMesh& pair = up[s] ? negative : positive;
-            AddCapSegment(positiveFan, i, positive, positiveCap, P1, P2, UP1, UP2);
-            AddCapSegment(negativeFan, i, negative, negativeCap, P1, P2, UP1, UP2);
-            single.AddTriangle(i, A, P1, P2, N[a], NP1, NP2, UV[a], UP1, UP2);
-            pair.AddTriangle(i, P1, B, C, NP1, N[b], N[c], UP1, UV[b], UV[c]);
-            pair.AddTriangle(i, P1, C, P2, NP1, N[c], NP2, UP1, UV[c], UP2);
+            const int single = (mask >> s) & 1;
+            out[single].Add(A, P1, P2, N[a], NP1, NP2, UV[a], UP1, UP2);
+            out[1 - single].Add(P1, B, C, NP1, N[b], N[c], UP1, UV[b], UV[c]);
+            out[1 - single].Add(P1, C, P2, NP1, N[c], NP2, UP1, UV[c], UP2);
+        }
+        for (int side = 0; side < 2; ++side) {
+            if (out[side].count == starts[side]) continue;
+            PartMesh& part = *sides[side];
+            std::vector<int>& indices = part.SubmeshList(part.Triangles, i);
+            indices.resize(size_t(out[side].count - starts[side]));
+            for (size_t k = 0; k < indices.size(); ++k) indices[k] = starts[side] + int(k);
         }
     }
-    if (positive.IsValide()) positive.FillArrays();
-    if (negative.IsValide()) negative.FillArrays();
+    for (int side = 0; side < 2; ++side) {
+        PartMesh& part = *sides[side];
+        const size_t count = size_t(out[side].count);
+        part.Vertices.resize(count);
+        part.Normals.resize(count);
+        part.UV.resize(count);
+        if (count == 0) continue;  // nothing on this side: not valid
+        part.filled_ = true;
+        // The box grows from the mesh's origin over every vertex, as AddTriangle grows it.
+        Vector3 mn(0), mx(0);
+        for (const Vector3& v : part.Vertices) {
+            mn = glm::min(mn, v);
+            mx = glm::max(mx, v);
+        }
+        part.SetBox(mn, mx);
+    }
 }
 
 MeshDestroy::PartPtr MeshDestroy::GenerateMesh(const PartMesh& original, const Plane& plane, bool left) {
@@ -222,6 +350,7 @@ MeshDestroy::PartPtr MeshDestroy::GenerateMesh(const PartMesh& original, const P
     const auto& V = original.Vertices;
     const auto& N = original.Normals;
     const auto& UV = original.UV;
+    const float* D = Distances(original.Vertices, plane);
     const Vector3 capNormal = left ? -plane.normal : plane.normal;
 
     for (int i = 0; i < static_cast<int>(original.Triangles.size()); ++i) {
@@ -232,7 +361,7 @@ MeshDestroy::PartPtr MeshDestroy::GenerateMesh(const PartMesh& original, const P
             bool kept[3];
             int k = 0;
             for (int m = 0; m < 3; ++m) {
-                kept[m] = plane.GetSide(V[t[m]]) == left;
+                kept[m] = (D[t[m]] > 0) == left;
                 k += kept[m] ? 1 : 0;
             }
             if (k == 0) continue;
@@ -249,8 +378,8 @@ MeshDestroy::PartPtr MeshDestroy::GenerateMesh(const PartMesh& original, const P
 
             Vector3 P1, P2, NP1, NP2;
             Vector2 UP1, UP2;
-            CutEdge(plane, A, B, N[a], N[b], UV[a], UV[b], P1, NP1, UP1);
-            CutEdge(plane, A, C, N[a], N[c], UV[a], UV[c], P2, NP2, UP2);
+            CutEdge(A, B, D[a], D[b], N[a], N[b], UV[a], UV[b], P1, NP1, UP1);
+            CutEdge(A, C, D[a], D[c], N[a], N[c], UV[a], UV[c], P2, NP2, UP2);
 
             AddEdge(i, *part, capNormal, P1, P2, UP1, UP2);
             if (k == 1) {

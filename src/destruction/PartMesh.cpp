@@ -43,6 +43,47 @@ void DistinctPoints(const std::vector<Vector3>& vertices, std::vector<Vector3>& 
     }
 }
 
+// At most this many hull points per fragment: up to it a piece keeps every corner (a block's
+// pieces have about a dozen), above it the hull is built from its extreme points along fixed
+// directions, which keeps its size and shape within a small fraction of the piece.
+constexpr size_t MaxHullPoints = 32;
+
+// The extreme points of `points` along the 26 directions to the faces, edges and corners of a
+// cube (each found once), into `out`.
+void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out) {
+    static const Vector3* directions = [] {
+        static Vector3 list[26];
+        int n = 0;
+        for (int x = -1; x <= 1; ++x)
+            for (int y = -1; y <= 1; ++y)
+                for (int z = -1; z <= 1; ++z)
+                    if (x || y || z) list[n++] = glm::normalize(Vector3(float(x), float(y), float(z)));
+        return list;
+    }();
+    int best[26];
+    float top[26];
+    for (int d = 0; d < 26; ++d) {
+        best[d] = 0;
+        top[d] = glm::dot(points[0], directions[d]);
+    }
+    for (size_t i = 1; i < points.size(); ++i) {
+        const Vector3 p = points[i];
+        for (int d = 0; d < 26; ++d) {
+            const float along = p.x * directions[d].x + p.y * directions[d].y + p.z * directions[d].z;
+            if (along > top[d]) {
+                top[d] = along;
+                best[d] = int(i);
+            }
+        }
+    }
+    out.clear();
+    for (int d = 0; d < 26; ++d) {
+        bool seen = false;
+        for (int e = 0; e < d && !seen; ++e) seen = best[e] == best[d];
+        if (!seen) out.push_back(points[size_t(best[d])]);
+    }
+}
+
 // Whether the points span a volume (four of them not in one plane), so that a convex hull of
 // them is a real solid. Tolerances scale with the points' box.
 bool SpansVolume(const std::vector<Vector3>& points, const Bounds& box) {
@@ -90,10 +131,14 @@ void MeshDestroy::PartMesh::AddTriangle(int submesh, const Vector3& vert1, const
     _UVs.push_back(uv2);
     _UVs.push_back(uv3);
 
-    const Vector3 mn = glm::min(Bounds.center - Bounds.extents, glm::min(vert1, glm::min(vert2, vert3)));
-    const Vector3 mx = glm::max(Bounds.center + Bounds.extents, glm::max(vert1, glm::max(vert2, vert3)));
-    Bounds.center = (mn + mx) * 0.5f;
-    Bounds.extents = (mx - mn) * 0.5f;
+    SetBox(glm::min(min_, glm::min(vert1, glm::min(vert2, vert3))), glm::max(max_, glm::max(vert1, glm::max(vert2, vert3))));
+}
+
+void MeshDestroy::PartMesh::SetBox(const Vector3& min, const Vector3& max) {
+    min_ = min;
+    max_ = max;
+    Bounds.center = (min + max) * 0.5f;
+    Bounds.extents = (max - min) * 0.5f;
 }
 
 std::vector<int>& MeshDestroy::PartMesh::SubmeshList(std::vector<std::vector<int>>& lists, int submesh) {
@@ -148,7 +193,7 @@ void MeshDestroy::PartMesh::Clear() {
     }
     filled_ = false;
     fragmentObject = nullptr;
-    Bounds = ::Bounds();
+    SetBox(Vector3(0), Vector3(0));
     fragmentBody = nullptr;
 }
 
@@ -181,13 +226,20 @@ GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Tra
     auto* renderer = fragment->AddComponent<MeshRenderer>();
     renderer->sharedMaterials.assign(1, material);
     fragment->AddComponent<MeshFilter>()->mesh = mesh;
-    // The hull gets the distinct points only: the same hull, built from a tenth of the points.
-    auto hullPoints = std::make_shared<Mesh>();
-    DistinctPoints(mesh->vertices, hullPoints->vertices);
-    hullPoints->RecalculateBounds();
-    if (SpansVolume(hullPoints->vertices, Bounds)) {
+    // The hull gets the distinct points only (a fraction of the vertices, which repeat), and
+    // at most MaxHullPoints of them, so the physics takes them as they are.
+    static std::vector<Vector3> distinct;  // main thread only; reused
+    DistinctPoints(mesh->vertices, distinct);
+    if (SpansVolume(distinct, Bounds)) {
+        auto hullPoints = std::make_shared<Mesh>();
+        if (distinct.size() <= MaxHullPoints)
+            hullPoints->vertices.assign(distinct.begin(), distinct.end());
+        else
+            ExtremePoints(distinct, hullPoints->vertices);
+        hullPoints->RecalculateBounds();
         auto* hull = fragment->AddComponent<MeshCollider>();
-        hull->SetSharedMesh(hullPoints);
+        hull->SetOptimizeHull(false);
+        hull->SetSharedMesh(std::move(hullPoints));
         hull->SetMargin(FragmentHullMargin);
     } else {
         // Too few distinct points for a hull: a thin box over the piece instead.

@@ -49,6 +49,9 @@ public:
 private:
     friend class MeshDestroy;
     std::vector<int>& SubmeshList(std::vector<std::vector<int>>& lists, int submesh);
+    // Sets the box (and the corners AddTriangle grows it from).
+    void SetBox(const Vector3& min, const Vector3& max);
     std::vector<std::vector<int>> spareLists_;  // emptied index lists, kept for reuse
     bool filled_ = false;
+    Vector3 min_{0, 0, 0}, max_{0, 0, 0};  // Bounds' corners, kept exact
 };

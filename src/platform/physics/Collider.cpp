@@ -113,6 +113,11 @@ void MeshCollider::SetMargin(float m) {
     ShapeChanged();
 }
 
+void MeshCollider::SetOptimizeHull(bool optimize) {
+    optimizeHull_ = optimize;
+    ShapeChanged();
+}
+
 MeshPtr MeshCollider::EffectiveMesh() const {
     if (mesh_) return mesh_;
     if (auto* filter = GetComponent<MeshFilter>()) return filter->mesh;

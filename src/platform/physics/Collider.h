@@ -100,6 +100,10 @@ public:
     // Collision margin of the hull, in local units (Bullet rounds hull edges by it).
     float Margin() const { return margin_; }
     void SetMargin(float m);
+    // On (the default): the hull is reduced to its corners when it is built. Off: the points are
+    // taken as they are (for a caller that already passes few points; inner ones do no harm).
+    bool OptimizeHull() const { return optimizeHull_; }
+    void SetOptimizeHull(bool optimize);
     Bounds GetBounds() const override;
 
     // The mesh it hulls: its own, or the MeshFilter's.
@@ -108,4 +112,5 @@ public:
 private:
     MeshPtr mesh_;
     float margin_ = 0.01f;
+    bool optimizeHull_ = true;
 };

@@ -537,7 +537,7 @@ void BulletBackend::BuildShape(PhysicsShapeState& s) {
         auto hull = std::make_unique<btConvexHullShape>();
         for (const Vector3& v : mesh->vertices) hull->addPoint(B(v), false);
         hull->recalcLocalAabb();
-        if (mesh->vertices.size() > 8) hull->optimizeConvexHull();
+        if (meshCollider->OptimizeHull() && mesh->vertices.size() > 8) hull->optimizeConvexHull();
         hull->setMargin(meshCollider->Margin());
         s.shape = std::move(hull);
     }
