@@ -1,9 +1,10 @@
 // The level under stress: about 50 balls in flight in a walled arena with 150 blocks and 10
 // turtles, while the finger aims (the trajectory is re-cast every frame) and the cannon fires
 // (non-stop mode, a ball every 0.2 s; balls go back to their pool after their contacts and are
-// fired again). One iteration is one frame holding exactly one fixed step: components, the
-// level, physics with its contact callbacks, tweens, routines. Reports the mean and the 95th
-// percentile of a frame and the heap allocations per frame after warm-up (goal: none).
+// fired again), each contact with its spark. One iteration is one frame holding exactly one
+// fixed step: components, the level, physics with its contact callbacks, tweens, particles,
+// routines. Reports the mean and the 95th percentile of a frame and the heap allocations per
+// frame after warm-up (goal: none).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -80,8 +81,8 @@ void BM_LevelFrame(benchmark::State& state) {
     settings->fireBall = TemplateRef("FireBall");
     settings->trajectoryTemplate = TemplateRef("TrajectoryDot");
     settings->announcerTemplate = TemplateRef("UiAnnouncer");
-    // Contact effects are one-shot objects: instances made per contact are not part of this
-    // measure (see the note in the report).
+    // The sparks of every contact come from the level's effect pool.
+    settings->fxCollisionWithBlocks = TemplateRef("FxCollision");
     GameSettings::SetInstanceForTests(std::move(settings));
     RegisterGameplayTemplates();
     // Balls that live for about ten seconds of bouncing: some 50 in flight at a ball per 0.2 s.
@@ -133,6 +134,7 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["balls_in_flight"] = static_cast<double>(inFlight) / 50.0;
     state.counters["blocks"] = static_cast<double>(level->cubeObjects.size());
     state.counters["turtles"] = static_cast<double>(level->turtleEnemies.size());
+    state.counters["sparks"] = level->contactEffectPool ? level->contactEffectPool->CreatedCount() : 0;
 }
 BENCHMARK(BM_LevelFrame)->Arg(30)->Unit(benchmark::kMicrosecond);
 }  // namespace

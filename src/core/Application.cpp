@@ -4,6 +4,7 @@
 
 #include "content/LevelSession.h"
 #include "content/MainScene.h"
+#include "platform/render/RenderModule.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/ParticleSystem.h"
@@ -102,6 +103,8 @@ int Application::RunHeadless() {
         Log::Error("A headless run needs --frames N, --seconds S, --levels N or --until-result");
         return 2;
     }
+    // Nobody sees a headless run's frames: the renderer builds only those its reports count.
+    if (RenderModule* render = RenderModule::Current()) render->reportFramesOnly = true;
     while (!engine_->QuitRequested()) {
         if (options_.frames >= 0 && Time::FrameCount() >= options_.frames) break;
         if (options_.seconds >= 0 && Time::UnscaledTime() + 1e-9 >= options_.seconds) break;

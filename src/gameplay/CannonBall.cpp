@@ -6,6 +6,7 @@
 #include "gameplay/Coin.h"
 #include "gameplay/ComboSystem.h"
 #include "gameplay/CubeObject.h"
+#include "gameplay/EffectPool.h"
 #include "gameplay/DeathLine.h"
 #include "gameplay/ICanHit.h"
 #include "gameplay/TurtleEnemy.h"
@@ -100,8 +101,12 @@ void CannonBall::OnCollisionEnter(const Collision& collision) {
     Vector3 direction = Vec::Reflect(Vec::Normalized(currentVelocity), Vector3(n.x, 0, n.z));
     currentVelocity = direction * Velocity();
 
-    const TemplateRef& fx = GameSettings::Instance()->FxCollisionWithBlocks();
-    if (fx) Instantiate(fx, GetTransform()->Parent(), contact.point, Quat::Identity);
+    if (contactEffects) {
+        contactEffects->Play(contact.point);
+    } else {
+        const TemplateRef& fx = GameSettings::Instance()->FxCollisionWithBlocks();
+        if (fx) Instantiate(fx, GetTransform()->Parent(), contact.point, Quat::Identity);
+    }
 
     GameObject* other = collision.gameObject;
     ICanHit* hittable = FindHittable(other);

@@ -10,6 +10,7 @@
 
 class CannonBallSettings;
 class ComboSystem;
+class EffectPool;
 class Rigidbody;
 
 class CannonBall : public Component {
@@ -20,6 +21,9 @@ public:
     float velocity = 0;
     int health = 0;
     ComboSystem* comboSystem = nullptr;  // the level's counter; valid while the level lives
+    // The level's pool of contact sparks (valid while the level lives); without one each
+    // contact instantiates the effect.
+    EffectPool* contactEffects = nullptr;
 
     float Velocity();
     int Health() const { return health; }

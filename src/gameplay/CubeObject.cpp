@@ -42,6 +42,7 @@ void CubeObject::OnEnable() {
     currenHealth = health;
     ShowHealth(health);
     isHitProcess = false;
+    BuildHitPulse();
 }
 
 void CubeObject::OnDisable() {
@@ -96,23 +97,28 @@ void CubeObject::Hit(int damage) {
     isHitProcess = false;
 }
 
+void CubeObject::BuildHitPulse() {
+    if (hitSequence) return;
+    GameSettings* settings = GameSettings::Instance();
+    Transform* t = GetTransform();
+    float shrunk = defaultScale - settings->HitScaleDiff();
+    hitSequence = Tweens::CreateSequence();
+    hitSequence.Append(Tweens::MaterialColor(material, kWhite, 0.1f));
+    hitSequence.Join(Tweens::Scale(t, Vector3(shrunk), 0.1f));
+    hitSequence.Append(Tweens::MaterialColor(material, defaultColor, 0.1f));
+    hitSequence.Join(Tweens::Scale(t, Vector3(defaultScale), 0.1f));
+    hitSequence.SetAutoKill(false);
+    // The pulse dies with the block (OnDisable), so `this` is alive whenever it completes; a
+    // lone pointer also keeps the callback free of heap storage.
+    hitSequence.OnComplete([this] {
+        if (isBlink) CubeBlink();
+    });
+    // Built with the block and kept for its first hit, which then allocates nothing.
+    hitSequence.Pause();
+}
+
 void CubeObject::PlayHitPulse() {
-    if (!hitSequence) {
-        GameSettings* settings = GameSettings::Instance();
-        Transform* t = GetTransform();
-        float shrunk = defaultScale - settings->HitScaleDiff();
-        hitSequence = Tweens::CreateSequence();
-        hitSequence.Append(Tweens::MaterialColor(material, kWhite, 0.1f));
-        hitSequence.Join(Tweens::Scale(t, Vector3(shrunk), 0.1f));
-        hitSequence.Append(Tweens::MaterialColor(material, defaultColor, 0.1f));
-        hitSequence.Join(Tweens::Scale(t, Vector3(defaultScale), 0.1f));
-        hitSequence.SetAutoKill(false);
-        // The pulse dies with the block (OnDisable), so `this` is alive whenever it completes; a
-        // lone pointer also keeps the callback free of heap storage.
-        hitSequence.OnComplete([this] {
-            if (isBlink) CubeBlink();
-        });
-    }
+    BuildHitPulse();
     if (hitSequence.IsComplete())
         hitSequence.Restart();
     else

@@ -51,6 +51,7 @@ public:
 private:
     void ShowHealth(int value);
     void SetColor(const Color& color);
+    void BuildHitPulse();
     void PlayHitPulse();
     void DestroyMesh();
 

@@ -112,6 +112,8 @@ private:
                            created_.end());
         }
         created_.push_back(Ref<T>(item));
+        // Every instance may come back at once: storing returns must never grow the list.
+        if (stored_.capacity() < created_.capacity()) stored_.reserve(created_.capacity());
         OnCreated(item);
         return item;
     }

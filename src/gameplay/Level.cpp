@@ -103,9 +103,11 @@ void Level::OnDestroy() {
     if (cannonBallPool) cannonBallPool->DestroyAll();
     if (fireBallPool) fireBallPool->DestroyAll();
     if (announcerObjectPool) announcerObjectPool->DestroyAll();
+    if (contactEffectPool) contactEffectPool->DestroyAll();
     cannonBallPool.reset();
     fireBallPool.reset();
     announcerObjectPool.reset();
+    contactEffectPool.reset();
     if (moveSequence) moveSequence.Kill();
 }
 
@@ -135,6 +137,8 @@ void Level::Initialize() {
     cannonBallPool = std::make_unique<CannonBallPool>(settings->CannonBall(), poolParent);
     fireBallPool = std::make_unique<CannonBallPool>(settings->FireBall(), poolParent);
     announcerObjectPool = std::make_unique<UiAnnouncerPool>(settings->AnnouncerTemplate(), poolParent);
+    if (settings->FxCollisionWithBlocks())
+        contactEffectPool = std::make_unique<EffectPool>(settings->FxCollisionWithBlocks(), poolParent);
     cannonBalls.reserve(64);
 
     comboSystem = std::make_unique<ComboSystem>();
@@ -276,6 +280,7 @@ void Level::CreateBall() {
     Vector3 origin = spawner ? spawner->Position() : c->GetTransform()->Position();
     Vector3 direction = root ? -root->Right() : Vec3::Forward;
     ball->GetTransform()->SetPositionAndRotation(origin, Quat::Identity);
+    ball->contactEffects = contactEffectPool.get();
     ball->Play(direction, comboSystem.get());
     if (Trace::Enabled())
         TraceEvent("shot")

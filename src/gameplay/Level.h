@@ -10,6 +10,7 @@
 #include "core/Enums.h"
 #include "gameplay/CannonBallPool.h"
 #include "gameplay/ComboSystem.h"
+#include "gameplay/EffectPool.h"
 #include "gameplay/UiAnnouncerPool.h"
 #include "platform/core/Event.h"
 #include "platform/reactive/ReactiveProperty.h"
@@ -52,6 +53,8 @@ public:
     std::unique_ptr<CannonBallPool> cannonBallPool;
     std::unique_ptr<CannonBallPool> fireBallPool;
     std::unique_ptr<UiAnnouncerPool> announcerObjectPool;
+    // The sparks of the balls' contacts.
+    std::unique_ptr<EffectPool> contactEffectPool;
     Ref<ParticleSystem> moveFx;
     RoutineHandle shotRoutine;
     std::vector<Ref<CannonBall>> cannonBalls;

@@ -28,19 +28,23 @@ RenderModule::~RenderModule() {
 RenderModule* RenderModule::Current() { return current; }
 
 void RenderModule::OnRender() {
+    bool reportDue = Time::UnscaledTime() + 1e-9 >= nextReport_;
     if (enabled) {
-        Draw2D::Collect(ui_);
-        builder_.Build(frame_, Screen::Width(), Screen::Height(), &ui_);
-        stats_ = FrameStats();
-        backend_.Render(frame_, stats_);
-        backend_.Present();
+        if (!reportFramesOnly || reportDue) {
+            Draw2D::Collect(ui_);
+            builder_.Build(frame_, Screen::Width(), Screen::Height(), &ui_);
+            stats_ = FrameStats();
+            backend_.Render(frame_, stats_);
+            backend_.Present();
+            ++intervalBuilt_;
+            intervalDrawCalls_ += stats_.drawCalls;
+            intervalTriangles_ += stats_.triangles;
+            intervalMaxDrawCalls_ = std::max(intervalMaxDrawCalls_, stats_.drawCalls);
+        }
         ++framesRendered_;
         ++intervalFrames_;
-        intervalDrawCalls_ += stats_.drawCalls;
-        intervalTriangles_ += stats_.triangles;
-        intervalMaxDrawCalls_ = std::max(intervalMaxDrawCalls_, stats_.drawCalls);
     }
-    if (Time::UnscaledTime() + 1e-9 >= nextReport_) {
+    if (reportDue) {
         ReportStats();
         while (nextReport_ <= Time::UnscaledTime() + 1e-9) nextReport_ += 1.0;
     }
@@ -48,7 +52,7 @@ void RenderModule::OnRender() {
 
 void RenderModule::ReportStats() {
     if (Trace::Enabled()) {
-        double frames = intervalFrames_ > 0 ? double(intervalFrames_) : 1.0;
+        double frames = intervalBuilt_ > 0 ? double(intervalBuilt_) : 1.0;
         TraceEvent("frame_stats")
             .Field("backend", backend_.Name())
             .Field("frames", static_cast<int64_t>(intervalFrames_))
@@ -60,6 +64,7 @@ void RenderModule::ReportStats() {
             .Field("instances", stats_.instances);
     }
     intervalFrames_ = 0;
+    intervalBuilt_ = 0;
     intervalDrawCalls_ = 0;
     intervalTriangles_ = 0;
     intervalMaxDrawCalls_ = 0;

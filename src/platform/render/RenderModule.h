@@ -24,6 +24,10 @@ public:
 
     // Skips building and drawing (frames still count); for runs that only want the last frame.
     bool enabled = true;
+    // Builds and draws only the frame on which a `frame_stats` report falls (the others still
+    // count): for headless runs, whose frames nobody sees. The report's per-frame figures are
+    // then those of that frame.
+    bool reportFramesOnly = false;
 
     RenderBackend& Backend() { return backend_; }
     const RenderFrame& LastFrame() const { return frame_; }
@@ -44,6 +48,7 @@ private:
     // Accumulated since the last frame_stats event.
     double nextReport_ = 1.0;
     int64_t intervalFrames_ = 0;
+    int64_t intervalBuilt_ = 0;  // frames built and counted since the last report
     int64_t intervalDrawCalls_ = 0;
     int64_t intervalTriangles_ = 0;
     int intervalMaxDrawCalls_ = 0;
