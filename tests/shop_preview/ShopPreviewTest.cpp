@@ -187,20 +187,35 @@ TEST_F(ShopPreviewTest, SceneStandsFarAwayAndItsCameraDrawsIntoTheImage) {
     EXPECT_EQ(scene->currentObject->GetTransform()->Position(), UIShopPreview::ScenePosition + Vector3(0, 0.5f, 0));
 }
 
-TEST_F(ShopPreviewTest, TwoRequestsInOneFrameBuildOneScene) {
+TEST_F(ShopPreviewTest, RequestsOfOneFrameBuildOneSceneForTheLatestType) {
+    struct Case {
+        std::vector<ItemType> requests;
+        ItemType sceneType;
+        const char* model;
+    } cases[] = {
+        {{ItemType::PlayerSkin, ItemType::PlayerSkin}, ItemType::PlayerSkin, "Model/Mint"},
+        {{ItemType::PlayerSkin, ItemType::Coins}, ItemType::Coins, "Model/Pack"},
+        // Gems have no scene: the coins scene is built, with the coins' item.
+        {{ItemType::Coins, ItemType::Gems}, ItemType::Coins, "Model/Pack"},
+        {{ItemType::Coins, ItemType::PlayerSkin, ItemType::PlayerSkin}, ItemType::PlayerSkin, "Model/Mint"},
+    };
     UIShopPreview* preview = OpenOnSkins();
-    int built = counts.skinScenes;
-    std::weak_ptr<RenderTexture> before = preview->CurrentRenderTexture();
     stats->CurrentShopEquippedItems().EquipItem(ItemType::PlayerSkin, skins[2]->contentKey);
-    preview->ShowPreview(ItemType::PlayerSkin);
-    preview->ShowPreview(ItemType::PlayerSkin);
-    engine.RunFrames(3);
-    EXPECT_EQ(counts.skinScenes, built + 1);
-    ASSERT_EQ(LiveScenes().size(), 1u);
-    EXPECT_EQ(LiveScenes()[0], preview->GetShopScreenScene());
-    EXPECT_EQ(ModelName(preview->GetShopScreenScene()), "Model/Mint");
-    // The old target is released, not kept for reuse.
-    EXPECT_TRUE(before.expired());
+    engine.RunFrames(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        int built = counts.skinScenes + counts.coinScenes;
+        std::weak_ptr<RenderTexture> before = preview->CurrentRenderTexture();
+        for (ItemType type : c.requests) preview->ShowPreview(type);
+        engine.RunFrames(3);
+        EXPECT_EQ(counts.skinScenes + counts.coinScenes, built + 1);
+        ASSERT_EQ(LiveScenes().size(), 1u);
+        EXPECT_EQ(LiveScenes()[0], preview->GetShopScreenScene());
+        EXPECT_EQ(preview->GetShopScreenScene()->ItemType(), c.sceneType);
+        EXPECT_EQ(ModelName(preview->GetShopScreenScene()), c.model);
+        // The old target is released, not kept for reuse.
+        EXPECT_TRUE(before.expired());
+    }
 }
 
 TEST_F(ShopPreviewTest, EquippingTheShownTypeSwapsTheModelAndAnotherTypeRebuilds) {

@@ -60,7 +60,9 @@ void UIShopPreview::ShowPreview(ItemType itemTypePreview) {
     const SceneTemplate* found = FindTemplate(itemTypePreview);
     if (!found) return;
     TemplateRef scene = found->scene;
-    // The handle is replaced, not cancelled: the first step to run cancels the latest one.
+    // Requests of one frame make one scene: the latest. (Letting an earlier step run instead
+    // could build the scene of one type around the item of another.)
+    DisposeAndReset(_createSceneDisposable);
     _createSceneDisposable = Observable::NextFrame([this, scene] { ShowStep(scene); }, this);
 }
 
@@ -144,11 +146,13 @@ bool UIShopPreview::TryGetItemTemplate(const std::string& itemKey, ItemType item
 void UIShopPreview::PlaceCurrentItem() {
     ShopScreenScene* scene = _previewScene.Get();
     if (!scene) return;
+    // The scene's own type: a type without a scene of its own never puts its item on another's.
+    ItemType type = scene->ItemType();
     std::string key;
     if (StatisticsManager* stats = _cachedShopEquippedItems.Get())
-        stats->CurrentShopEquippedItems().TryGetEquippedItem(_currentPreviewItemType, key);
+        stats->CurrentShopEquippedItems().TryGetEquippedItem(type, key);
     TemplateRef model;
-    if (TryGetItemTemplate(key, _currentPreviewItemType, model)) scene->SetPen(model, false);
+    if (TryGetItemTemplate(key, type, model)) scene->SetPen(model, false);
 }
 
 void UIShopPreview::OnItemEquipped(ItemType itemType, const std::string& itemKey) {

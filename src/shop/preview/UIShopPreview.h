@@ -2,8 +2,9 @@
 // The shop's live 3D preview: a preview scene (ShopScreenScene) far from the level, whose camera
 // renders into an offscreen target twice the size of the preview's rectangle, shown in a raw
 // image. It shows the equipped (or default) item of the type asked for, follows equipping, and
-// is rebuilt one frame after it is enabled and after each ShowPreview. At most one scene and
-// one target are live; both go when the preview is disabled.
+// is rebuilt one frame after it is enabled and after each ShowPreview (the requests of one frame
+// build one scene: the latest). At most one scene and one target are live; both go when the
+// preview is disabled.
 #include <string>
 #include <vector>
 

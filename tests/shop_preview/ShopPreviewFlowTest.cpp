@@ -1,0 +1,253 @@
+// The live preview inside the whole game, headless: the shop popup opened by the game screen's
+// shop button and driven by clicks on object paths, with the shipped catalogue and content.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/MainScene.h"
+#include "content/ManagerTemplates.h"
+#include "gameplay/Level.h"
+#include "platform/analytics/AnalyticsServices.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Trace.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "progress/LevelsManager.h"
+#include "progress/StatisticsManager.h"
+#include "screens/GameScreen.h"
+#include "shop/ShopItemBase.h"
+#include "shop/preview/ShopScreenScene.h"
+#include "shop/preview/UIShopPreview.h"
+#include "shop/ui/ShopPopup.h"
+#include "shop/ui/ShopScreenCell.h"
+#include "shop/ui/ShopScreenTab.h"
+#include "shop/ui/ShopScreenTabButton.h"
+#include "ui/FadeTransition.h"
+#include "ui/UIAnimatedButtonWrapper.h"
+#include "ui/UiManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string PathOf(const GameObject* go) {
+    std::string path = go->Name();
+    for (Transform* t = go->GetTransform()->Parent(); t; t = t->Parent()) path = t->GetGameObject()->Name() + "/" + path;
+    return path;
+}
+
+class ShopPreviewFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        save = fs::temp_directory_path() / ("ricochet_preview_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(save);
+        fs::create_directories(save);
+        Screen::SetSize(720, 1280);
+        engine = std::make_unique<Engine>();
+        trace = std::make_unique<MemoryTraceSink>();
+        log = std::make_unique<MemoryLogSink>();
+        physics = std::make_unique<PhysicsWorld>(*engine);
+        particles = std::make_unique<ParticleModule>(*engine);
+        Physics::LoadSettings();
+        ASSERT_TRUE(Storage::OpenSaveDirectory(save.string()));
+        AnalyticsServices::UseRecorder();
+        Random::Seed(5);
+        RegisterManagerTemplates();
+        ASSERT_TRUE(BuildMainScene());
+        ASSERT_TRUE(engine->RunUntil([&] { return Level() && Input() && !Fading(); }, 10));
+    }
+    void TearDown() override {
+        engine->SendQuit();
+        engine.reset();
+        // Kept, not freed, like the other whole-game tests: the next engine may still see them.
+        physics.release();
+        particles.release();
+        log.reset();
+        trace.reset();
+        fs::remove_all(save);
+    }
+
+    ::Level* Level() {
+        LevelsManager* levels = LevelsManager::InstanceIfExist();
+        return levels ? dynamic_cast<::Level*>(levels->CurrentLevel()) : nullptr;
+    }
+    static bool Input() { return UiManager::Instance()->IsInputEnabled(); }
+    static bool Fading() {
+        FadeTransition* fade = UiManager::Instance()->fadeTransition.Get();
+        return fade && fade->canvas && fade->canvas->Enabled();
+    }
+    ShopPopup* Shop() {
+        BaseScreen* s = nullptr;
+        UiManager* ui = UiManager::InstanceIfExist();
+        if (!ui || !ui->TryGetActiveScreen(UiScreenType::ShopPopup, s)) return nullptr;
+        return dynamic_cast<ShopPopup*>(s);
+    }
+    std::string Click(const GameObject* go) {
+        std::string path = PathOf(go);
+        size_t before = trace->lines.size();
+        PointerInput::Click(path);
+        engine->Step();
+        for (size_t i = before; i < trace->lines.size(); ++i) {
+            const std::string& line = trace->lines[i];
+            if (line.find("\"click\"") == std::string::npos || line.find(path) == std::string::npos) continue;
+            size_t at = line.find("\"result\":\"");
+            if (at != std::string::npos) return line.substr(at + 10, line.find('"', at + 10) - at - 10);
+        }
+        return "none";
+    }
+    ShopPopup* OpenShop() {
+        BaseScreen* s = nullptr;
+        if (!UiManager::Instance()->TryGetActiveScreen(UiScreenType::GameScreen, s)) return nullptr;
+        GameScreen* game = dynamic_cast<GameScreen*>(s);
+        EXPECT_EQ(Click(game->shopButton->GetGameObject()), "clicked");
+        EXPECT_TRUE(engine->RunUntil([&] { return Shop() && Input(); }, 3));
+        engine->RunSeconds(0.5);
+        return Shop();
+    }
+    int Count(const char* event) const {
+        int n = 0;
+        std::string key = std::string("\"ev\":\"") + event + "\"";
+        for (const std::string& line : trace->lines) n += line.find(key) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    static std::vector<ShopScreenScene*> LiveScenes() {
+        std::vector<GameObject*> roots;
+        Scene::Current()->Roots(roots);
+        std::vector<ShopScreenScene*> live;
+        for (GameObject* root : roots)
+            if (!root->IsDestroying())
+                if (ShopScreenScene* s = root->GetComponent<ShopScreenScene>()) live.push_back(s);
+        return live;
+    }
+    static std::string ModelOf(ShopScreenScene* scene) {
+        GameObject* model = scene && scene->currentObject ? scene->currentObject.Get() : nullptr;
+        return model ? model->Name() : std::string();
+    }
+    ShopScreenCell* CellOf(const std::string& key) {
+        ShopScreenCell* found = nullptr;
+        for (ShopScreenTab* tab : Shop()->tabs)
+            tab->ForEachCell([&](ShopScreenCell* c) {
+                if (c->ShopItem && c->ShopItem->contentKey == key) found = c;
+            });
+        return found;
+    }
+
+    fs::path save;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<ParticleModule> particles;
+    std::unique_ptr<MemoryTraceSink> trace;
+    std::unique_ptr<MemoryLogSink> log;
+};
+
+TEST_F(ShopPreviewFlow, TheShopShowsTheEquippedSkinLiveAndLeavesNothingWhenClosed) {
+    EXPECT_TRUE(LiveScenes().empty());
+    ShopPopup* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    UIShopPreview* preview = shop->shopPreview;
+    ASSERT_NE(preview, nullptr);
+    // Opening asks for the first tab's preview several times in two frames: one scene is built.
+    EXPECT_EQ(Count("shop_preview"), 1);
+    std::vector<ShopScreenScene*> scenes = LiveScenes();
+    ASSERT_EQ(scenes.size(), 1u);
+    ShopScreenScene* scene = scenes[0];
+    EXPECT_EQ(scene, preview->GetShopScreenScene());
+    EXPECT_EQ(scene->ItemType(), ItemType::PlayerSkin);
+    EXPECT_EQ(ModelOf(scene), "Cannon");  // the default skin's model
+    // Far from the level, seen only by its own camera, drawn at twice the image's size.
+    EXPECT_GT(glm::length(scene->GetTransform()->Position() - Level()->GetTransform()->Position()), 1000.0f);
+    Camera* cam = scene->CurrentCamera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_FALSE(cam->isMain);
+    EXPECT_NE(Camera::Main(), cam);
+    Vector2 rect = preview->rectTransform->Size();
+    ASSERT_TRUE(preview->CurrentRenderTexture());
+    EXPECT_EQ(preview->CurrentRenderTexture()->Width(), 2 * static_cast<int>(rect.x));
+    EXPECT_EQ(preview->CurrentRenderTexture()->Height(), 2 * static_cast<int>(rect.y));
+    EXPECT_EQ(cam->targetTexture, preview->CurrentRenderTexture().get());
+    EXPECT_EQ(preview->rawImage->renderTarget, cam->targetTexture);
+    EXPECT_TRUE(preview->rawImage->GetGameObject()->ActiveInHierarchy());
+    // The stage turns.
+    Quaternion before = scene->objectTransform->Rotation();
+    engine->RunSeconds(0.5);
+    EXPECT_LT(std::abs(glm::dot(before, scene->objectTransform->Rotation())), 0.9999f);
+
+    std::weak_ptr<RenderTexture> target = preview->CurrentRenderTexture();
+    EXPECT_EQ(Click(shop->backButton->GetGameObject()), "clicked");
+    ASSERT_TRUE(engine->RunUntil([&] { return !Shop() && Input(); }, 3));
+    engine->Step();
+    EXPECT_TRUE(LiveScenes().empty());
+    EXPECT_TRUE(target.expired());
+    EXPECT_EQ(log->Count(LogLevel::Error), 0);
+}
+
+TEST_F(ShopPreviewFlow, TabsAndEquippingRebuildOrSwapAndAPurchasePlaysTheOpenEffect) {
+    ShopPopup* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    UIShopPreview* preview = shop->shopPreview;
+    ShopScreenScene* first = preview->GetShopScreenScene();
+    ASSERT_NE(first, nullptr);
+    int built = Count("shop_preview");
+
+    // The coins tab has no stage of its own: the skin stays on show.
+    ASSERT_GE(shop->tabButtons.size(), 2u);
+    EXPECT_EQ(Click(shop->tabButtons[1]->GetGameObject()), "clicked");
+    engine->RunSeconds(0.3);
+    EXPECT_EQ(preview->GetShopScreenScene(), first);
+    EXPECT_EQ(Count("shop_preview"), built);
+    // Back on the skins tab: the stage is built anew for it.
+    EXPECT_EQ(Click(shop->tabButtons[0]->GetGameObject()), "clicked");
+    engine->RunSeconds(0.3);
+    ShopScreenScene* second = preview->GetShopScreenScene();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Count("shop_preview"), built + 1);
+    EXPECT_EQ(LiveScenes().size(), 1u);
+
+    // A roulette win: the skin won is equipped, stands on the same stage, and the sparks fly.
+    ShopScreenTab* skins = shop->tabs[0];
+    ParticleSystem* sparks = second->openPenEffect.Get();
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_FALSE(sparks->IsPlaying());
+    StatisticsManager::Instance()->CoinsCount() = 100000;
+    engine->RunSeconds(0.2);
+    EXPECT_EQ(Click(skins->activeRouletteButton->GetGameObject()), "clicked");
+    ASSERT_TRUE(engine->RunUntil([&] { return Input(); }, 10));
+    engine->Step();
+    EXPECT_TRUE(sparks->IsPlaying());
+    EXPECT_GT(sparks->ParticleCount(), 0);
+    EXPECT_EQ(Count("shop_preview_open_effect"), 1);
+    std::string key;
+    StatisticsManager::Instance()->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, key);
+    EXPECT_NE(key, "1001");
+    EXPECT_EQ(preview->GetShopScreenScene(), second);
+    ShopItemBase* won = CellOf(key)->ShopItem;
+    EXPECT_EQ(ModelOf(second), won->PreviewTemplate().name);
+
+    // Tapping the default skin's cell swaps the model back, still on the same stage.
+    EXPECT_EQ(Click(CellOf("1001")->GetGameObject()), "clicked");
+    EXPECT_EQ(ModelOf(preview->GetShopScreenScene()), "Cannon");
+    EXPECT_EQ(preview->GetShopScreenScene(), second);
+    EXPECT_EQ(log->Count(LogLevel::Error), 0);
+}
+
+}  // namespace
