@@ -2,24 +2,17 @@
 
 #include <cmath>
 
-namespace {
-void WritePosition(Transform* t, int space, const Vector3& p) {
+void TweenTransform::WritePosition(Transform* t, int space, const Vector3& p) {
     if (!t) return;
     if (space == TweenSpace::Local) t->SetLocalPosition(p);
     else if (space == TweenSpace::World) t->SetPosition(p);
 }
 
-void WriteRotation(Transform* t, int space, const Quaternion& q) {
+void TweenTransform::WriteRotation(Transform* t, int space, const Quaternion& q) {
     if (!t) return;
     if (space == TweenSpace::Local) t->SetLocalRotation(q);
     else if (space == TweenSpace::World) t->SetRotation(q);
 }
-
-Transform* TransformOf(const Ref<RectTransform>& r) {
-    RectTransform* rt = r.Get();
-    return rt ? rt->GetTransform() : nullptr;
-}
-}  // namespace
 
 Vector3 TweenRotation::EulerBlend(const Vector3& a, const Vector3& b, float t) {
     t = Mathf::Clamp01(t);
@@ -45,46 +38,4 @@ Quaternion TweenRotation::DefaultRotation(const Vector3& a, const Vector3& b, fl
                  qa.z + (qb.z - qa.z) * t);
     float len = glm::length(q);
     return len > 1e-8f ? q / len : qa;
-}
-
-void MTweenPosition::UpdateInternal(float t) {
-    WritePosition(target.Get(), space, startPosition + (endPosition - startPosition) * t);
-}
-
-Quaternion MTweenRotation::Rotation(RotationType type, const Vector3& a, const Vector3& b, float t) const {
-    return type == RotationType::Euler ? EulerRotation(a, b, t) : DefaultRotation(a, b, t);
-}
-Quaternion MTweenRotation::EulerRotation(const Vector3& a, const Vector3& b, float t) const {
-    return TweenRotation::EulerRotation(a, b, t);
-}
-Quaternion MTweenRotation::DefaultRotation(const Vector3& a, const Vector3& b, float t) const {
-    return TweenRotation::DefaultRotation(a, b, t);
-}
-void MTweenRotation::UpdateInternal(float t) {
-    WriteRotation(target.Get(), space, Rotation(rotationType, startRotation, endRotation, t));
-}
-
-void MTweenScale::UpdateInternal(float t) {
-    if (Transform* tr = target.Get()) tr->SetLocalScale(startScale + (endScale - startScale) * t);
-}
-
-void MTweenUIPosition::UpdateInternal(float t) {
-    WritePosition(TransformOf(target), space, startPosition + (endPosition - startPosition) * t);
-}
-
-Quaternion MTweenUIRotation::Rotation(RotationType type, const Vector3& a, const Vector3& b, float t) const {
-    return type == RotationType::Euler ? EulerRotation(a, b, t) : DefaultRotation(a, b, t);
-}
-Quaternion MTweenUIRotation::EulerRotation(const Vector3& a, const Vector3& b, float t) const {
-    return TweenRotation::EulerRotation(a, b, t);
-}
-Quaternion MTweenUIRotation::DefaultRotation(const Vector3& a, const Vector3& b, float t) const {
-    return TweenRotation::DefaultRotation(a, b, t);
-}
-void MTweenUIRotation::UpdateInternal(float t) {
-    WriteRotation(TransformOf(target), space, Rotation(rotationType, startRotation, endRotation, t));
-}
-
-void MTweenUIScale::UpdateInternal(float t) {
-    if (Transform* tr = TransformOf(target)) tr->SetLocalScale(startScale + (endScale - startScale) * t);
 }

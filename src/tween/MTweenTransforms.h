@@ -22,32 +22,50 @@ Quaternion EulerRotation(const Vector3& a, const Vector3& b, float t);
 Quaternion DefaultRotation(const Vector3& a, const Vector3& b, float t);
 }  // namespace TweenRotation
 
-class MTweenPosition : public MTween {
+namespace TweenTransform {
+// The transform a tween writes: the scene transform itself, or the one a UI rectangle sits on.
+inline Transform* Of(const Ref<Transform>& t) { return t.Get(); }
+inline Transform* Of(const Ref<RectTransform>& r) {
+    RectTransform* rt = r.Get();
+    return rt ? rt->GetTransform() : nullptr;
+}
+void WritePosition(Transform* t, int space, const Vector3& p);
+void WriteRotation(Transform* t, int space, const Quaternion& q);
+}  // namespace TweenTransform
+
+// The three transform tweens, written once for both kinds of target: Transform for scene
+// objects, RectTransform for UI rectangles.
+template <class TargetT>
+class MTweenPositionOf : public MTween {
 public:
     int space = TweenSpace::Local;
-    Ref<Transform> target;
+    Ref<TargetT> target;
     Vector3 startPosition{0, 0, 0};
     Vector3 endPosition{0, 0, 0};
 
     int Space() const { return space; }
     void SetSpace(int s) { space = s; }
-    Transform* Target() const { return target.Get(); }
+    TargetT* Target() const { return target.Get(); }
     const Vector3& StartPosition() const { return startPosition; }
     void SetStartPosition(const Vector3& v) { startPosition = v; }
     const Vector3& EndPosition() const { return endPosition; }
     void SetEndPosition(const Vector3& v) { endPosition = v; }
 
 protected:
-    void UpdateInternal(float t) override;
+    void UpdateInternal(float t) override {
+        TweenTransform::WritePosition(TweenTransform::Of(target), space,
+                                      startPosition + (endPosition - startPosition) * t);
+    }
 };
 
-class MTweenRotation : public MTween {
+template <class TargetT>
+class MTweenRotationOf : public MTween {
 public:
     enum class RotationType { Euler = 0, Default = 1 };
 
     int space = TweenSpace::Local;
     RotationType rotationType = RotationType::Euler;
-    Ref<Transform> target;
+    Ref<TargetT> target;
     Vector3 startRotation{0, 0, 0};
     Vector3 endRotation{0, 0, 0};
 
@@ -55,95 +73,52 @@ public:
     void SetSpace(int s) { space = s; }
     RotationType CurrentRotationType() const { return rotationType; }
     void SetCurrentRotationType(RotationType r) { rotationType = r; }
-    Transform* Target() const { return target.Get(); }
+    TargetT* Target() const { return target.Get(); }
     const Vector3& StartRotation() const { return startRotation; }
     void SetStartRotation(const Vector3& v) { startRotation = v; }
     const Vector3& EndRotation() const { return endRotation; }
     void SetEndRotation(const Vector3& v) { endRotation = v; }
 
-    Quaternion Rotation(RotationType type, const Vector3& a, const Vector3& b, float t) const;
-    Quaternion EulerRotation(const Vector3& a, const Vector3& b, float t) const;
-    Quaternion DefaultRotation(const Vector3& a, const Vector3& b, float t) const;
+    Quaternion Rotation(RotationType type, const Vector3& a, const Vector3& b, float t) const {
+        return type == RotationType::Euler ? EulerRotation(a, b, t) : DefaultRotation(a, b, t);
+    }
+    Quaternion EulerRotation(const Vector3& a, const Vector3& b, float t) const {
+        return TweenRotation::EulerRotation(a, b, t);
+    }
+    Quaternion DefaultRotation(const Vector3& a, const Vector3& b, float t) const {
+        return TweenRotation::DefaultRotation(a, b, t);
+    }
 
 protected:
-    void UpdateInternal(float t) override;
+    void UpdateInternal(float t) override {
+        TweenTransform::WriteRotation(TweenTransform::Of(target), space,
+                                      Rotation(rotationType, startRotation, endRotation, t));
+    }
 };
 
-class MTweenScale : public MTween {
+template <class TargetT>
+class MTweenScaleOf : public MTween {
 public:
-    Ref<Transform> target;
+    Ref<TargetT> target;
     Vector3 startScale{0, 0, 0};
     Vector3 endScale{0, 0, 0};
 
-    Transform* Target() const { return target.Get(); }
+    TargetT* Target() const { return target.Get(); }
     const Vector3& StartScale() const { return startScale; }
     void SetStartScale(const Vector3& v) { startScale = v; }
     const Vector3& EndScale() const { return endScale; }
     void SetEndScale(const Vector3& v) { endScale = v; }
 
 protected:
-    void UpdateInternal(float t) override;
+    void UpdateInternal(float t) override {
+        if (Transform* tr = TweenTransform::Of(target)) tr->SetLocalScale(startScale + (endScale - startScale) * t);
+    }
 };
 
-class MTweenUIPosition : public MTween {
-public:
-    int space = TweenSpace::Local;
-    Ref<RectTransform> target;
-    Vector3 startPosition{0, 0, 0};
-    Vector3 endPosition{0, 0, 0};
+class MTweenPosition : public MTweenPositionOf<Transform> {};
+class MTweenRotation : public MTweenRotationOf<Transform> {};
+class MTweenScale : public MTweenScaleOf<Transform> {};
+class MTweenUIPosition : public MTweenPositionOf<RectTransform> {};
+class MTweenUIRotation : public MTweenRotationOf<RectTransform> {};
+class MTweenUIScale : public MTweenScaleOf<RectTransform> {};
 
-    int Space() const { return space; }
-    void SetSpace(int s) { space = s; }
-    RectTransform* Target() const { return target.Get(); }
-    const Vector3& StartPosition() const { return startPosition; }
-    void SetStartPosition(const Vector3& v) { startPosition = v; }
-    const Vector3& EndPosition() const { return endPosition; }
-    void SetEndPosition(const Vector3& v) { endPosition = v; }
-
-protected:
-    void UpdateInternal(float t) override;
-};
-
-class MTweenUIRotation : public MTween {
-public:
-    enum class RotationType { Euler = 0, Default = 1 };
-
-    int space = TweenSpace::Local;
-    RotationType rotationType = RotationType::Euler;
-    Ref<RectTransform> target;
-    Vector3 startRotation{0, 0, 0};
-    Vector3 endRotation{0, 0, 0};
-
-    int Space() const { return space; }
-    void SetSpace(int s) { space = s; }
-    RotationType CurrentRotationType() const { return rotationType; }
-    void SetCurrentRotationType(RotationType r) { rotationType = r; }
-    RectTransform* Target() const { return target.Get(); }
-    const Vector3& StartRotation() const { return startRotation; }
-    void SetStartRotation(const Vector3& v) { startRotation = v; }
-    const Vector3& EndRotation() const { return endRotation; }
-    void SetEndRotation(const Vector3& v) { endRotation = v; }
-
-    Quaternion Rotation(RotationType type, const Vector3& a, const Vector3& b, float t) const;
-    Quaternion EulerRotation(const Vector3& a, const Vector3& b, float t) const;
-    Quaternion DefaultRotation(const Vector3& a, const Vector3& b, float t) const;
-
-protected:
-    void UpdateInternal(float t) override;
-};
-
-class MTweenUIScale : public MTween {
-public:
-    Ref<RectTransform> target;
-    Vector3 startScale{0, 0, 0};
-    Vector3 endScale{0, 0, 0};
-
-    RectTransform* Target() const { return target.Get(); }
-    const Vector3& StartScale() const { return startScale; }
-    void SetStartScale(const Vector3& v) { startScale = v; }
-    const Vector3& EndScale() const { return endScale; }
-    void SetEndScale(const Vector3& v) { endScale = v; }
-
-protected:
-    void UpdateInternal(float t) override;
-};
