@@ -21,10 +21,8 @@ void MTween::Awake() {
 }
 
 void MTween::OnDestroy() {
-    CancelTick();
+    MTweenClock::OnDestroy();
     for (TweenEvent& e : tweenEvents) e.currentEvent.RemoveAllListeners();
-    onSetBeginState.RemoveAllListeners();
-    onSetEndState.RemoveAllListeners();
 }
 
 void MTween::Initialize() {
@@ -32,59 +30,6 @@ void MTween::Initialize() {
     _isInitialized = true;
     InitializeInternal();
 }
-
-float MTween::DeltaTime() const { return ignoreTimeScale ? Time::UnscaledDeltaTime() : Time::DeltaTime(); }
-
-void MTween::CancelTick() { DisposeAndReset(_updateDisposable); }
-
-void MTween::StartTick(float direction) {
-    CancelTick();
-    _updateDisposable = Observable::EveryUpdate(this, [this, direction](const FrameTime& frame) {
-        float delta = ignoreTimeScale ? frame.unscaledDeltaTime : frame.deltaTime;
-        SetTime(_globalTime + direction * delta);
-    });
-}
-
-void MTween::PlayForward() { StartTick(1); }
-void MTween::PlayBackward() { StartTick(-1); }
-
-void MTween::Pause() {
-    CancelTick();
-    _tweenState = MTweenState::Pause;
-}
-
-void MTween::Stop() {
-    CancelTick();
-    _tweenState = MTweenState::None;
-}
-
-void MTween::PlayForwardFromStart() {
-    SetBeginState();
-    PlayForward();
-}
-
-void MTween::PlayBackwardFromEnd() {
-    SetEndState();
-    PlayBackward();
-}
-
-bool MTween::CheckTime(float currentTime, float prevTime) {
-    if (currentTime > prevTime && _tweenState != MTweenState::EndState) {
-        _tweenState = MTweenState::PlayedForward;
-        return true;
-    }
-    if (currentTime < prevTime && _tweenState != MTweenState::BeginState) {
-        _tweenState = MTweenState::PlayedBackward;
-        return true;
-    }
-    return false;
-}
-
-void MTween::SetTime(float time) {
-    if (CheckTime(time, _globalTime)) MoveClock(time);
-}
-
-void MTween::SetRelativeTime(float relativeTime) { SetTime(std::clamp(relativeTime, 0.0f, 1.0f) * duration); }
 
 void MTween::MoveClock(float time) {
     const float previous = _globalTime;

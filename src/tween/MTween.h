@@ -15,43 +15,22 @@
 #include "platform/reactive/Disposable.h"
 #include "platform/reactive/Observable.h"
 #include "platform/scene/Component.h"
-#include "tween/IMTween.h"
+#include "tween/MTweenClock.h"
 #include "tween/TweenEvent.h"
 
-class MTween : public Component, public IMTween {
+class MTween : public MTweenClock {
 public:
-    TweenCallbackList onSetBeginState;
-    TweenCallbackList onSetEndState;
     std::vector<TweenEvent> tweenEvents;
     EasingMethod easingMethod = EasingMethod::None;
     EasingType easingType = EasingType::Step;
     AnimationCurve currentCurve;  // empty: no curve set
     LoopType loopType = LoopType::None;
-    float duration = 1;
-    bool ignoreTimeScale = false;
-    bool playOnAwake = false;
-    float currentEditorTime = 0;
 
     // IMTween.
-    TweenCallbackList& OnSetBeginState() override { return onSetBeginState; }
-    TweenCallbackList& OnSetEndState() override { return onSetEndState; }
-    MTweenState CurrentState() const override { return _tweenState; }
-    float CurrentTime() const override { return _currentTime; }
-    float Duration() const override { return duration; }
-    void PlayForward() override;
-    void Pause() override;
-    void PlayBackward() override;
     void SetBeginState() override;
     void SetEndState() override;
 
-    void Stop();
-    void PlayForwardFromStart();
-    void PlayBackwardFromEnd();
-    void SetTime(float time);
-    void SetRelativeTime(float relativeTime);
-    // The direction rule alone: sets PlayedForward / PlayedBackward and returns true, or
-    // returns false and leaves the state. Moves nothing.
-    bool CheckTime(float currentTime, float prevTime);
+    MTween() : MTweenClock(1, 0) {}
     void Initialize();
 
     EasingMethod GetEasingMethod() const { return easingMethod; }
@@ -59,11 +38,7 @@ public:
     const AnimationCurve& CurrentCurve() const { return currentCurve; }
     LoopType GetLoopType() const { return loopType; }
     std::vector<TweenEvent>& TweenEvents() { return tweenEvents; }
-    // The frame's unscaled delta when ignoring the time scale, else the scaled one.
-    float DeltaTime() const;
-    float GlobalTime() const { return _globalTime; }
     int CurrentLoop() const { return _currentLoop; }
-    bool IsTicking() const { return static_cast<bool>(_updateDisposable); }
 
     // The progress factor for a relative time (see the easing rules).
     float GetTweenFactor(float relativeTime) const;
@@ -76,17 +51,12 @@ protected:
     // Applies progress factor `t` to the target; empty in the base.
     virtual void UpdateInternal(float /*t*/) {}
 
+    void MoveClock(float time) override;
+
     bool _isInitialized = false;
-    float _currentTime = 0;
     int _currentLoop = 1;
-    float _globalTime = 0;
-    MTweenState _tweenState = MTweenState::None;
-    DisposablePtr _updateDisposable;
 
 private:
-    void StartTick(float direction);
-    void CancelTick();
-    void MoveClock(float time);
     void UpdateLoopMode();
     void ApplyCurrentTime();
 };

@@ -12,12 +12,6 @@ void MTweenAnimation::Awake() {
     if (playOnAwake) PlayForward();
 }
 
-void MTweenAnimation::OnDestroy() {
-    CancelTick();
-    onSetBeginState.RemoveAllListeners();
-    onSetEndState.RemoveAllListeners();
-}
-
 void MTweenAnimation::AddTween(MTween* tween, float delay) {
     TweenInfo info;
     info.delay = delay;
@@ -48,61 +42,6 @@ MTween* MTweenAnimation::EntryTween(const std::optional<TweenInfo>& entry) {
         return nullptr;
     }
     return entry->tween.Get();
-}
-
-float MTweenAnimation::DeltaTime() const { return ignoreTimeScale ? Time::UnscaledDeltaTime() : Time::DeltaTime(); }
-
-void MTweenAnimation::CancelTick() { DisposeAndReset(_updateDisposable); }
-
-void MTweenAnimation::StartTick(float direction) {
-    CancelTick();
-    _updateDisposable = Observable::EveryUpdate(this, [this, direction](const FrameTime& frame) {
-        float delta = (ignoreTimeScale ? frame.unscaledDeltaTime : frame.deltaTime) * timeScale;
-        SetTime(_globalTime + direction * delta);
-    });
-}
-
-void MTweenAnimation::PlayForward() { StartTick(1); }
-void MTweenAnimation::PlayBackward() { StartTick(-1); }
-
-void MTweenAnimation::Pause() {
-    CancelTick();
-    _tweenState = MTweenState::Pause;
-}
-
-void MTweenAnimation::Stop() {
-    CancelTick();
-    _tweenState = MTweenState::None;
-}
-
-void MTweenAnimation::PlayForwardFromStart() {
-    SetBeginState();
-    PlayForward();
-}
-
-void MTweenAnimation::PlayBackwardFromEnd() {
-    SetEndState();
-    PlayBackward();
-}
-
-bool MTweenAnimation::CheckTime(float currentTime, float prevTime) {
-    if (currentTime > prevTime && _tweenState != MTweenState::EndState) {
-        _tweenState = MTweenState::PlayedForward;
-        return true;
-    }
-    if (currentTime < prevTime && _tweenState != MTweenState::BeginState) {
-        _tweenState = MTweenState::PlayedBackward;
-        return true;
-    }
-    return false;
-}
-
-void MTweenAnimation::SetTime(float time) {
-    if (CheckTime(time, _globalTime)) MoveClock(time);
-}
-
-void MTweenAnimation::SetRelativeTime(float relativeTime) {
-    SetTime(std::clamp(relativeTime, 0.0f, 1.0f) * duration);
 }
 
 void MTweenAnimation::MoveClock(float time) {

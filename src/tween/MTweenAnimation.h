@@ -12,22 +12,16 @@
 
 #include "platform/reactive/Disposable.h"
 #include "platform/scene/Component.h"
-#include "tween/IMTween.h"
+#include "tween/MTweenClock.h"
 #include "tween/TweenInfo.h"
 
 class MTween;
 
-class MTweenAnimation : public Component, public IMTween {
+class MTweenAnimation : public MTweenClock {
 public:
-    TweenCallbackList onSetBeginState;
-    TweenCallbackList onSetEndState;
     std::vector<std::optional<TweenInfo>> tweensInfos;
-    float duration = 0;  // largest delay + tween duration; see UpdateDuration
     float timeScale = 1;
-    bool ignoreTimeScale = false;
-    bool playOnAwake = false;
     bool useInfinityTime = false;
-    float currentEditorTime = 0;
 
     // Appends an entry (content builders use this, then UpdateDuration).
     void AddTween(MTween* tween, float delay = 0);
@@ -35,43 +29,21 @@ public:
     void UpdateDuration();
 
     // IMTween.
-    TweenCallbackList& OnSetBeginState() override { return onSetBeginState; }
-    TweenCallbackList& OnSetEndState() override { return onSetEndState; }
-    MTweenState CurrentState() const override { return _tweenState; }
-    float CurrentTime() const override { return _currentTime; }
-    float Duration() const override { return duration; }
-    void PlayForward() override;
-    void Pause() override;
-    void PlayBackward() override;
     void SetBeginState() override;
     void SetEndState() override;
 
-    void Stop();
-    void PlayForwardFromStart();
-    void PlayBackwardFromEnd();
-    void SetTime(float time);
-    void SetRelativeTime(float relativeTime);
-    bool CheckTime(float currentTime, float prevTime);
-
+    // The clock starts at 0.1 s (see above); `duration` comes from UpdateDuration.
+    MTweenAnimation() : MTweenClock(0, 0.1f) {}
     float TimeScale() const { return timeScale; }
     void SetTimeScale(float scale) { timeScale = scale; }
-    float DeltaTime() const;
-    float GlobalTime() const { return _globalTime; }
-    bool IsTicking() const { return static_cast<bool>(_updateDisposable); }
 
     void Awake() override;
-    void OnDestroy() override;
 
 protected:
-    float _currentTime = 0;
-    float _globalTime = 0.1f;
-    MTweenState _tweenState = MTweenState::None;
-    DisposablePtr _updateDisposable;
+    void MoveClock(float time) override;
+    float TickScale() const override { return timeScale; }
 
 private:
-    void StartTick(float direction);
-    void CancelTick();
-    void MoveClock(float time);
     // The tween of an entry, or null (empty slots warn once).
     MTween* EntryTween(const std::optional<TweenInfo>& entry);
 
