@@ -3,6 +3,8 @@
 // idle pools under the manager. Counts heap allocations per operation (goal: none).
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -16,7 +18,6 @@
 #include "pool/TemplatePoolableObject.h"
 
 namespace {
-std::atomic<long> allocations{0};
 
 class Bullet : public TemplatePoolableObject {
 public:
@@ -37,14 +38,14 @@ void BM_TemplatePoolPopPush(benchmark::State& state) {
     TemplatePool* pool = PoolManager::Instance()->CreateTemplatePool("Bullets", settings, {"Bullet"});
     GameObject* parent = GameObject::Create("Parent");
     for (int i = 0; i < 3; ++i) pool->Push(pool->Pop(parent->GetTransform()));  // warm up
-    long before = allocations.load();
+    long before = AllocationCount();
     long ops = 0;
     for (auto _ : state) {
         GameObject* item = pool->Pop(parent->GetTransform());
         pool->Push(item);
         ++ops;
     }
-    state.counters["allocs_per_pop_push"] = double(allocations.load() - before) / double(ops);
+    state.counters["allocs_per_pop_push"] = double(AllocationCount() - before) / double(ops);
 }
 BENCHMARK(BM_TemplatePoolPopPush)->Arg(8)->Arg(256);
 
@@ -53,7 +54,7 @@ void BM_PlainPoolPopPush(benchmark::State& state) {
     settings.SetMinItems(16);
     settings.SetPrewarm(true);
     Pool<Particle> pool(settings);
-    long before = allocations.load();
+    long before = AllocationCount();
     long ops = 0;
     for (auto _ : state) {
         auto p = pool.Pop();
@@ -61,7 +62,7 @@ void BM_PlainPoolPopPush(benchmark::State& state) {
         pool.Push(std::move(p));
         ++ops;
     }
-    state.counters["allocs_per_pop_push"] = double(allocations.load() - before) / double(ops);
+    state.counters["allocs_per_pop_push"] = double(AllocationCount() - before) / double(ops);
 }
 BENCHMARK(BM_PlainPoolPopPush);
 
@@ -75,26 +76,15 @@ void BM_FrameWithIdlePools(benchmark::State& state) {
     for (int i = 0; i < 50; ++i) manager->CreateTemplatePool("Pool" + std::to_string(i), settings, {"Bullet"});
     manager->CreatePool<Particle>(settings);
     engine.RunFrames(120);  // warm up: prewarmed, pacing running
-    long before = allocations.load();
+    long before = AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         engine.Step();
         ++frames;
     }
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(frames);
+    state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(frames);
 }
 BENCHMARK(BM_FrameWithIdlePools);
 }  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    std::abort();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

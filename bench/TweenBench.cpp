@@ -3,6 +3,8 @@
 // global operator new of this program.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -14,28 +16,6 @@
 #include "platform/tween/Tween.h"
 #include "tween/MTween.h"
 #include "tween/MTweenAnimation.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-// GCC warns about free() on memory from a replaced operator new; here that pairing is the point.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    std::abort();
-}
-void* operator new[](std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    std::abort();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -70,13 +50,13 @@ void BM_LibraryTweens10k(benchmark::State& state) {
     }
     for (int i = 0; i < 120; ++i) Tweens::ManualUpdate(kFrame, kFrame);  // warm up
 
-    long long before = allocations.load();
+    long long before = AllocationCount();
     long long frames = 0;
     for (auto _ : state) {
         Tweens::ManualUpdate(kFrame, kFrame);
         ++frames;
     }
-    long long allocated = allocations.load() - before;
+    long long allocated = AllocationCount() - before;
     state.counters["tweens"] = static_cast<double>(Tweens::PlayingCount());
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocated) / frames : 0;
     Tweens::KillAll();
@@ -113,13 +93,13 @@ void BM_DesignerTweens10k(benchmark::State& state) {
     }
     engine.RunFrames(120);  // warm up
 
-    long long before = allocations.load();
+    long long before = AllocationCount();
     long long frames = 0;
     for (auto _ : state) {
         engine.Step(kFrame);
         ++frames;
     }
-    long long allocated = allocations.load() - before;
+    long long allocated = AllocationCount() - before;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocated) / frames : 0;
 }
 BENCHMARK(BM_DesignerTweens10k)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 // the global operator new of this program.
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -18,27 +20,6 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/UiSystem.h"
 #include "ui/BaseScreen.h"
-
-namespace {
-std::atomic<long long> allocations{0};
-}
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    std::abort();
-}
-void* operator new[](std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    std::abort();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 // One frame of the engine with the gallery on screen, plus the renderer's draw-list request.
@@ -57,7 +38,7 @@ void BM_UiGalleryFrame(benchmark::State& state) {
         Draw2D::Collect(list);
         UiSystem::Get().Raycast({200, 800});
     }
-    long long before = allocations.load();
+    long long before = AllocationCount();
     long long frames = 0;
     for (auto _ : state) {
         engine.Step();
@@ -65,7 +46,7 @@ void BM_UiGalleryFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(UiSystem::Get().Raycast({200, 800}));
         ++frames;
     }
-    long long allocated = allocations.load() - before;
+    long long allocated = AllocationCount() - before;
     state.counters["commands"] = static_cast<double>(list.commands.size());
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocated) / frames : 0;
 }
