@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gameplay/ComboSystem.h"
+#include "gameplay/CubeObject.h"
 #include "gameplay/ExtendetPool.h"
 #include "gameplay/UiAnnouncer.h"
 #include "gameplay/Wall.h"
@@ -144,4 +145,26 @@ TEST_F(GameplayTest, PoolStoresAnInstanceOnceAndClearsOnlyWhatItStores) {
     EXPECT_EQ(empty.Rent(), nullptr);
     EXPECT_EQ(empty.Rent(), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Warning, "Template is empty"), 1);
+}
+
+TEST_F(GameplayTest, BlockPulsesWhiteAndSmallerOnEveryHitThatLeavesItStanding) {
+    LevelData d = Arena();
+    d.blocks = {Block(CubeType::Small, 5, 0, 8)};
+    Level* level = Start(d);
+    ASSERT_EQ(level->cubeObjects.size(), 1u);
+    CubeObject* block = level->cubeObjects[0].Get();
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(block->material);
+    const float rest = block->defaultScale;
+    const Color color = block->defaultColor;
+    for (int hit = 0; hit < 2; ++hit) {  // the first pulse and a replay of the kept one
+        block->Hit(1);
+        engine.RunSeconds(0.1);
+        EXPECT_NEAR(block->GetTransform()->LocalScale().x, rest - Settings()->HitScaleDiff(), 0.01f) << hit;
+        EXPECT_GT(block->material->GetColor().g, color.g + 0.1f) << hit;  // toward white
+        engine.RunSeconds(0.15);
+        EXPECT_NEAR(block->GetTransform()->LocalScale().x, rest, 1e-4f) << hit;
+        EXPECT_NEAR(block->material->GetColor().g, color.g, 1e-4f) << hit;
+    }
+    EXPECT_EQ(block->currenHealth, 3);
 }

@@ -192,3 +192,31 @@ TEST_F(FrameBuilderTest, FrameStatsReachTheTraceEverySecond) {
     }
     EXPECT_EQ(events, 2);
 }
+
+TEST_F(FrameBuilderTest, ReportFramesOnlyBuildsTheFramesThatReachTheTrace) {
+    MemoryTraceSink trace;
+    render.reportFramesOnly = true;
+    AddBox({0, 0, 0}, Color(1, 1, 1));
+    engine.RunSeconds(1.0);
+    EXPECT_EQ(render.LastStats().drawCalls, 1);
+    // Frames between reports are counted but not built: a new mesh shows at the next report.
+    AddBox({1, 0, 0}, Color(1, 1, 1), MeshBuilder::Sphere());
+    engine.RunFrames(10);
+    EXPECT_EQ(render.LastStats().drawCalls, 1);
+    engine.RunSeconds(1.0);
+    EXPECT_EQ(render.LastStats().drawCalls, 2);
+    std::vector<Json> events;
+    for (const std::string& line : trace.lines) {
+        Json j;
+        if (ParseJson(line, j) && j.value("ev", "") == "frame_stats") events.push_back(j);
+    }
+    ASSERT_EQ(events.size(), 2u);
+    const int triangles[] = {12, 12 + MeshBuilder::Sphere()->TriangleCount()};
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].value("draw_calls", -1), static_cast<int>(i) + 1) << i;
+        EXPECT_EQ(events[i].value("triangles", -1), triangles[i]) << i;
+        EXPECT_EQ(events[i].value("max_draw_calls", -1), static_cast<int>(i) + 1) << i;
+        EXPECT_DOUBLE_EQ(events[i].value("mean_draw_calls", -1.0), static_cast<double>(i) + 1) << i;
+        EXPECT_GE(events[i].value("frames", 0), 59) << i;
+    }
+}
