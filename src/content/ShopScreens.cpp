@@ -39,8 +39,8 @@
 namespace {
 
 // The tab's layout, canvas units (the tab fills the popup's "Pages" area, 640 × 700).
-constexpr float kCell = 144;
-constexpr float kCellGap = 14;
+constexpr float kCell = 136;
+constexpr float kCellGap = 16;
 constexpr Vector2 kPagerSize{600, 470};
 constexpr float kPagerTop = 56;
 
@@ -151,9 +151,18 @@ void PackPicture(Transform* parent, bool gems, int amount, float s) {
     UiKit::Label(label, "+" + std::to_string(amount), s * 0.2f, gems ? UiKit::Colors().gemLight : UiKit::Colors().coin);
 }
 
-void PaintItemIcon(GameObject* holder, const ShopItemBase& item) {
+void LockPicture(Transform* parent, float s, const Color& color);
+
+void PaintItemIcon(GameObject* holder, const ShopItemBase& item, bool open) {
     Transform* t = holder->GetTransform();
     const float s = kCell - 16;
+    // A locked item whose locked icon is its own picture (a pack on sale) shows that picture;
+    // any other locked item shows a padlock.
+    if (!open && item.CloseIcon() != item.OpenIcon()) {
+        GameObject* lock = Centered("Lock", t, {0, 0}, {s * 0.66f, s * 0.66f});
+        LockPicture(lock->GetTransform(), s * 0.66f, UiKit::Colors().textMuted);
+        return;
+    }
     if (auto* skin = dynamic_cast<const PlayerSkinShopItem*>(&item)) {
         if (const CannonLook* look = LookOf(*skin)) CannonPicture(t, *look, s);
         GameObject* name = Bottom("Name", t, {0, -2}, {s, s * 0.2f});
@@ -192,10 +201,7 @@ void BuildCell(GameObject& root) {
     GameObject* locked = UiKit::Stretched("Locked", face->GetTransform());
     GameObject* dark = UiKit::Stretched("Card", locked->GetTransform(), 6, 6, 6, 6);
     Deco(dark, p.track, 22);
-    GameObject* question = UiKit::Stretched("Mystery", locked->GetTransform(), 0, 30, 0, 0);
-    UiKit::Label(question, "?", 78, WithAlpha(p.textMuted, 0.18f));
-    GameObject* lock = Centered("Lock", locked->GetTransform(), {0, -10}, {kCell * 0.6f, kCell * 0.6f});
-    LockPicture(lock->GetTransform(), kCell * 0.6f, p.textMuted);
+    GameObject* lockedIcon = UiKit::Stretched("Icon", locked->GetTransform(), 8, 8, 8, 8);
 
     // The selection mark: a green ring with a tick badge; the roulette's: a golden glow.
     GameObject* selected = UiKit::Stretched("Selected", root.GetTransform(), -5, -5, -5, -5);
@@ -232,6 +238,7 @@ void BuildCell(GameObject& root) {
     cell->iconImageEnable = open;
     cell->iconImageDisable = locked;
     cell->openIconImage = icon;
+    cell->closeIconImage = lockedIcon;
     cell->showAnimation = ScaleAnimation(&root, selected, 0, 1, 0.18f);
     cell->rouletteSelectAnimation = ScaleAnimation(&root, roulette, 0, 1, 0.08f, false);
     cell->skinOpenAnimation = ScaleAnimation(&root, fresh, 0, 1, 0.3f);
@@ -241,11 +248,20 @@ void BuildCell(GameObject& root) {
 void BuildPage(GameObject& root) {
     root.SetLayer("UI");
     root.AddComponent<RectTransform>()->Set({0, 1}, {0, 1}, kCenter, {0, 0}, kPagerSize);
+    // Empty slots under the cells, so every page shows its whole grid.
+    GameObject* slots = UiKit::Stretched("Slots", root.GetTransform());
+    for (int i = 0; i < 9; ++i) {
+        GameObject* slot = Centered("Slot" + std::to_string(i + 1), slots->GetTransform(), {0, 0}, {kCell, kCell});
+        Deco(slot, Color(0, 0, 0, 0.16f), 26);
+    }
     GameObject* cells = UiKit::Stretched("Cells", root.GetTransform());
-    ShopCellGrid* grid = cells->AddComponent<ShopCellGrid>();
-    grid->columns = 3;
-    grid->cellSize = {kCell, kCell};
-    grid->spacing = {kCellGap, kCellGap};
+    for (GameObject* go : {slots, cells}) {
+        ShopCellGrid* grid = go->AddComponent<ShopCellGrid>();
+        grid->columns = 3;
+        grid->minRows = 3;
+        grid->cellSize = {kCell, kCell};
+        grid->spacing = {kCellGap, kCellGap};
+    }
     ShopScreenPage* page = root.AddComponent<ShopScreenPage>();
     page->cellTemplate = "ShopCell";
     page->cellParent = cells->GetTransform();
@@ -277,8 +293,8 @@ UIAnimatedButtonWrapper* RouletteButton(const std::string& name, Transform* pare
     GameObject* spin = UiKit::Node("Spin", face, {0, 0}, {0.5f, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     UiKit::RectOf(spin)->Stretch(34, 4, 0, 4);
     UiKit::Label(spin, active ? "SPIN" : "SPIN", 46, active ? p.text : p.textMuted, Draw2DAlign::MiddleLeft);
-    GameObject* price = UiKit::Node("Price", face, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-26, 0}, {190, 70});
-    Deco(price, Color(0, 0, 0, 0.22f), 35);
+    GameObject* price = UiKit::Node("Price", face, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-24, -6}, {190, 62});
+    Deco(price, Color(0, 0, 0, 0.22f), 31);
     UiKit::CoinIcon("Coin", price->GetTransform(), {-60, 0}, 50);
     GameObject* cost = UiKit::Stretched("Cost", price->GetTransform(), 64, 2, 14, 2);
     Text* label = UiKit::Label(cost, "0", 38, active ? p.text : p.textMuted, Draw2DAlign::MiddleCenter);
@@ -330,9 +346,9 @@ void BuildTab(GameObject& root) {
     };
     const Caption captions[] = {
         {ButtonsGroupType::Progression, "Progression", "Spin to win a random skin!"},
-        {ButtonsGroupType::CoinsAndCoinsForAds, "CoinsAndCoinsForAds", "Spin for one of these skins"},
-        {ButtonsGroupType::Coins, "Coins", "Premium skins"},
-        {ButtonsGroupType::Gems, "Gems", "Gem packs"},
+        {ButtonsGroupType::CoinsAndCoinsForAds, "CoinsAndCoinsForAds", "Spin for a random prize!"},
+        {ButtonsGroupType::Coins, "Coins", "Premium picks"},
+        {ButtonsGroupType::Gems, "Gems", "Sparkling gem packs"},
     };
     for (const Caption& c : captions) {
         GameObject* group = UiKit::Stretched(c.name, buttons->GetTransform());

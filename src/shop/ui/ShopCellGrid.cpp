@@ -25,7 +25,7 @@ void ShopCellGrid::Apply() {
     int count = ActiveChildren(t);
     laidOut_ = count;
     int cols = std::max(1, columns);
-    int rows = (count + cols - 1) / cols;
+    int rows = std::max(minRows, (count + cols - 1) / cols);
     // The grid is centred on the object; every cell is anchored at its centre.
     float width = cols * cellSize.x + (cols - 1) * spacing.x;
     float height = rows * cellSize.y + std::max(0, rows - 1) * spacing.y;

@@ -10,6 +10,7 @@ public:
     int columns = 3;
     Vector2 cellSize{170, 170};
     Vector2 spacing{16, 16};
+    int minRows = 0;  // the grid is at least this many rows high (cells fill it from the top)
 
     void Start() override { Apply(); }
     void LateUpdate() override;

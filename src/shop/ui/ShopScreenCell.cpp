@@ -27,11 +27,12 @@ void ShopScreenCell::Initialize(ShopItemBase* shopItem, ShopScreenTab* tab) {
     if (showAnimation) showAnimation->SetBeginState();
     if (rouletteSelectAnimation) rouletteSelectAnimation->SetBeginState();
     shownIcon = shopItem ? shopItem->OpenIcon() : std::string();
-    if (openIconImage) {
+    for (GameObject* image : {openIconImage, closeIconImage}) {
+        if (!image) continue;
         // A cell initialised again draws its new icon alone.
-        Transform* holder = openIconImage->GetTransform();
+        Transform* holder = image->GetTransform();
         for (int i = holder->ChildCount() - 1; i >= 0; --i) Destroy(holder->GetChild(i)->GetGameObject());
-        if (shopItem && Painter()) Painter()(openIconImage, *shopItem);
+        if (shopItem && Painter()) Painter()(image, *shopItem, image == openIconImage);
     }
     Tab = tab;
 }

@@ -24,6 +24,7 @@ public:
     GameObject* iconImageEnable = nullptr;             // open look
     GameObject* iconImageDisable = nullptr;            // locked look
     GameObject* openIconImage = nullptr;               // holds the picture of the item's open icon
+    GameObject* closeIconImage = nullptr;              // optional: the picture of its locked icon
     MTweenAnimation* skinOpenAnimation = nullptr;      // optional
     ParticleSystem* skinOpenEffect = nullptr;          // optional
     MTweenAnimation* rouletteSelectAnimation = nullptr;  // the roulette highlight
@@ -32,9 +33,9 @@ public:
     ShopScreenTab* Tab = nullptr;
     std::string shownIcon;  // the open icon shown by the cell's image
 
-    // Draws an item's open icon into a cell's icon holder (the content installs one; unset:
-    // the icon's name is only remembered).
-    using IconPainter = std::function<void(GameObject* holder, const ShopItemBase& item)>;
+    // Draws an icon of an item (its open icon, or its locked one when `open` is false) into a
+    // holder of the cell (the content installs one; unset: the icon's name is only remembered).
+    using IconPainter = std::function<void(GameObject* holder, const ShopItemBase& item, bool open)>;
     static IconPainter& Painter();
 
     void Awake() override;

@@ -307,7 +307,11 @@ void ShopScreenTab::ShowPage(ShopItemBase* shopItem) {
                 DisposeAndReset(showPageStep_);
                 showPageStep_ = Observable::NextFrame(
                     [this, groupRef, pageRef] {
-                        if (ShopScreenGroup* g = groupRef.Get(); g && g->Info) ShowButtonsGroup(g->Info->buttonsGroupType);
+                        if (ShopScreenGroup* g = groupRef.Get(); g && g->Info) {
+                            // A tab of one page gets no page notifications: name its group here.
+                            if (groupNameLabel) groupNameLabel->SetText(g->Info->groupKey);
+                            ShowButtonsGroup(g->Info->buttonsGroupType);
+                        }
                         if (ShopScreenPage* p = pageRef.Get()) p->SetIsInteractable(true);
                     },
                     this);
