@@ -41,6 +41,7 @@ int Wall() { return Named("Wall", 11); }
 int Pickup() { return Named("Pickup", 12); }
 int Zone() { return Named("Zone", 13); }
 int Arena() { return Named("Arena", 14); }
+int Floor() { return Named("Floor", 16); }
 uint32_t TrajectoryMask() { return (1u << Wall()) | (1u << Block()) | (1u << Turtle()); }
 }  // namespace GameplayLayers
 
@@ -222,6 +223,24 @@ void BuildBlock(GameObject& root, CubeType type) {
         AddLabel(root, "Health", "0", looks->blockLabelSize / look.size, looks->labelColor, Vector3(0, 0.51f, 0)));
 }
 
+// `mesh` scaled by `scale` (normals kept perpendicular to the surface), cached for the last
+// mesh and scale asked for: every turtle of a level shares one.
+MeshPtr TurtleRestPoseMesh(const MeshPtr& mesh, const Vector3& scale) {
+    static MeshPtr source, cached;
+    static Vector3 cachedScale(0);
+    if (!mesh) return mesh;
+    if (cached && source == mesh && cachedScale == scale) return cached;
+    auto baked = std::make_shared<Mesh>(*mesh);
+    for (Vector3& v : baked->vertices) v *= scale;
+    const Vector3 inverse(scale.x != 0 ? 1 / scale.x : 0, scale.y != 0 ? 1 / scale.y : 0, scale.z != 0 ? 1 / scale.z : 0);
+    for (Vector3& n : baked->normals) n = Vec::Normalized(n * inverse);
+    baked->RecalculateBounds();
+    source = mesh;
+    cached = baked;
+    cachedScale = scale;
+    return cached;
+}
+
 void BuildTurtle(GameObject& root) {
     GameplayLooks* looks = GameplayLooks::Instance();
     float size = looks->turtleSize;
@@ -240,8 +259,13 @@ void BuildTurtle(GameObject& root) {
     skin->sharedMesh = UnitSphereMesh();
     skin->SetSharedMaterial(MakeColorMaterial(looks->turtleColor, "Turtle"));
     turtle->meshRenderer = Ref<Renderer>(skin);
+    // The fragments take the turtle's own placement and land beside it under the level, so they
+    // outlive the turtle (which goes as soon as it dies). What they cut is the body's rest pose
+    // in the turtle's space: the shared mesh with the body's rest scale applied, whatever pose
+    // the walk or hit animation holds at that moment.
     auto* slicer = body->AddComponent<SkinMeshDestroy>();
-    slicer->originalMesh = skin->sharedMesh;
+    slicer->parent = Ref<Transform>(root.GetTransform());
+    slicer->originalMesh = TurtleRestPoseMesh(skin->sharedMesh, body->GetTransform()->LocalScale());
     slicer->material = skin->GetMaterial();
     turtle->skinMeshDestroy = Ref<SkinMeshDestroy>(slicer);
 

@@ -26,6 +26,8 @@ int Wall();
 int Pickup();
 int Zone();
 int Arena();
+// The level's floor: only fragments ("Fx") meet it.
+int Floor();
 // What the trajectory preview and the bot's aim can hit: walls, blocks and turtles.
 uint32_t TrajectoryMask();
 }  // namespace GameplayLayers

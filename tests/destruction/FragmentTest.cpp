@@ -162,6 +162,41 @@ TEST_F(FragmentTest, OnePushForOneStepSendsEachFragmentAwayFromTheMiddle) {
     }
 }
 
+TEST_F(FragmentTest, AfterThePushStepAFragmentMovesAtThePushPlusOneStepOfGravity) {
+    // Force x step / mass per unit of offset, and gravity's pull over that same step: nothing
+    // else (no drag, no contact between the pieces) changes the speed.
+    for (float gravity : {0.0f, -9.81f}) {
+        SCOPED_TRACE(gravity);
+        Physics::SetGravity(Vector3(0, gravity, 0));
+        MeshDestroy* slicer = MakeBlock(Vector3(0, 3, 5), 1);
+        slicer->explodeForce = 200;
+        slicer->DestroyMesh(2);
+        const auto fragments = Fragments();
+        ASSERT_GE(fragments.size(), 2u);
+        const float step = Time::FixedDeltaTime();
+        physics.Simulate(step);
+        for (size_t i = 0; i < fragments.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Vector3 offset = fragments[i]->GetComponent<MeshFilter>()->mesh->GetBounds().center;
+            const Vector3 expected = offset * 200.0f * step + Vector3(0, gravity * step, 0);
+            const Vector3 speed = fragments[i]->GetComponent<Rigidbody>()->Velocity();
+            EXPECT_LT(Vec::Magnitude(speed - expected), 1e-3f * Vec::Magnitude(expected) + 1e-5f)
+                << speed.x << " " << speed.y << " " << speed.z << " vs " << expected.x << " " << expected.y << " "
+                << expected.z;
+        }
+        physics.Simulate(step);  // pushed for one step only
+        for (GameObject* f : fragments) {
+            const Vector3 offset = f->GetComponent<MeshFilter>()->mesh->GetBounds().center;
+            const Vector3 expected = offset * 200.0f * step + Vector3(0, 2 * gravity * step, 0);
+            EXPECT_LT(Vec::Magnitude(f->GetComponent<Rigidbody>()->Velocity() - expected),
+                      1e-3f * Vec::Magnitude(expected) + 1e-5f);
+        }
+        Destroy(Container());
+        Destroy(block);
+        engine.Step();
+    }
+}
+
 TEST_F(FragmentTest, ExplodeForceFallsBackToTheSettingsAndKeepsItsOwn) {
     MeshDestroy* slicer = MakeBlock(Vector3(0), 1);
     EXPECT_FLOAT_EQ(slicer->ExplodeForce(), GameSettings::Instance()->ExplodeForce());

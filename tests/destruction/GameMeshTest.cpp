@@ -6,6 +6,8 @@
 #include "content/GameplayLooks.h"
 #include "content/GameplayMeshes.h"
 #include "content/GameplayTemplates.h"
+#include "content/LevelData.h"
+#include "content/LevelTemplates.h"
 #include "core/GameSettings.h"
 #include "destruction/MeshDestroy.h"
 #include "destruction/PartMesh.h"
@@ -16,10 +18,14 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Trace.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
 #include "SliceTestSupport.h"
 
 namespace {
@@ -97,25 +103,78 @@ TEST_F(GameMeshTest, ADestroyedBlockLeavesHalfSizeFragmentsBesideIt) {
     EXPECT_NE(FindContainer(level->GetTransform()), nullptr) << "the fragments outlive the block";
 }
 
-TEST_F(GameMeshTest, ATurtleIsCutFromItsRestPoseAtFullSize) {
-    GameObject* turtle = Instantiate(kTurtleTemplate, level->GetTransform(), Vector3(0, 0.3f, 6), Quat::Identity);
+TEST_F(GameMeshTest, ATurtleIsCutFromItsRestPoseAtFullSizeAndItsFragmentsOutliveIt) {
+    GameObject* turtle = Instantiate(kTurtleTemplate, level->GetTransform(), Vector3(0, 0.3f, 6), Quat::Euler(0, 40, 0));
     ASSERT_NE(turtle, nullptr);
     auto* skin = turtle->GetComponentInChildren<SkinnedMeshRenderer>();
     auto* slicer = turtle->GetComponentInChildren<SkinMeshDestroy>();
     ASSERT_TRUE(skin && slicer);
-    EXPECT_EQ(slicer->GetMesh(), skin->sharedMesh);
+    Transform* body = skin->GetTransform();
+    EXPECT_EQ(slicer->Parent(), turtle->GetTransform());
     EXPECT_EQ(slicer->GetMaterial(), slicer->material);
+    const MaterialPtr material = slicer->material;
+    // The rest pose: the body's mesh as it stands in the turtle before any animation.
+    const Vector3 restScale = body->LocalScale();
+    const double restVolume =
+        slicetest::Volume(slicetest::TrianglesOf(*skin->sharedMesh)) * restScale.x * restScale.y * restScale.z;
     engine.Step();
+    // Caught in the middle of a squash: the fragments still show the rest pose.
+    body->SetLocalScale(Vector3(restScale.x, restScale.y * 0.6f, restScale.z));
+    body->SetLocalPosition(Vector3(0, 0.1f, 0));
     turtle->GetComponent<TurtleEnemy>()->Hit(1000);
-    Transform* placement = slicer->Parent();
-    GameObject* container = FindContainer(placement->Parent());
-    ASSERT_NE(container, nullptr);
+    Destroy(turtle);
+    engine.RunFrames(3);
+
+    GameObject* container = FindContainer(level->GetTransform());
+    ASSERT_NE(container, nullptr) << "the fragments go with the turtle";
+    ASSERT_GE(container->GetTransform()->ChildCount(), 2);
     double volume = 0;
     for (Transform* fragment : container->GetTransform()->Children()) {
-        EXPECT_TRUE(Vec::Approximately(fragment->LocalScale(), placement->LocalScale(), 1e-5f));
+        EXPECT_TRUE(Vec::Approximately(fragment->LocalScale(), Vector3(1), 1e-5f));
         auto* filter = fragment->GetGameObject()->GetComponent<MeshFilter>();
         volume += slicetest::Volume(slicetest::TrianglesOf(*filter->mesh));
-        EXPECT_EQ(fragment->GetGameObject()->GetComponent<MeshRenderer>()->SharedMaterial(), slicer->material);
+        EXPECT_EQ(fragment->GetGameObject()->GetComponent<MeshRenderer>()->SharedMaterial(), material);
     }
-    EXPECT_NEAR(volume, slicetest::Volume(slicetest::TrianglesOf(*skin->sharedMesh)), 1e-4);
+    EXPECT_NEAR(volume, restVolume, restVolume * 1e-4);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(GameMeshTest, FragmentsOfAShippedLevelComeToRestOnItsFloor) {
+    auto settings = std::make_unique<GameSettings>();
+    settings->meshDisappearenceDelay = 30;
+    settings->explodeForce = 200;  // a gentle push: every piece lands inside the walls
+    GameSettings::SetInstanceForTests(std::move(settings));
+    LevelData data;
+    ASSERT_TRUE(LoadContentLevel("01.json", data));
+    GameObject* root = Instantiate(TemplateRef(RegisterLevelTemplate(data)), level->GetTransform());
+    ASSERT_NE(root, nullptr);
+    engine.Step();
+    CubeObject* cube = root->GetComponentInChildren<CubeObject>();
+    ASSERT_NE(cube, nullptr);
+    const Vector3 at = cube->GetTransform()->Position();
+    cube->Hit(cube->health);
+    GameObject* container = FindContainer(cube->GetTransform()->Parent());
+    ASSERT_NE(container, nullptr);
+    std::vector<Ref<GameObject>> fragments;
+    for (Transform* f : container->GetTransform()->Children()) fragments.emplace_back(f->GetGameObject());
+    engine.RunSeconds(4);
+
+    // The floor's top: where the smallest block standing at the cannon's height meets the ground.
+    const float floorTop = data.cannonSpawn.y - GameplayLooks::Instance()->Block(CubeType::Small).size * 0.5f;
+    ASSERT_GE(fragments.size(), 2u);
+    for (const Ref<GameObject>& f : fragments) {
+        ASSERT_TRUE(f);
+        float lowest = 1e9f;
+        for (const Vector3& v : f->GetComponent<MeshFilter>()->mesh->vertices)
+            lowest = std::min(lowest, f->GetTransform()->TransformPoint(v).y);
+        EXPECT_NEAR(lowest, floorTop, 0.03f) << "fell from " << at.x << "," << at.y << "," << at.z << " to " << f->GetTransform()->Position().x << "," << f->GetTransform()->Position().y << "," << f->GetTransform()->Position().z;
+        EXPECT_LT(Vec::Magnitude(f->GetComponent<Rigidbody>()->Velocity()), 0.2f);
+    }
+    // Only fragments meet the floor.
+    const int floor = Layers::NameToLayer("Floor");
+    ASSERT_GE(floor, 0);
+    for (const char* other : {"Default", "Ball", "Block", "Turtle", "Wall", "Pickup", "Zone", "Arena", "Floor"})
+        EXPECT_TRUE(Physics::GetIgnoreLayerCollision(floor, Layers::NameToLayer(other))) << other;
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(floor, Layers::NameToLayer("Fx")));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
