@@ -40,6 +40,7 @@
 #include "shop/ui/ShopScreenPage.h"
 #include "shop/ui/ShopScreenTab.h"
 #include "shop/ui/ShopScreenTabButton.h"
+#include "tween/MTweenAnimation.h"
 #include "ui/FadeTransition.h"
 #include "ui/UIAnimatedButtonWrapper.h"
 #include "ui/UiManager.h"
@@ -199,6 +200,9 @@ TEST_F(ShopFlow, TheShopButtonOpensTheCatalogueAndTheBackButtonClosesIt) {
     EXPECT_TRUE(skins->paginationToggles[1]->GetComponent<Toggle>()->IsOn());
     EXPECT_FALSE(skins->paginationToggles[0]->GetComponent<Toggle>()->IsOn());
     EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "300");
+    // The page's own button group (a plain coin price) replaces the roulette group's.
+    for (const ShopScreenTab::ButtonGroupInfo& info : skins->buttonGroupInfos)
+        EXPECT_EQ(info.groupRoot->ActiveSelf(), info.groupType == ButtonsGroupType::CoinsAndCoinsForAds);
 
     EXPECT_EQ(Click(shop->backButton->GetGameObject()), "clicked");
     ASSERT_TRUE(Run([&] { return Shop() == nullptr && UiManager::Instance()->IsInputEnabled(); }, 3));
@@ -227,6 +231,9 @@ TEST_F(ShopFlow, RouletteWinsALockedSkinWhichTheLevelFiresWithAndTheNextCostsMor
     EXPECT_TRUE(won->ShopItem->IsOpen());
     EXPECT_FALSE(steps[steps.size() - 2]->ShopItem->IsOpen());
     EXPECT_TRUE(won->isSelected);
+    EXPECT_EQ(won->skinOpenAnimation->CurrentState(), MTweenState::EndState);  // its "NEW" mark
+    EXPECT_TRUE(won->iconImageEnable->ActiveSelf());
+    EXPECT_FALSE(won->iconImageDisable->ActiveSelf());
     EXPECT_FALSE(CellOf("1001")->isSelected);
     EXPECT_EQ(Stats()->CoinsCount().Value(), coins - 10);
     EXPECT_EQ(Equipped(), won->ShopItem->contentKey);

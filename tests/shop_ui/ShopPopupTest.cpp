@@ -28,6 +28,7 @@
 #include "shop/ui/ShopScreenPage.h"
 #include "shop/ui/ShopScreenTab.h"
 #include "shop/ui/ShopScreenTabButton.h"
+#include "tween/MTweenAnimation.h"
 #include "ui/UIAnimatedButtonWrapper.h"
 #include "ui/UiControlCallbacksInfo.h"
 
@@ -67,6 +68,7 @@ protected:
             b->label = GameObject::Create("Label", root.GetTransform())->AddComponent<Text>();
             b->label->SetText("template");
             b->activeRoot = GameObject::Create("Active", root.GetTransform());
+            b->badgeShowAnimation = root.AddComponent<MTweenAnimation>();
             b->buttonInfos = {{ItemType::PlayerSkin, "Skins"}};
         });
         Templates::Register("PopupRoot", [](GameObject& root) {
@@ -370,6 +372,18 @@ TEST_F(ShopRoulette, ClosingTheShopMidRouletteLeavesInputWorking) {
     engine.RunSeconds(3);
     EXPECT_TRUE(ui->IsInputEnabled());
     EXPECT_EQ(ui->InputSenderCount(), 0);
+}
+
+TEST_F(ShopRoulette, TheTabBadgeShowsWhileSomethingIsAffordableAndGoesAfterTheLastPurchase) {
+    stats->CoinsCount() = 150;
+    ShopPopup* popup = OpenWith(1, Coins(100));
+    MTweenAnimation* badge = popup->tabButtons[0]->badgeShowAnimation;
+    engine.RunFrames(2);
+    EXPECT_EQ(badge->CurrentState(), MTweenState::EndState);
+    popup->tabs[0]->activeRouletteButton->OnClick()->Invoke();  // the only locked skin is bought
+    ASSERT_TRUE(skins[1]->IsOpen());
+    engine.RunFrames(2);
+    EXPECT_EQ(badge->CurrentState(), MTweenState::BeginState);
 }
 
 }  // namespace
