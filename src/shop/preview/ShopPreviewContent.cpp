@@ -13,6 +13,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "shop/preview/CannonPictures.h"
+#include "shop/preview/PreviewModelLook.h"
 #include "shop/preview/PreviewTurntable.h"
 #include "shop/preview/ShopScreenScene.h"
 #include "shop/preview/UIShopPreview.h"
@@ -89,13 +90,12 @@ void BuildSkinPreviewScene(GameObject& root) {
     scene->itemType = ItemType::PlayerSkin;
     Transform* t = root.GetTransform();
 
-    // Looking slightly down at the model from the front: the cannon's barrel (its -x) points
-    // to the camera's left as the pedestal turns.
+    // Looking slightly down at the model from the front.
     GameObject* camObject = GameObject::Create("Camera", t);
-    camObject->GetTransform()->SetLocalPosition(Vector3(0, 2.0f, -5.2f));
-    camObject->GetTransform()->SetLocalRotation(Quat::Euler(17, 0, 0));
+    camObject->GetTransform()->SetLocalPosition(Vector3(0, 1.05f, -4.3f));
+    camObject->GetTransform()->SetLocalRotation(Quat::Euler(14, 0, 0));
     Camera* camera = camObject->AddComponent<Camera>();
-    camera->fieldOfView = 32;
+    camera->fieldOfView = 28;
     camera->nearClipPlane = 0.5f;
     camera->farClipPlane = 30;  // sees the stage only, never the level far away
     camera->backgroundColor = Color(0, 0, 0, 0);
@@ -103,27 +103,29 @@ void BuildSkinPreviewScene(GameObject& root) {
     camera->depth = -5;
     scene->camera = Ref<Camera>(camera);
 
-    // The light rig: a key light's halo behind the model, a pool of light on the pedestal.
+    // The light rig: a cool key light's halo behind the model, a warm one above it.
     GameObject* lights = GameObject::Create("Lights", t);
-    Spot(lights->GetTransform(), "KeyHalo", Color(0.55f, 0.75f, 1.0f, 0.55f), Vector3(0, 0.9f, 2.2f), 4.6f, false);
-    Spot(lights->GetTransform(), "WarmHalo", Color(1.0f, 0.8f, 0.45f, 0.25f), Vector3(0.9f, 1.6f, 2.0f), 2.4f, false);
+    Spot(lights->GetTransform(), "KeyHalo", Color(0.45f, 0.65f, 1.0f, 0.5f), Vector3(0, 0.3f, 2.0f), 3.4f, false);
+    Spot(lights->GetTransform(), "WarmHalo", Color(1.0f, 0.82f, 0.5f, 0.2f), Vector3(0.8f, 1.0f, 1.8f), 1.8f, false);
 
     GameObject* table = GameObject::Create("Turntable", t);
     table->GetTransform()->SetLocalPosition(Vector3(0, -0.45f, 0));
     table->AddComponent<PreviewTurntable>();
-    Part(table->GetTransform(), "Pedestal", VisualMeshes::Disc(), Lit(Color(0.22f, 0.27f, 0.38f, 1), "PreviewPedestal", 0.6f),
-         Vector3(0, -0.2f, 0), Vector3(2.6f, 0.4f, 2.6f));
+    Part(table->GetTransform(), "Pedestal", VisualMeshes::Disc(), Lit(Color(0.24f, 0.29f, 0.40f, 1), "PreviewPedestal", 0.5f),
+         Vector3(0, -0.11f, 0), Vector3(2.1f, 0.22f, 2.1f));
     Part(table->GetTransform(), "Rim", VisualMeshes::Ring(),
-         Lit(Color(0.35f, 0.6f, 1.0f, 1), "PreviewRim", 1.5f, Color(0.12f, 0.3f, 0.6f, 1)), Vector3(0, 0.0f, 0),
-         Vector3(2.7f, 0.8f, 2.7f));
-    Spot(table->GetTransform(), "LightPool", Color(1.0f, 1.0f, 0.95f, 0.35f), Vector3(0, 0.02f, 0), 2.3f, true);
-    Spot(table->GetTransform(), "Shadow", Color(0.0f, 0.0f, 0.05f, 0.45f), Vector3(0, 0.03f, 0), 1.7f, true);
+         Lit(Color(0.2f, 0.32f, 0.55f, 1), "PreviewRim", 0.8f), Vector3(0, -0.02f, 0),
+         Vector3(2.12f, 0.26f, 2.12f));
+    Spot(table->GetTransform(), "LightPool", Color(1.0f, 1.0f, 0.92f, 0.22f), Vector3(0, 0.015f, 0), 1.9f, true);
+    Spot(table->GetTransform(), "Shadow", Color(0.0f, 0.0f, 0.05f, 0.5f), Vector3(0, 0.02f, 0), 1.5f, true);
 
     GameObject* place = GameObject::Create("Object", table->GetTransform());
-    place->GetTransform()->SetLocalPosition(Vector3(0, 0.45f, 0));
+    place->GetTransform()->SetLocalPosition(Vector3(0, 0.32f, 0));
     place->GetTransform()->SetLocalRotation(Quat::Euler(0, 30, 0));
     scene->objectTransform = Ref<Transform>(place->GetTransform());
     scene->objectTemplate = TemplateRef("Cannon");
+    // A level's cannon carries its ball count; on the stage it is only the skin.
+    scene->onPenPlaced.AddPersistentListener(&DressPreviewModel);
 
     scene->openPenEffect = Ref<ParticleSystem>(Sparks(t));
 }

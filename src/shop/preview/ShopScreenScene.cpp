@@ -13,6 +13,7 @@ void ShopScreenScene::SetPen(const TemplateRef& itemTemplate, bool isNewObject) 
     if (!at) at = GetTransform();
     GameObject* model = Instantiate(itemTemplate, at, at->Position(), at->Rotation());
     currentObject = Ref<GameObject>(model);
+    if (model) onPenPlaced.Invoke(model);
     if (Trace::Enabled()) TraceEvent("shop_preview_model").Field("template", itemTemplate.name).Field("placed", model != nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/reactive/Disposable.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
+#include "platform/ui/UiEvent.h"
 
 class Camera;
 class ParticleSystem;
@@ -21,6 +22,8 @@ public:
     CompositeDisposable penDisposable;
     Ref<GameObject> currentObject;
     TemplateRef objectTemplate;  // the model CreateButton places (a debug operation)
+    // Raised with each model placed: the stage's own dressing (authored wiring) hooks in here.
+    UiEvent<GameObject*> onPenPlaced;
 
     ::ItemType ItemType() const { return itemType; }
     Camera* CurrentCamera() const { return camera.Get(); }
