@@ -28,7 +28,9 @@
 #include "shop/ui/ShopScreenPage.h"
 #include "shop/ui/ShopScreenTab.h"
 #include "shop/ui/ShopScreenTabButton.h"
+#include "platform/ui/RectTransform.h"
 #include "tween/MTweenAnimation.h"
+#include "tween/MTweenTransforms.h"
 #include "ui/UIAnimatedButtonWrapper.h"
 #include "ui/UiControlCallbacksInfo.h"
 
@@ -384,6 +386,73 @@ TEST_F(ShopRoulette, TheTabBadgeShowsWhileSomethingIsAffordableAndGoesAfterTheLa
     ASSERT_TRUE(skins[1]->IsOpen());
     engine.RunFrames(2);
     EXPECT_EQ(badge->CurrentState(), MTweenState::BeginState);
+}
+
+// Roulette buttons and page arrows come and go through their show animation, whatever state
+// they are in when asked: a request that is already met finishes at once, the latest wins.
+TEST(ShopWrapperTest, ShowAndHideFinishFromEveryState) {
+    enum class Start { Hidden, Shown, ShownButSwitchedOff };
+    struct Case {
+        const char* name;
+        Start start;
+        bool show;
+        bool doneAtOnce;
+    };
+    const Case cases[] = {
+        {"show a hidden button", Start::Hidden, true, false},
+        {"show a shown button", Start::Shown, true, true},
+        {"hide a hidden button", Start::Hidden, false, true},
+        {"hide a shown button", Start::Shown, false, false},
+        {"show a button switched off while shown", Start::ShownButSwitchedOff, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        GameObject* go = GameObject::Create("Button");
+        go->AddComponent<RectTransform>();
+        UIAnimatedButtonWrapper* w = go->AddComponent<UIAnimatedButtonWrapper>();
+        w->button = Ref<Button>(go->AddComponent<Button>());
+        MTweenUIScale* scale = go->AddComponent<MTweenUIScale>();
+        scale->target = Ref<RectTransform>(go->GetComponent<RectTransform>());
+        scale->startScale = Vector3(0, 0, 1);
+        scale->endScale = Vector3(1, 1, 1);
+        scale->duration = 0.2f;
+        MTweenAnimation* tween = go->AddComponent<MTweenAnimation>();
+        tween->AddTween(scale);
+        tween->UpdateDuration();
+        w->showTween = Ref<MTweenAnimation>(tween);
+        if (c.start == Start::Hidden) ShopScreenTab::HideWrapper(w, true);
+        else ShopScreenTab::ShowWrapper(w, true);
+        if (c.start == Start::ShownButSwitchedOff) go->SetActive(false);
+        int done = 0;
+        if (c.show) ShopScreenTab::ShowWrapper(w, false, [&] { ++done; });
+        else ShopScreenTab::HideWrapper(w, false, [&] { ++done; });
+        EXPECT_EQ(done, c.doneAtOnce ? 1 : 0);
+        engine.RunSeconds(0.5);
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(go->ActiveSelf(), c.show);
+        EXPECT_EQ(tween->CurrentState(), c.show ? MTweenState::EndState : MTweenState::BeginState);
+        EXPECT_FLOAT_EQ(go->GetTransform()->LocalScale().x, c.show ? 1.0f : 0.0f);
+    }
+    // A hide asked for mid-show wins: the show's callback never runs.
+    Engine engine;
+    GameObject* go = GameObject::Create("Button");
+    UIAnimatedButtonWrapper* w = go->AddComponent<UIAnimatedButtonWrapper>();
+    MTweenAnimation* tween = go->AddComponent<MTweenAnimation>();
+    MTweenUIScale* scale = go->AddComponent<MTweenUIScale>();
+    scale->duration = 0.3f;
+    tween->AddTween(scale);
+    tween->UpdateDuration();
+    w->showTween = Ref<MTweenAnimation>(tween);
+    ShopScreenTab::HideWrapper(w, true);
+    int shown = 0, hidden = 0;
+    ShopScreenTab::ShowWrapper(w, false, [&] { ++shown; });
+    engine.RunSeconds(0.1);
+    ShopScreenTab::HideWrapper(w, false, [&] { ++hidden; });
+    engine.RunSeconds(1);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_FALSE(go->ActiveSelf());
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ void ShopScreenTab::ShowWrapper(UIAnimatedButtonWrapper* wrapper, bool immediate
         if (done) done();
         return;
     }
+    // Switched off elsewhere while shown: grow it from nothing again.
+    if (tween->CurrentState() == MTweenState::EndState) tween->SetBeginState();
     wrapper->Show(false, std::move(done));
 }
 
