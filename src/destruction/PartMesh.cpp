@@ -29,7 +29,13 @@ void DistinctPoints(const std::vector<Vector3>& vertices, std::vector<Vector3>& 
     for (const Vector3& v : vertices) {
         uint32_t bits[3];
         std::memcpy(bits, &v, sizeof(bits));
-        size_t slot = ((bits[0] * 73856093u) ^ (bits[1] * 19349663u) ^ (bits[2] * 83492791u)) & (capacity - 1);
+        // Mixed down to the low bits the slot takes: simple coordinates (0.5, -0.25) have all
+        // their low bits clear.
+        uint32_t h = (bits[0] * 0x9E3779B1u) ^ (bits[1] * 0x85EBCA77u) ^ (bits[2] * 0xC2B2AE3Du);
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        size_t slot = h & (capacity - 1);
         for (;;) {
             const int32_t entry = table[slot];
             if (entry < 0) {
@@ -49,35 +55,31 @@ void DistinctPoints(const std::vector<Vector3>& vertices, std::vector<Vector3>& 
 constexpr size_t MaxHullPoints = 32;
 
 // The extreme points of `points` along the 26 directions to the faces, edges and corners of a
-// cube (each found once), into `out`.
+// cube (each point taken once), into `out`. The directions need no normalising to find the
+// farthest point along them, so each is a plain sum of coordinates.
 void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out) {
-    static const Vector3* directions = [] {
-        static Vector3 list[26];
-        int n = 0;
-        for (int x = -1; x <= 1; ++x)
-            for (int y = -1; y <= 1; ++y)
-                for (int z = -1; z <= 1; ++z)
-                    if (x || y || z) list[n++] = glm::normalize(Vector3(float(x), float(y), float(z)));
-        return list;
-    }();
-    int best[26];
-    float top[26];
-    for (int d = 0; d < 26; ++d) {
-        best[d] = 0;
-        top[d] = glm::dot(points[0], directions[d]);
+    constexpr int Sums = 13;
+    auto along = [](const Vector3& p, float* s) {
+        s[0] = p.x, s[1] = p.y, s[2] = p.z;
+        s[3] = p.x + p.y, s[4] = p.x - p.y, s[5] = p.y + p.z, s[6] = p.y - p.z, s[7] = p.x + p.z, s[8] = p.x - p.z;
+        s[9] = p.x + p.y + p.z, s[10] = p.x + p.y - p.z, s[11] = p.x - p.y + p.z, s[12] = p.x - p.y - p.z;
+    };
+    float top[Sums], bottom[Sums], s[Sums];
+    int best[2 * Sums];
+    along(points[0], top);
+    for (int d = 0; d < Sums; ++d) {
+        bottom[d] = top[d];
+        best[d] = best[Sums + d] = 0;
     }
     for (size_t i = 1; i < points.size(); ++i) {
-        const Vector3 p = points[i];
-        for (int d = 0; d < 26; ++d) {
-            const float along = p.x * directions[d].x + p.y * directions[d].y + p.z * directions[d].z;
-            if (along > top[d]) {
-                top[d] = along;
-                best[d] = int(i);
-            }
+        along(points[i], s);
+        for (int d = 0; d < Sums; ++d) {
+            if (s[d] > top[d]) top[d] = s[d], best[d] = int(i);
+            if (s[d] < bottom[d]) bottom[d] = s[d], best[Sums + d] = int(i);
         }
     }
     out.clear();
-    for (int d = 0; d < 26; ++d) {
+    for (int d = 0; d < 2 * Sums; ++d) {
         bool seen = false;
         for (int e = 0; e < d && !seen; ++e) seen = best[e] == best[d];
         if (!seen) out.push_back(points[size_t(best[d])]);
