@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "platform/render/Draw2D.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderModule.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/render/gl/GlWindow.h"
 #include "platform/scene/Camera.h"
@@ -112,6 +114,12 @@ struct LevelScene {
     ~LevelScene() { Draw2D::RemoveSource(&hud); }
 };
 
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 void BM_LevelFrame(benchmark::State& state) {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
@@ -120,18 +128,23 @@ void BM_LevelFrame(benchmark::State& state) {
         state.SkipWithError("no offscreen GL context or no level");
         return;
     }
+    RenderSettings::Current().msaaSamples = static_cast<int>(state.range(0));
     scene.engine.RunFrames(30);
     glFinish();
+    // The process's CPU time over all threads (the renderer's too) stays meaningful on a busy
+    // machine, where the wall time of a many-threaded software rasteriser does not.
+    double cpuStart = ProcessCpuMs();
     for (auto _ : state) {
         scene.engine.Step();
         glFinish();
     }
+    state.counters["process_cpu_ms"] = (ProcessCpuMs() - cpuStart) / double(state.iterations());
     const FrameStats& s = scene.render->LastStats();
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["triangles"] = s.triangles;
     state.counters["instances"] = s.instances;
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_LevelFrame)->ArgName("msaa")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 std::string GameBinary() {
     char path[4096];

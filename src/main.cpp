@@ -10,6 +10,7 @@
 #include "platform/render/null/NullRenderBackend.h"
 
 int main(int argc, char** argv) {
+    MarkStartupStep("main");
     AppOptions options;
     std::string error;
     if (!ParseCommandLine(argc, argv, options, error)) {
@@ -30,8 +31,10 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
     RegisterVisuals();
+    MarkStartupStep("visuals");
     Application app(options);
     if (!app.Start()) return 1;
+    MarkStartupStep("game");
     if (!options.headless) {
         WindowedRunner window(app.GetEngine());
         if (!window.Open(options)) return 1;

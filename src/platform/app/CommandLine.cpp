@@ -49,6 +49,13 @@ const std::vector<Option>& Options() {
          [](AppOptions& o, const std::string&) { return o.version = true; }},
         {"--headless", nullptr, "run without a window (null renderer, virtual clock)",
          [](AppOptions& o, const std::string&) { return o.headless = true; }},
+        {"--msaa", "N", "multisample the picture N times (default: 4, 1 on a software renderer)",
+         [](AppOptions& o, const std::string& v) {
+             long long n;
+             if (!ToInt(v, 0, 16, n)) return false;
+             o.msaa = static_cast<int>(n);
+             return true;
+         }},
         {"--frames", "N", "stop after N frames",
          [](AppOptions& o, const std::string& v) {
              long long n;

@@ -27,6 +27,7 @@ struct AppOptions {
     std::string level;       // play this level file on its own (empty: the level sequence)
     std::string input;       // replay pointer input from this file (empty: none)
     bool untilResult = false;  // stop once the level reports its result
+    int msaa = -1;  // multisampling of the picture (-1: the render settings', 1 on a software renderer)
 };
 
 // Parses argv into `options`. On a bad option returns false with a message in `error`.

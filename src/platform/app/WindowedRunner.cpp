@@ -15,6 +15,7 @@
 #include "platform/core/Trace.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/RenderModule.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/gl/GlRenderBackend.h"
 #include "platform/render/gl/GlWindow.h"
 #include "platform/time/Time.h"
@@ -46,6 +47,19 @@ double MillisecondsSinceProcessStart() {
     double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
     double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
     return nowMs - static_cast<double>(start) * 1000.0 / ticks;
+}
+
+namespace {
+struct StartupStep {
+    const char* name;
+    double ms;
+};
+StartupStep startupSteps[16];
+int startupStepCount = 0;
+}  // namespace
+
+void MarkStartupStep(const char* step) {
+    if (startupStepCount < 16) startupSteps[startupStepCount++] = {step, MillisecondsSinceProcessStart()};
 }
 
 long ResidentKilobytes() {
@@ -83,6 +97,7 @@ bool WindowedRunner::Open(const AppOptions& options) {
                    " (without a display, set SDL_VIDEODRIVER=offscreen or run with --headless)");
         return false;
     }
+    MarkStartupStep("window");
     int w, h;
     window_->DrawableSize(w, h);
     if (w <= 0 || h <= 0) {
@@ -96,6 +111,14 @@ bool WindowedRunner::Open(const AppOptions& options) {
         return false;
     }
     render_ = std::make_unique<RenderModule>(engine_, *backend_);
+    // A CPU rasteriser pays for every sample (a 720x1280 frame takes twice as long and the
+    // multisampled target costs about 30 MB), so it draws one sample per pixel unless asked.
+    if (options.msaa >= 0) {
+        RenderSettings::Current().msaaSamples = options.msaa;
+    } else if (backend_->SoftwareRasterizer()) {
+        backend_->LimitSamples(1);
+    }
+    MarkStartupStep("renderer");
     return true;
 }
 
@@ -209,10 +232,22 @@ int WindowedRunner::Run(const AppOptions& options) {
             last = now;
             engine_.Step(Mathf::Clamp(dt, 0.0005f, 0.1f));
         }
+        if (firstFrame) MarkStartupStep("first_step");
         window_->Swap();
         if (firstFrame) {
             firstFrame = false;
-            if (Trace::Enabled()) TraceEvent("first_frame").Field("ms_since_start", MillisecondsSinceProcessStart());
+            double ms = MillisecondsSinceProcessStart();
+            if (Trace::Enabled()) {
+                std::string steps = "{";
+                for (int i = 0; i < startupStepCount; ++i) {
+                    if (i) steps += ',';
+                    AppendJsonString(steps, startupSteps[i].name);
+                    steps += ':';
+                    AppendJsonNumber(steps, startupSteps[i].ms);
+                }
+                steps += '}';
+                TraceEvent("first_frame").Field("ms_since_start", ms).RawField("steps", steps);
+            }
         }
     }
     int status = 0;

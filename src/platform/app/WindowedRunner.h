@@ -52,5 +52,8 @@ private:
 
 // Milliseconds since the process started (for the start-up figure in the trace).
 double MillisecondsSinceProcessStart();
+// Notes the end of a start-up step ("content", "window", "renderer"...): the trace's
+// first_frame event lists each step's milliseconds since the process started under "steps".
+void MarkStartupStep(const char* step);
 // The process's resident memory (VmRSS) in kilobytes, or -1.
 long ResidentKilobytes();

@@ -22,7 +22,8 @@ class GlFixture : public ::testing::Test {
 protected:
     // The render module loads content/settings/Render.json; fixed scenes start from the
     // code defaults unless `contentSettings`.
-    void Open(int width, int height, bool contentSettings = false) {
+    // `presentToWindow`: the backend also copies each picture to the (hidden) window.
+    void Open(int width, int height, bool contentSettings = false, bool presentToWindow = false) {
         Screen::SetSize(width, height);
         GlWindowConfig config;
         config.width = width;
@@ -31,7 +32,7 @@ protected:
         config.resizable = false;
         std::string error;
         if (!window.Create(config, error)) GTEST_SKIP() << "no GL ES 3.0 context here: " << error;
-        backend = std::make_unique<GlRenderBackend>(width, height, false);
+        backend = std::make_unique<GlRenderBackend>(width, height, presentToWindow);
         ASSERT_TRUE(backend->Valid());
         render = std::make_unique<RenderModule>(engine, *backend);
         if (!contentSettings) RenderSettings::Current() = RenderSettings();

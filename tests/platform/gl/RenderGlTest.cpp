@@ -1,5 +1,7 @@
 // The GL backend offscreen: the fixed reference scene, agreement with the camera's conversions,
 // offscreen targets shown by the UI, and the counters.
+#include <GLES3/gl3.h>
+
 #include <cstdlib>
 
 #include "GlFixture.h"
@@ -97,6 +99,44 @@ TEST_F(RenderGlTest, FixedSceneMatchesTheStoredPicture) {
     EXPECT_TRUE(d.sameSize);
     EXPECT_LT(d.differingFraction, 0.005) << "mean delta " << d.meanChannelDelta << ", max " << d.maxChannelDelta;
     EXPECT_LT(d.meanChannelDelta, 1.5);
+}
+
+// What reaches the window is the picture itself, with or without multisampling (and a
+// software rasteriser's cap on it).
+TEST_F(RenderGlTest, PresentCopiesThePictureToTheWindow) {
+    Open(256, 384, false, true);
+    BuildFixedScene();
+    FixedOverlay overlay;
+    Draw2D::AddSource(&overlay);
+    for (int samples : {4, 1}) {
+        SCOPED_TRACE(samples);
+        RenderSettings::Current().msaaSamples = samples;
+        engine.RunFrames(1);
+        Bitmap picture;
+        ASSERT_TRUE(render->ReadPixels(picture));
+        Bitmap shown;
+        shown.width = 256;
+        shown.height = 384;
+        shown.pixels.resize(256 * 384 * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, 256, 384, GL_RGBA, GL_UNSIGNED_BYTE, shown.pixels.data());
+        shown.FlipRows();
+        for (size_t i = 3; i < shown.pixels.size(); i += 4) shown.pixels[i] = 255;
+        ImageDifference d = CompareImages(shown, picture, 2);
+        EXPECT_TRUE(d.sameSize);
+        EXPECT_EQ(d.maxChannelDelta, 0) << "differing " << d.differingFraction;
+    }
+    backend->LimitSamples(1);
+    RenderSettings::Current().msaaSamples = 4;
+    engine.RunFrames(1);
+    Bitmap capped;
+    ASSERT_TRUE(render->ReadPixels(capped));
+    RenderSettings::Current().msaaSamples = 1;
+    engine.RunFrames(1);
+    Bitmap single;
+    ASSERT_TRUE(render->ReadPixels(single));
+    EXPECT_EQ(CompareImages(capped, single, 0).maxChannelDelta, 0);
+    Draw2D::RemoveSource(&overlay);
 }
 
 TEST_F(RenderGlTest, BackendCountsWhatTheFrameSays) {

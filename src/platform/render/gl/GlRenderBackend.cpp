@@ -151,12 +151,15 @@ Vector3 Scaled(const Color& c, float k) { return Vector3(c.r, c.g, c.b) * k; }
 
 struct GlRenderBackend::Impl {
     uint32_t contextId = nextContextId++;
-    GLuint lit = 0, fx = 0, ui = 0;
+    GLuint lit = 0, fx = 0, ui = 0, gradient = 0, present = 0, presentVao = 0;
+    GLint presentTexture = -1;
+    bool software = false;  // a CPU rasteriser (llvmpipe, softpipe, SwiftShader)
+    int maxSamples = 16;
     struct {
-        GLint viewProjection, cameraPosition, keyDirection, keyColor, keyWrap, fillDirection, fillColor, rimColor,
+        GLint viewProjection, cameraPosition, toKey, keyColor, keyWrap, toFill, fillColor, rimColor,
             rimPower, skyColor, groundColor, specular, shininess, texture;
     } litU{};
-    GLint fxViewProjection = -1, fxTexture = -1, uiScreenSize = -1, uiTexture = -1;
+    GLint fxViewProjection = -1, fxTexture = -1, uiScreenSize = -1, uiTexture = -1, gradientScreenSize = -1;
 
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
@@ -203,13 +206,21 @@ bool GlRenderBackend::Impl::Init() {
     lit = Link(GlShaders::kLitVertex, GlShaders::kLitFragment, "lit");
     fx = Link(GlShaders::kFxVertex, GlShaders::kFxFragment, "fx");
     ui = Link(GlShaders::k2DVertex, GlShaders::k2DFragment, "2d");
-    if (!lit || !fx || !ui) return false;
+    gradient = Link(GlShaders::kGradientVertex, GlShaders::kGradientFragment, "gradient");
+    present = Link(GlShaders::kPresentVertex, GlShaders::kPresentFragment, "present");
+    if (!lit || !fx || !ui || !gradient || !present) return false;
+    presentTexture = glGetUniformLocation(present, "uTexture");
+    glGenVertexArrays(1, &presentVao);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                            std::strstr(renderer, "SwiftShader"));
+    gradientScreenSize = glGetUniformLocation(gradient, "uScreenSize");
     litU.viewProjection = glGetUniformLocation(lit, "uViewProjection");
     litU.cameraPosition = glGetUniformLocation(lit, "uCameraPosition");
-    litU.keyDirection = glGetUniformLocation(lit, "uKeyDirection");
+    litU.toKey = glGetUniformLocation(lit, "uToKey");
     litU.keyColor = glGetUniformLocation(lit, "uKeyColor");
     litU.keyWrap = glGetUniformLocation(lit, "uKeyWrap");
-    litU.fillDirection = glGetUniformLocation(lit, "uFillDirection");
+    litU.toFill = glGetUniformLocation(lit, "uToFill");
     litU.fillColor = glGetUniformLocation(lit, "uFillColor");
     litU.rimColor = glGetUniformLocation(lit, "uRimColor");
     litU.rimPower = glGetUniformLocation(lit, "uRimPower");
@@ -302,11 +313,13 @@ void GlRenderBackend::Impl::Destroy() {
     screen.Destroy();
     GLuint buffers[] = {instanceVbo, fxVbo, fxIbo, uiVbo, uiIbo, gradientVbo};
     glDeleteBuffers(6, buffers);
-    GLuint vaos[] = {fxVao, uiVao, gradientVao};
-    glDeleteVertexArrays(3, vaos);
+    GLuint vaos[] = {fxVao, uiVao, gradientVao, presentVao};
+    glDeleteVertexArrays(4, vaos);
     if (lit) glDeleteProgram(lit);
     if (fx) glDeleteProgram(fx);
     if (ui) glDeleteProgram(ui);
+    if (gradient) glDeleteProgram(gradient);
+    if (present) glDeleteProgram(present);
 }
 
 GpuMesh* GlRenderBackend::Impl::MeshFor(const MeshPtr& mesh) {
@@ -414,7 +427,7 @@ GlTarget* GlRenderBackend::Impl::TargetFor(const RenderTarget* target) {
     if (!rt) return nullptr;
     GlTarget& t = targets[rt->Id()];
     if (t.fbo == 0 || t.version != rt->Version()) {
-        if (!t.Create(rt->Width(), rt->Height(), rt->Samples(), rt->HasDepth()))
+        if (!t.Create(rt->Width(), rt->Height(), std::min(rt->Samples(), maxSamples), rt->HasDepth()))
             Log::Error("An offscreen render target could not be created");
         t.version = rt->Version();
     }
@@ -460,10 +473,8 @@ void GlRenderBackend::Impl::DrawGradient(const RenderFrame& frame, const CameraP
         v[i].fill = Vector4(0);
         v[i].clip = Vector4(-1e9f, -1e9f, 1e9f, 1e9f);
     }
-    glUseProgram(ui);
-    glUniform2f(uiScreenSize, float(frame.width), float(frame.height));
-    glUniform1i(uiTexture, 0);
-    BindTexture(nullptr);
+    glUseProgram(gradient);
+    glUniform2f(gradientScreenSize, float(frame.width), float(frame.height));
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
@@ -568,14 +579,14 @@ void GlRenderBackend::Impl::DrawPass(const RenderFrame& frame, const CameraPass&
     glUseProgram(lit);
     glUniformMatrix4fv(litU.viewProjection, 1, GL_FALSE, &pass.viewProjection[0][0]);
     glUniform3fv(litU.cameraPosition, 1, &pass.cameraPosition[0]);
-    Vector3 key = Vec::Normalized(s.keyDirection), fill = Vec::Normalized(s.fillDirection);
-    glUniform3fv(litU.keyDirection, 1, &key[0]);
+    Vector3 toKey = -Vec::Normalized(s.keyDirection), toFill = -Vec::Normalized(s.fillDirection);
+    glUniform3fv(litU.toKey, 1, &toKey[0]);
     Vector3 keyColor = Scaled(s.keyColor, s.keyIntensity), fillColor = Scaled(s.fillColor, s.fillIntensity);
     Vector3 rimColor = Scaled(s.rimColor, s.rimIntensity);
     Vector3 sky = Scaled(s.skyColor, 1), ground = Scaled(s.groundColor, 1);
     glUniform3fv(litU.keyColor, 1, &keyColor[0]);
-    glUniform1f(litU.keyWrap, s.keyWrap);
-    glUniform3fv(litU.fillDirection, 1, &fill[0]);
+    glUniform2f(litU.keyWrap, 1.0f / (1.0f + s.keyWrap), s.keyWrap / (1.0f + s.keyWrap));
+    glUniform3fv(litU.toFill, 1, &toFill[0]);
     glUniform3fv(litU.fillColor, 1, &fillColor[0]);
     glUniform3fv(litU.rimColor, 1, &rimColor[0]);
     glUniform1f(litU.rimPower, s.rimPower);
@@ -657,6 +668,12 @@ GlRenderBackend::~GlRenderBackend() {
 
 bool GlRenderBackend::Valid() const { return impl_ != nullptr; }
 
+bool GlRenderBackend::SoftwareRasterizer() const { return impl_ && impl_->software; }
+
+void GlRenderBackend::LimitSamples(int samples) {
+    if (impl_) impl_->maxSamples = std::max(1, samples);
+}
+
 void GlRenderBackend::SetDrawableSize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -669,7 +686,7 @@ void GlRenderBackend::Render(const RenderFrame& frame, FrameStats& stats) {
     g.stats = &stats;
     if (++g.frames % 120 == 0 || !g.deadTargets.empty()) g.CollectGarbage();
 
-    int samples = RenderSettings::Current().msaaSamples;
+    int samples = std::min(RenderSettings::Current().msaaSamples, g.maxSamples);
     if (g.screen.fbo == 0 || g.screen.width != frame.width || g.screen.height != frame.height ||
         (g.screen.samples > 1) != (samples > 1)) {
         if (!g.screen.Create(frame.width, frame.height, samples, true))
@@ -707,16 +724,26 @@ void GlRenderBackend::Render(const RenderFrame& frame, FrameStats& stats) {
     g.stats = nullptr;
 }
 
+// A textured triangle rather than glBlitFramebuffer: Mesa's software renderer builds its blit
+// shaders on the first blit (about 100 ms of the first frame); this program is one of ours,
+// compiled with the others and kept in the driver's shader cache.
 void GlRenderBackend::Present() {
     if (!impl_ || !present_ || impl_->screen.fbo == 0) return;
-    const GlTarget& s = impl_->screen;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolveFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, width_, height_);
-    bool same = width_ == s.width && height_ == s.height;
-    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
+    Impl& g = *impl_;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(g.present);
+    glUniform1i(g.presentTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.screen.colorTex);  // linear: a drawable of another size is scaled
+    glBindVertexArray(g.presentVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
 }
 
 bool GlRenderBackend::ReadPixels(Bitmap& out) {

@@ -19,6 +19,11 @@ public:
 
     // False when the programs did not compile (the reason is logged).
     bool Valid() const;
+    // True on a CPU rasteriser (Mesa's llvmpipe or softpipe, SwiftShader).
+    bool SoftwareRasterizer() const;
+    // Caps the multisampling of the screen and of offscreen targets (1: none), whatever the
+    // render settings or a RenderTexture ask for.
+    void LimitSamples(int samples);
     const char* Name() const override { return "gl"; }
     int DrawableWidth() const override { return width_; }
     int DrawableHeight() const override { return height_; }

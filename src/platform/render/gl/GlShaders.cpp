@@ -25,7 +25,10 @@ void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // The normal matrix up to scale (the fragment shader normalises): the cofactors of the
+    // model's 3x3 part, cheaper than transpose(inverse()).
+    mat3 m = mat3(model);
+    vNormal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * aNormal;
     vUV = aUV;
     vColor = aColor * iColor;
     vEmission = iEmission.rgb;
@@ -44,10 +47,10 @@ in vec3 vEmission;
 in vec4 vParams;
 uniform sampler2D uTexture;
 uniform vec3 uCameraPosition;
-uniform vec3 uKeyDirection;
+uniform vec3 uToKey;     // toward the key light
 uniform vec3 uKeyColor;
-uniform float uKeyWrap;
-uniform vec3 uFillDirection;
+uniform vec2 uKeyWrap;   // (1 / (1 + wrap), wrap / (1 + wrap))
+uniform vec3 uToFill;    // toward the fill light
 uniform vec3 uFillColor;
 uniform vec3 uRimColor;
 uniform float uRimPower;
@@ -56,27 +59,23 @@ uniform vec3 uGroundColor;
 uniform float uSpecular;
 uniform float uShininess;
 out vec4 fragColor;
+// Software rasterisers run every branch for every pixel, so the unlit case is a select at the
+// end rather than an early return.
 void main() {
     vec4 base = vColor * texture(uTexture, vUV);
-    if (vParams.y > 0.5) {
-        fragColor = vec4(base.rgb + vEmission, base.a);
-        return;
-    }
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
     vec3 v = normalize(uCameraPosition - vWorld);
-    vec3 l = -uKeyDirection;
-    float ndl = dot(n, l);
-    float key = clamp((ndl + uKeyWrap) / (1.0 + uKeyWrap), 0.0, 1.0);
+    float ndl = dot(n, uToKey);
+    float key = clamp(ndl * uKeyWrap.x + uKeyWrap.y, 0.0, 1.0);
     key = key * key * (3.0 - 2.0 * key);
-    float fill = max(dot(n, -uFillDirection), 0.0);
+    float fill = max(dot(n, uToFill), 0.0);
     vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
     vec3 light = ambient + uKeyColor * key + uFillColor * fill;
-    vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), uShininess) * uSpecular * vParams.x * step(0.0, ndl);
+    vec3 h = normalize(uToKey + v);
+    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), uShininess) * uSpecular * vParams.x : 0.0;
     float rim = pow(1.0 - max(dot(n, v), 0.0), uRimPower) * vParams.z;
     vec3 color = base.rgb * light + uKeyColor * spec + uRimColor * rim * (0.35 + 0.65 * key);
-    fragColor = vec4(color + vEmission, base.a);
+    fragColor = vec4((vParams.y > 0.5 ? base.rgb : color) + vEmission, base.a);
 }
 )";
 
@@ -107,10 +106,11 @@ uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
+    vec4 texel = texture(uTexture, vUV);
     if (vMode == 0) {
-        c *= texture(uTexture, vUV);
+        c *= texel;
     } else if (vMode == 1) {
-        float d = texture(uTexture, vUV).r;
+        float d = texel.r;
         float w = max(fwidth(d) * 0.75, 0.004);
         c.a *= smoothstep(0.5 - w, 0.5 + w, d);
     } else if (vMode == 2) {
@@ -172,9 +172,10 @@ void main() {
     if (frag.x < vClip.x || frag.y < vClip.y || frag.x > vClip.z || frag.y > vClip.w) discard;
     int kind = int(vShape.x + 0.5);
     vec4 c = vColor;
+    vec4 texel = texture(uTexture, vUV);  // one fetch serves textured quads and text
     float soft = max(vShape.w, 0.001);
     if (kind == 0) {
-        c *= texture(uTexture, vUV);
+        c *= texel;
     } else if (kind == 1 || kind == 2) {
         float d;
         if (kind == 1) {
@@ -190,7 +191,7 @@ void main() {
         if (vShape.z > 0.0) d = abs(d + vShape.z * 0.5) - vShape.z * 0.5;
         c.a *= clamp(0.5 - d / soft, 0.0, 1.0);
     } else if (kind == 3) {
-        float s = texture(uTexture, vUV).r;
+        float s = texel.r;
         float w = max(fwidth(s) * 0.7, 0.004);
         c.a *= smoothstep(0.5 - w, 0.5 + w, s);
     }
@@ -211,5 +212,47 @@ void main() {
     }
     if (c.a <= 0.002) discard;
     fragColor = c;
+}
+)";
+
+// The background: a vertical gradient behind the main camera's scene, nothing per pixel but
+// the interpolated colour (it covers the whole screen).
+const char* const GlShaders::kGradientVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 4) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const GlShaders::kGradientFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
+// Presenting: the screen's picture copied to the window by one triangle that covers it.
+const char* const GlShaders::kPresentVertex = R"(#version 300 es
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const GlShaders::kPresentFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUV);
 }
 )";
