@@ -110,7 +110,7 @@ const CannonLook* LookOf(const PlayerSkinShopItem& skin) {
 }
 
 // A cannon seen from the side: wheels, a body and a barrel raised toward the top right.
-void CannonPicture(Transform* parent, const CannonLook& look, float s) {
+void CannonPicture(Transform* parent, const CannonLook& look, float s, bool silhouette = false) {
     GameObject* halo = Centered("Halo", parent, {0, s * 0.04f}, {s * 0.86f, s * 0.86f});
     Deco(halo, WithAlpha(look.color, 0.22f), 0, Draw2DShape::Circle);
     GameObject* barrel = Centered("Barrel", parent, {s * 0.08f, s * 0.1f}, {s * 0.62f, s * 0.24f});
@@ -125,13 +125,13 @@ void CannonPicture(Transform* parent, const CannonLook& look, float s) {
     Deco(body, look.color, s * 0.12f);
     GameObject* shine = UiKit::Node("Shine", body->GetTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -s * 0.03f},
                                     {-s * 0.14f, s * 0.07f});
-    Deco(shine, Color(1, 1, 1, 0.28f), s * 0.035f);
+    Deco(shine, Color(1, 1, 1, silhouette ? 0.04f : 0.28f), s * 0.035f);
     for (int i = 0; i < 2; ++i) {
         GameObject* wheel = Centered("Wheel" + std::to_string(i), parent, {(i == 0 ? -s * 0.2f : s * 0.08f), -s * 0.26f},
                                      {s * 0.22f, s * 0.22f});
         Deco(wheel, look.barrelColor, 0, Draw2DShape::Circle);
         GameObject* hub = Centered("Hub", wheel->GetTransform(), {0, 0}, {s * 0.08f, s * 0.08f});
-        Deco(hub, Color(1, 1, 1, 0.55f), 0, Draw2DShape::Circle);
+        Deco(hub, silhouette ? look.color : Color(1, 1, 1, 0.55f), 0, Draw2DShape::Circle);
     }
 }
 
@@ -159,8 +159,15 @@ void PaintItemIcon(GameObject* holder, const ShopItemBase& item, bool open) {
     // A locked item whose locked icon is its own picture (a pack on sale) shows that picture;
     // any other locked item shows a padlock.
     if (!open && item.CloseIcon() != item.OpenIcon()) {
-        GameObject* lock = Centered("Lock", t, {0, 0}, {s * 0.66f, s * 0.66f});
-        LockPicture(lock->GetTransform(), s * 0.66f, UiKit::Colors().textMuted);
+        if (dynamic_cast<const PlayerSkinShopItem*>(&item)) {
+            // A mystery: the cannon's dark silhouette behind the padlock.
+            CannonLook shadow;
+            shadow.color = Color(0.22f, 0.26f, 0.36f, 1);
+            shadow.barrelColor = Color(0.16f, 0.19f, 0.27f, 1);
+            CannonPicture(t, shadow, s, true);
+        }
+        GameObject* lock = Centered("Lock", t, {0, -s * 0.02f}, {s * 0.56f, s * 0.56f});
+        LockPicture(lock->GetTransform(), s * 0.56f, UiKit::Colors().textMuted);
         return;
     }
     if (auto* skin = dynamic_cast<const PlayerSkinShopItem*>(&item)) {
