@@ -25,6 +25,7 @@
 #include "screens/PixelCamera.h"
 #include "screens/TrailUpdater.h"
 #include "screens/WinScreen.h"
+#include "shop/preview/UiCannon.h"
 #include "ui/UICollectEffect.h"
 #include "ui/UIProgressBar.h"
 #include "ui/UIValueCounter.h"
@@ -257,14 +258,7 @@ BaseScreen* BuildWinScreen(GameObject& root) {
     WinScreen* s = root.AddComponent<WinScreen>();
     s->nextButton = Find<Button>(root, "Window/Next");
     s->getButton = Find<Button>(root, "Window/Get");
-    s->uiCannon = Ref<GameObject>(Child(root, "Window/Skin"));
-    if (UIProgressBar* bar = Find<UIProgressBar>(root, "Window/Skin/Fill").Get()) {
-        bar->minFill = 0;
-        bar->maxFill = 1;
-        bar->fillTime = 1;
-        if (Image* img = bar->ProgressBarImage()) img->fillMethod = Image::FillMethod::Vertical;
-        s->uiCannonProgress = Ref<UIProgressBar>(bar);
-    }
+    s->uiCannon = Ref<UiCannon>(UiCannon::AttachTo(Child(root, "Window/Skin")));
     s->progressText = Find<Text>(root, "Window/Percent");
     s->cannonNameLabel = Find<Text>(root, "Window/SkinName");
     if (GameObject* coin = Child(root, "Window/Reward/Coin")) s->coinImageTransform = Ref<Transform>(coin->GetTransform());

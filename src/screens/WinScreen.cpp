@@ -9,6 +9,8 @@
 #include "progress/StatisticsManager.h"
 #include "shop/PlayerSkinManager.h"
 #include "shop/PlayerSkinShopItem.h"
+#include "shop/preview/UiCannon.h"
+#include "shop/preview/UiCannonSettings.h"
 #include "ui/UIProgressBar.h"
 #include "ui/UiManager.h"
 
@@ -45,12 +47,13 @@ void WinScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbac
     // Without a chunk there is no progress to show either.
     cannonShown_ = skin && chunkSettings && !stats->IsCompleteGame().Value();
     if (!cannonShown_) {
-        if (GameObject* cannon = uiCannon.Get()) cannon->SetActive(false);
+        if (UiCannon* cannon = uiCannon.Get()) cannon->GetGameObject()->SetActive(false);
         if (Text* text = progressText.Get()) text->GetGameObject()->SetActive(false);
         if (Text* name = cannonNameLabel.Get()) name->GetGameObject()->SetActive(false);
     } else {
         if (Text* name = cannonNameLabel.Get()) name->SetText(skin->ShopItemName());
-        if (UIProgressBar* bar = uiCannonProgress.Get()) {
+        if (UiCannon* cannon = uiCannon.Get()) cannon->Initialize(UiCannonSettings::Get(skin->UiCannonSettingsName()));
+        if (UIProgressBar* bar = uiCannon ? uiCannon->ProgressBar() : nullptr) {
             bar->UpdateFill(ChunkFraction(chunkSettings, currentLevelNumber, false), true);
             Ref<Text> label = progressText;
             bar->OnFillValueChange.Subscribe([label](float value) {
@@ -66,14 +69,14 @@ void WinScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbac
 }
 
 void WinScreen::OnDestroy() {
-    if (UIProgressBar* bar = uiCannonProgress.Get()) bar->OnFillValueChange.Unsubscribe(this);
+    if (UIProgressBar* bar = uiCannon ? uiCannon->ProgressBar() : nullptr) bar->OnFillValueChange.Unsubscribe(this);
     BasePopup::OnDestroy();
 }
 
 void WinScreen::UpdateProgressBar() {
-    GameObject* cannon = uiCannon.Get();
-    UIProgressBar* bar = uiCannonProgress.Get();
-    if (!cannon || !cannon->ActiveInHierarchy() || !bar || !bar->Enabled()) return;
+    UiCannon* cannon = uiCannon.Get();
+    UIProgressBar* bar = cannon ? cannon->ProgressBar() : nullptr;
+    if (!cannon || !cannon->GetGameObject()->ActiveInHierarchy() || !cannon->Enabled() || !bar) return;
     bar->UpdateFill(ChunkFraction(chunkSettings, currentLevelNumber, true), false);
 }
 

@@ -12,6 +12,7 @@ class Animator;
 class LevelChunkSettings;
 class Text;
 class UIProgressBar;
+class UiCannon;
 
 class WinScreen : public BasePopup {
 public:
@@ -22,8 +23,7 @@ public:
 
     Ref<Button> nextButton;
     Ref<Button> getButton;
-    Ref<GameObject> uiCannon;              // the picture of the skin in progress
-    Ref<UIProgressBar> uiCannonProgress;   // its fill
+    Ref<UiCannon> uiCannon;  // the picture of the skin in progress, with its progress bar
     Ref<Text> progressText;
     Ref<Animator> animator;
     Ref<Text> cannonNameLabel;

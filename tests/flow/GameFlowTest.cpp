@@ -42,6 +42,7 @@
 #include "screens/GameScreen.h"
 #include "screens/LoseScreen.h"
 #include "screens/WinScreen.h"
+#include "shop/preview/UiCannon.h"
 #include "ui/FadeTransition.h"
 #include "ui/UiManager.h"
 
@@ -330,7 +331,7 @@ TEST_F(GameFlow, TheLastLevelOpensTheCompletePopupOnceThenLevelsAreDrawnAtRandom
     // Later wins never open the complete popup again and show no skin progress.
     Level* random = CurrentLevel();
     WinAndOpenPopup();
-    EXPECT_FALSE(Screen<WinScreen>(UiScreenType::WinPopup)->uiCannon->ActiveSelf());
+    EXPECT_FALSE(Screen<WinScreen>(UiScreenType::WinPopup)->uiCannon->GetGameObject()->ActiveSelf());
     TapWhenReady([&]() -> Button* {
         WinScreen* w = Screen<WinScreen>(UiScreenType::WinPopup);
         return w ? w->nextButton.Get() : nullptr;
@@ -423,7 +424,7 @@ TEST_F(GameFlow, ChunkMapStatusesMarkersAndTheCurrentShape) {
     EXPECT_TRUE(Screen<GameScreen>(UiScreenType::GameScreen)->miniMap->levelShapes.empty());
     Level* third = CurrentLevel();
     WinAndOpenPopup();
-    EXPECT_FALSE(Screen<WinScreen>(UiScreenType::WinPopup)->uiCannon->ActiveSelf());
+    EXPECT_FALSE(Screen<WinScreen>(UiScreenType::WinPopup)->uiCannon->GetGameObject()->ActiveSelf());
     TapWhenReady([&]() -> Button* {
         WinScreen* w = Screen<WinScreen>(UiScreenType::WinPopup);
         return w ? w->nextButton.Get() : nullptr;

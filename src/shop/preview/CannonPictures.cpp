@@ -58,13 +58,14 @@ TexturePtr Paint(Painter painter) {
     return texture;
 }
 
+// Fills the whole picture from the dome's bottom to the lip's top, so a fill from the bottom
+// reads as progress all the way.
 void Body(Vector2 p, Layer* l, int& n) {
-    const Vector2 muzzle(0.70f, 0.74f);
-    l[n++] = {Box(p, Vector2(0.60f, 0.58f), Vector2(0.105f, 0.25f), 0.05f, 35), 0.86f};   // barrel
-    l[n++] = {Box(p, Vector2(0.585f, 0.575f), Vector2(0.03f, 0.2f), 0.03f, 35), 1.0f};     // its shine
-    l[n++] = {Box(p, muzzle, Vector2(0.13f, 0.045f), 0.035f, 35), 0.78f};                  // the lip
-    l[n++] = {Circle(p, Vector2(0.47f, 0.40f), 0.20f), 0.9f};                               // dome
-    l[n++] = {Circle(p, Vector2(0.41f, 0.46f), 0.07f), 1.0f};                               // its shine
+    l[n++] = {Box(p, Vector2(0.58f, 0.58f), Vector2(0.12f, 0.33f), 0.06f, 35), 0.86f};     // barrel
+    l[n++] = {Box(p, Vector2(0.565f, 0.575f), Vector2(0.035f, 0.26f), 0.035f, 35), 1.0f};  // its shine
+    l[n++] = {Box(p, Vector2(0.765f, 0.85f), Vector2(0.16f, 0.055f), 0.045f, 35), 0.78f};  // the lip
+    l[n++] = {Circle(p, Vector2(0.42f, 0.30f), 0.28f), 0.9f};                               // dome
+    l[n++] = {Circle(p, Vector2(0.34f, 0.38f), 0.09f), 1.0f};                               // its shine
 }
 
 void Base(Vector2 p, Layer* l, int& n) {
@@ -74,8 +75,6 @@ void Base(Vector2 p, Layer* l, int& n) {
         l[n++] = {Circle(p, Vector2(x, 0.15f), 0.045f), 1.0f};   // hub
     }
 }
-
-void Glow(Vector2 p, Layer* l, int& n) { l[n++] = {Circle(p, Vector2(0.5f, 0.5f), 0.5f), 1.0f}; }
 
 TexturePtr SoftSpot() {
     auto texture = std::make_shared<Texture>(128, 128);
@@ -110,7 +109,6 @@ TexturePtr Get(const std::string& name) {
     if (name == "cannon/body") made = Paint(&Body);
     else if (name == "cannon/base") made = Paint(&Base);
     else if (name == "glow") made = SoftSpot();
-    else if (name == "disc") made = Paint(&Glow);
     if (made) cache[name] = made;
     return made;
 }
