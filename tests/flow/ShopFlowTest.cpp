@@ -23,9 +23,11 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/PagingScrollView.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "progress/LevelsManager.h"
 #include "progress/StatisticsManager.h"
@@ -317,6 +319,11 @@ TEST_F(ShopFlow, SwitchingTabsShowsTheEquippedItemsPage) {
     // Packs have no coin price: the grey button, with no price on it.
     EXPECT_TRUE(Shown(coins->inactiveRouletteButton));
     EXPECT_EQ(coins->rouletteCostLabels[0]->GetText(), "-");
+    // One group of two packs: one page, no arrows, its group named all the same.
+    EXPECT_EQ(coins->PagesCount(), 1);
+    EXPECT_FALSE(coins->previousPageButton->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(coins->nextPageButton->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(coins->groupNameLabel->GetText(), "Coins");
 
     // Back on the skins the page of the equipped skin is shown again.
     EXPECT_EQ(Click(skins->GetGameObject()), "inactive");
@@ -358,6 +365,33 @@ TEST_F(ShopFlow, TwentySkinsFillPagesOfNineNineAndTwoWithArrowsAndIndicators) {
     EXPECT_TRUE(Shown(skins->previousPageButton));
     EXPECT_TRUE(skins->paginationToggles[4]->GetComponent<Toggle>()->IsOn());
     EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "1500");
+}
+
+TEST_F(ShopFlow, ASwipeOverTheCellsTurnsThePageWithoutTappingACell) {
+    ShopPopup* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    ShopScreenTab* skins = TabOf(ItemType::PlayerSkin);
+    ASSERT_TRUE(CellOf("1001")->isSelected);
+    RectTransform* rt = CellOf("1001")->GetComponent<RectTransform>();
+    Vector2 p = Canvas::Of(rt)->WorldToScreen(rt->WorldPoint({0.5f, 0.5f}));
+    int changes = 0;
+    ShopScreenCell::OnSelected().Subscribe([&](ShopScreenCell*) { ++changes; }, this);
+    PointerInput::Press(p);
+    engine->Step();
+    for (int i = 1; i <= 10; ++i) {
+        PointerInput::Move(p - Vector2(36.0f * i, 0));
+        engine->Step();
+    }
+    PointerInput::Release(p - Vector2(360, 0));
+    engine->RunSeconds(1);
+    ShopScreenCell::OnSelected().Unsubscribe(this);
+    EXPECT_EQ(skins->CurrentPageIndex(), 1);
+    EXPECT_EQ(skins->groupNameLabel->GetText(), "Skins");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(Equipped(), "1001");
+    // The settled page answers taps; the page left behind does not until it is shown again.
+    EXPECT_TRUE(skins->FindPage(1)->Cells[0]->selectButton->Interactable());
+    EXPECT_FALSE(skins->FindPage(0)->Cells[0]->selectButton->Interactable());
 }
 
 TEST_F(ShopFlow, ALevelResultDuringARouletteLeavesInputWorking) {
