@@ -14,6 +14,7 @@
 
 #include "core/GameSettings.h"
 #include "destruction/MeshDestroy.h"
+#include "destruction/ObjectDisappearance.h"
 #include "destruction/PartMesh.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
@@ -81,10 +82,11 @@ struct SliceScene {
         slicer = block->AddComponent<MeshDestroy>();
         GameSettings::Instance();
     }
-    // Removes the fragments made so far (outside the timed part).
+    // Ends the disappearance of the fragments made so far, as the end of their shrink does
+    // (outside the timed part): they go back to the pool for the next destruction.
     void Clear() {
         for (Transform* child : level->GetTransform()->Children())
-            if (child->GetGameObject()->Name() == "ObjectDisappearance") Destroy(child->GetGameObject());
+            if (auto* d = child->GetGameObject()->GetComponent<ObjectDisappearance>()) d->Finish();
         engine.GetScene().FlushDestroyed();
     }
 };

@@ -1,6 +1,7 @@
 #include "destruction/ObjectDisappearance.h"
 
 #include "core/GameSettings.h"
+#include "destruction/FragmentPool.h"
 #include "platform/scene/Scene.h"
 
 void ObjectDisappearance::AddObject(GameObject* disappearObject) {
@@ -33,8 +34,26 @@ void ObjectDisappearance::Disappear(float duration) {
     Ref<ObjectDisappearance> self(this);
     // Real time like the delay: the fragments go even while the game's time stands still.
     sequence.SetUpdate(true).OnComplete([self] {
-        if (ObjectDisappearance* d = self.Get()) Destroy(d->GetGameObject());
+        if (ObjectDisappearance* d = self.Get()) d->ReleaseAndDestroy();
     });
+}
+
+void ObjectDisappearance::Finish() {
+    if (GetGameObject()->IsDestroying()) return;
+    delayCall.Kill();
+    sequence.Kill();
+    ReleaseAndDestroy();
+}
+
+void ObjectDisappearance::ReleaseAndDestroy() {
+    GameObject* self = GetGameObject();
+    if (self->IsDestroying()) return;
+    Transform* container = self->GetTransform();
+    for (const Ref<GameObject>& object : disappearObjects)
+        if (GameObject* o = object.Get())
+            if (o->GetTransform()->Parent() == container) FragmentPool::Return(o);
+    disappearObjects.clear();
+    Destroy(self);
 }
 
 void ObjectDisappearance::OnDestroy() {

@@ -18,6 +18,9 @@ public:
 
     void AddObject(GameObject* disappearObject);
     void Play();
+    // What the end of the shrink does, at once: the objects made by the fragment pool go back to
+    // it, and the object carrying this component is destroyed with whatever else is under it.
+    void Finish();
 
     // Whether the delay or the shrink is under way.
     bool IsPlaying() const { return delayCall.IsActive() || sequence.IsActive(); }
@@ -26,6 +29,7 @@ public:
 
 private:
     void Disappear(float duration);
+    void ReleaseAndDestroy();
 
     Tween delayCall;
     Sequence sequence;

@@ -8,7 +8,10 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
+#include "destruction/FragmentPool.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/Scene.h"
 
 namespace {
 // Hull margin of a fragment's collider, in the fragment's own units: small, so a fragment lies
@@ -209,47 +212,61 @@ GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Tra
                                                       const MaterialPtr& material, float destroyScale) {
     if (!(destroyScale > 0)) destroyScale = 1;
     Transform* placement = original.Parent();
-    GameObject* fragment = GameObject::Create(original.GetGameObject()->Name(), parent);
-    fragment->SetLayer("Fx");
+    // A pooled object: inactive until it is set up, then switched on where it stands.
+    GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), parent);
+    static const int fx = Layers::NameToLayer("Fx");
+    if (fx >= 0) fragment->SetLayer(fx);
     Transform* t = fragment->GetTransform();
     t->SetPositionAndRotation(placement->Position(), placement->Rotation());
     t->SetLocalScale(placement->LocalScale() / destroyScale);
 
-    // A new mesh has one submesh: the first list is shown, any others are left out.
-    auto mesh = std::make_shared<Mesh>();
-    mesh->vertices = Vertices;
-    mesh->normals = Normals;
-    mesh->uv = UV;
-    mesh->SetSubMeshCount(1);
-    if (!Triangles.empty()) mesh->SetTriangles(Triangles[0], 0);
-    mesh->RecalculateBounds();
-    Bounds = mesh->GetBounds();
+    // The mesh has one submesh: the first list is shown, any others are left out.
+    auto* filter = fragment->GetComponent<MeshFilter>();
+    if (!filter->mesh) filter->mesh = std::make_shared<Mesh>();
+    Mesh& mesh = *filter->mesh;
+    mesh.vertices.assign(Vertices.begin(), Vertices.end());
+    mesh.normals.assign(Normals.begin(), Normals.end());
+    mesh.uv.assign(UV.begin(), UV.end());
+    mesh.SetSubMeshCount(1);
+    mesh.SetTriangles(Triangles.empty() ? std::vector<int>() : Triangles[0], 0);
+    mesh.RecalculateBounds();
+    Bounds = mesh.GetBounds();
 
-    auto* renderer = fragment->AddComponent<MeshRenderer>();
+    auto* renderer = fragment->GetComponent<MeshRenderer>();
     renderer->sharedMaterials.assign(1, material);
-    fragment->AddComponent<MeshFilter>()->mesh = mesh;
     // The hull gets the distinct points only (a fraction of the vertices, which repeat), and
     // at most MaxHullPoints of them, so the physics takes them as they are.
     static std::vector<Vector3> distinct;  // main thread only; reused
-    DistinctPoints(mesh->vertices, distinct);
+    DistinctPoints(mesh.vertices, distinct);
     if (SpansVolume(distinct, Bounds)) {
-        auto hullPoints = std::make_shared<Mesh>();
+        if (auto* box = fragment->GetComponent<BoxCollider>()) Destroy(box);
+        auto* hull = fragment->GetComponent<MeshCollider>();
+        if (!hull) {
+            hull = fragment->AddComponent<MeshCollider>();
+            hull->SetOptimizeHull(false);
+            hull->SetMargin(FragmentHullMargin);
+        }
+        MeshPtr points = hull->SharedMesh();
+        if (!points) points = std::make_shared<Mesh>();
         if (distinct.size() <= MaxHullPoints)
-            hullPoints->vertices.assign(distinct.begin(), distinct.end());
+            points->vertices.assign(distinct.begin(), distinct.end());
         else
-            ExtremePoints(distinct, hullPoints->vertices);
-        hullPoints->RecalculateBounds();
-        auto* hull = fragment->AddComponent<MeshCollider>();
-        hull->SetOptimizeHull(false);
-        hull->SetSharedMesh(std::move(hullPoints));
-        hull->SetMargin(FragmentHullMargin);
+            ExtremePoints(distinct, points->vertices);
+        points->RecalculateBounds();
+        hull->SetSharedMesh(std::move(points));  // the same mesh again: rebuilt from its new points
     } else {
         // Too few distinct points for a hull: a thin box over the piece instead.
-        auto* box = fragment->AddComponent<BoxCollider>();
+        if (auto* hull = fragment->GetComponent<MeshCollider>()) Destroy(hull);
+        auto* box = fragment->GetComponent<BoxCollider>();
+        if (!box) box = fragment->AddComponent<BoxCollider>();
         box->SetCenter(Bounds.center);
         box->SetSize(glm::max(Bounds.Size(), Vector3(FlatFragmentThickness)));
     }
-    fragmentBody = fragment->AddComponent<Rigidbody>();
+    fragmentBody = fragment->GetComponent<Rigidbody>();
+    fragmentBody->SetVelocity(Vector3(0));
+    fragmentBody->SetAngularVelocity(Vector3(0));
+    fragment->SetActive(true);
+    fragmentBody->WakeUp();
     fragmentObject = fragment;
     return fragment;
 }

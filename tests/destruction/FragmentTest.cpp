@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameSettings.h"
+#include "destruction/FragmentPool.h"
 #include "destruction/MeshDestroy.h"
 #include "destruction/ObjectDisappearance.h"
 #include "destruction/PartMesh.h"
@@ -225,9 +226,60 @@ TEST_F(FragmentTest, ShrinkStartsAfterTheDelayInRealTimeAndTheContainerGoesRight
     EXPECT_GT(fragment->GetTransform()->LocalScale().x, 0.0f);
     engine.RunSeconds(0.1);
     EXPECT_FALSE(container);
-    EXPECT_FALSE(fragment);
+    // Gone from the level: destroyed, or switched off and waiting in the fragment pool.
+    EXPECT_TRUE(!fragment || !fragment->ActiveInHierarchy());
+    EXPECT_TRUE(!fragment || !fragment->GetTransform()->IsChildOf(level->GetTransform()));
     EXPECT_EQ(Tweens::ActiveCount(), 0);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(FragmentTest, PiecesThatHaveShrunkAwayAreReusedAsFreshFragments) {
+    auto settings = std::make_unique<GameSettings>();
+    settings->meshDisappearenceDelay = 0.5f;
+    GameSettings::SetInstanceForTests(std::move(settings));
+    Physics::SetGravity(Vector3(0));
+    MakeBlock(Vector3(0, 1, 5), 1)->DestroyMesh(2);
+    std::vector<Ref<GameObject>> first;
+    for (GameObject* f : Fragments()) first.emplace_back(f);
+    engine.RunSeconds(1);
+    ASSERT_EQ(Container(), nullptr);
+    const int freeBefore = FragmentPool::FreeCount();
+    EXPECT_EQ(freeBefore, int(first.size()));
+
+    // The next block, elsewhere, bigger, turned otherwise: its pieces are the old objects, set
+    // up as if new.
+    MeshDestroy* slicer = MakeBlock(Vector3(-2, 4, 7), 2);
+    slicer->explodeForce = 100;
+    slicer->DestroyMesh(1);
+    const auto fragments = Fragments();
+    ASSERT_GE(fragments.size(), 2u);
+    int reused = 0;
+    for (GameObject* f : fragments)
+        for (const auto& old : first) reused += old.Get() == f;
+    EXPECT_EQ(reused, std::min<int>(freeBefore, int(fragments.size())));
+    EXPECT_EQ(FragmentPool::FreeCount(), freeBefore - reused);
+    const float step = Time::FixedDeltaTime();
+    physics.Simulate(step);
+    double volume = 0;
+    for (GameObject* f : fragments) {
+        EXPECT_TRUE(f->ActiveInHierarchy());
+        EXPECT_EQ(f->Layer(), Layers::NameToLayer("Fx"));
+        EXPECT_EQ(f->Name(), "View");
+        EXPECT_TRUE(Vec::Approximately(f->GetTransform()->LocalScale(), Vector3(2), 1e-5f));
+        EXPECT_TRUE(Vec::Approximately(f->GetTransform()->Position(), Vector3(-2, 4, 7), 0.2f));
+        const Mesh& mesh = *f->GetComponent<MeshFilter>()->mesh;
+        EXPECT_EQ(mesh.vertices.size(), size_t(mesh.TriangleCount()) * 3);
+        volume += slicetest::Volume(slicetest::TrianglesOf(mesh));
+        auto* hull = f->GetComponent<MeshCollider>();
+        ASSERT_NE(hull, nullptr);
+        EXPECT_TRUE(hull->Enabled());
+        // The hull's points are the piece's own corners.
+        for (const Vector3& p : hull->SharedMesh()->vertices)
+            EXPECT_TRUE(mesh.GetBounds().Contains(p) || Vec::Approximately(mesh.GetBounds().ClosestPoint(p), p, 1e-5f));
+        const Vector3 expected = mesh.GetBounds().center * 100.0f * step;
+        EXPECT_LT(Vec::Magnitude(f->GetComponent<Rigidbody>()->Velocity() - expected), 1e-3f * Vec::Magnitude(expected) + 1e-5f);
+    }
+    EXPECT_NEAR(volume, 1.0, 1e-4);
 }
 
 TEST_F(FragmentTest, ALevelTornDownDuringTheDelayOrTheShrinkLeavesNothingRunning) {

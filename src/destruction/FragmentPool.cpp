@@ -1,0 +1,84 @@
+#include "destruction/FragmentPool.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/StaticState.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/GameObject.h"
+
+namespace {
+
+// Marks the objects the pool made, so that only they go back to it.
+class PooledFragment : public Component {};
+
+// More than a few destroyed objects' worth of pieces would only keep memory.
+constexpr size_t MaxFree = 256;
+
+struct PoolState {
+    Ref<GameObject> root;  // inactive holder of the free fragments
+    std::vector<Ref<GameObject>> free;
+};
+
+PoolState& State() {
+    static PoolState state;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        StaticState::OnReset([] {
+            State().root = Ref<GameObject>();
+            State().free.clear();
+        });
+        state.free.reserve(MaxFree);
+    }
+    return state;
+}
+
+GameObject* Root() {
+    PoolState& s = State();
+    if (!s.root) {
+        GameObject* root = GameObject::Create("FragmentPool");
+        root->SetActive(false);
+        root->SetHideInHierarchy(true);
+        s.root = Ref<GameObject>(root);
+    }
+    return s.root.Get();
+}
+
+}  // namespace
+
+namespace FragmentPool {
+
+GameObject* Rent(const std::string& name, Transform* parent) {
+    PoolState& s = State();
+    while (!s.free.empty()) {
+        GameObject* fragment = s.free.back().Get();
+        s.free.pop_back();
+        if (!fragment || fragment->IsDestroying()) continue;
+        if (fragment->Name() != name) fragment->SetName(name);
+        fragment->GetTransform()->SetParent(parent, false);
+        return fragment;
+    }
+    GameObject* fragment = GameObject::Create(name, parent);
+    fragment->SetActive(false);
+    fragment->AddComponent<PooledFragment>();
+    fragment->AddComponent<MeshRenderer>();
+    fragment->AddComponent<MeshFilter>()->mesh = std::make_shared<Mesh>();
+    fragment->AddComponent<Rigidbody>();
+    return fragment;
+}
+
+bool Return(GameObject* fragment) {
+    if (!fragment || fragment->IsDestroying() || !fragment->GetComponent<PooledFragment>()) return false;
+    PoolState& s = State();
+    if (s.free.size() >= MaxFree) return false;
+    fragment->SetActive(false);
+    fragment->GetTransform()->SetParent(Root()->GetTransform(), false);
+    s.free.emplace_back(fragment);
+    return true;
+}
+
+int FreeCount() { return static_cast<int>(State().free.size()); }
+
+}  // namespace FragmentPool

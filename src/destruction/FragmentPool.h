@@ -1,0 +1,25 @@
+#pragma once
+// Fragment objects kept for reuse, so that destroying a block costs no new scene objects,
+// components, meshes or bodies once the first few destructions have warmed the pool up.
+//
+// A fragment carries a mesh renderer, a mesh filter with a mesh of its own, a collider (a hull
+// with a point mesh of its own, or a box) and a dynamic rigid body. ObjectDisappearance hands its
+// fragments back when they have shrunk away; fragments destroyed with their level are simply
+// gone. Main thread only; a new engine run starts with an empty pool.
+#include <string>
+
+class GameObject;
+class Transform;
+
+namespace FragmentPool {
+
+// An inactive fragment named `name` under `parent`: a returned one, or a new one. The caller
+// sets it up and activates it.
+GameObject* Rent(const std::string& name, Transform* parent);
+// Takes a fragment back (switched off, out of its level) when it came from the pool and is
+// not being destroyed; anything else is left alone. True when taken.
+bool Return(GameObject* fragment);
+// Fragments waiting to be rented.
+int FreeCount();
+
+}  // namespace FragmentPool
