@@ -33,14 +33,20 @@
 #include "progress/LevelsManager.h"
 #include "progress/StatisticsManager.h"
 #include "screens/GameScreen.h"
+#include "screens/WinScreen.h"
+#include "shop/PlayerSkinManager.h"
+#include "shop/PlayerSkinShopItem.h"
 #include "shop/ShopItemBase.h"
 #include "shop/preview/ShopScreenScene.h"
+#include "shop/preview/UiCannon.h"
+#include "shop/preview/UiCannonSettings.h"
 #include "shop/preview/UIShopPreview.h"
 #include "shop/ui/ShopPopup.h"
 #include "shop/ui/ShopScreenCell.h"
 #include "shop/ui/ShopScreenTab.h"
 #include "shop/ui/ShopScreenTabButton.h"
 #include "ui/FadeTransition.h"
+#include "ui/UIProgressBar.h"
 #include "ui/UIAnimatedButtonWrapper.h"
 #include "ui/UiManager.h"
 
@@ -248,6 +254,36 @@ TEST_F(ShopPreviewFlow, TabsAndEquippingRebuildOrSwapAndAPurchasePlaysTheOpenEff
     EXPECT_EQ(ModelOf(preview->GetShopScreenScene()), "Cannon");
     EXPECT_EQ(preview->GetShopScreenScene(), second);
     EXPECT_EQ(log->Count(LogLevel::Error), 0);
+}
+
+TEST_F(ShopPreviewFlow, TheWinPopupDrawsTheSkinInProgressFillingUp) {
+    PlayerSkinShopItem* skin = PlayerSkinManager::Instance()->GetPlayerSkinShopItem();
+    ASSERT_NE(skin, nullptr);
+    const UiCannonSettings* pictures = UiCannonSettings::Get(skin->UiCannonSettingsName());
+    ASSERT_NE(pictures, nullptr);
+    Level()->Win();
+    WinScreen* win = nullptr;
+    ASSERT_TRUE(engine->RunUntil([&] {
+        BaseScreen* s = nullptr;
+        if (UiManager::Instance()->TryGetActiveScreen(UiScreenType::WinPopup, s)) win = dynamic_cast<WinScreen*>(s);
+        return win != nullptr;
+    }, 5));
+    UiCannon* cannon = win->uiCannon.Get();
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_TRUE(cannon->GetGameObject()->ActiveInHierarchy());
+    EXPECT_EQ(cannon->cannonBase->sprite, pictures->CannonBase());
+    EXPECT_EQ(cannon->cannonShape->sprite, pictures->CannonShape());
+    EXPECT_EQ(cannon->cannonBackShape->sprite, pictures->CannonBackShape());
+    // The shape fills from the bottom as the bar runs up to the chunk's share of the skin.
+    ASSERT_NE(cannon->ProgressBar(), nullptr);
+    Image* shape = cannon->cannonShape.Get();
+    EXPECT_EQ(cannon->ProgressBar()->ProgressBarImage(), shape);
+    EXPECT_EQ(shape->type, Image::Type::Filled);
+    EXPECT_EQ(shape->fillMethod, Image::FillMethod::Vertical);
+    EXPECT_FLOAT_EQ(shape->FillAmount(), 0.0f);
+    ASSERT_TRUE(engine->RunUntil([&] { return win->progressText->GetText() == "25%"; }, 5));
+    EXPECT_NEAR(shape->FillAmount(), 0.25f, 0.02f);
+    EXPECT_EQ(log->Count(LogLevel::Warning, "UiCannonSettings"), 0);
 }
 
 }  // namespace
