@@ -3,8 +3,12 @@
 //   BM_Slice:        the four cutting passes alone (mesh work).
 //   BM_DestroyMesh:  what a hit pays: slicing, the fragment objects with their renderers, hull
 //                    colliders and bodies, the push and the delayed disappearance.
+//                    The fragments come from the fragment pool: each iteration's pieces are
+//                    handed back (outside the timing) as the end of their shrink does in play.
 //   BM_DestroyMeshAndStep: the same plus the physics step that brings the new bodies (their
 //                    convex hulls) into the world.
+//   Counters: pieceTriangles is the triangles of the 16 pieces together (cuts and caps grow a
+//   12-triangle block to about 760).
 // Goals: <= 30 us per block for DestroyMesh, <= 0.5 ms for 2,000 triangles, linear growth
 // (the complexity fit at the end of each family).
 #include <benchmark/benchmark.h>

@@ -10,7 +10,6 @@
 #include "platform/render/Renderer.h"
 #include "destruction/FragmentPool.h"
 #include "platform/scene/GameObject.h"
-#include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 
 namespace {
@@ -214,8 +213,7 @@ GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Tra
     Transform* placement = original.Parent();
     // A pooled object: inactive until it is set up, then switched on where it stands.
     GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), parent);
-    static const int fx = Layers::NameToLayer("Fx");
-    if (fx >= 0) fragment->SetLayer(fx);
+    fragment->SetLayer("Fx");
     Transform* t = fragment->GetTransform();
     t->SetPositionAndRotation(placement->Position(), placement->Rotation());
     t->SetLocalScale(placement->LocalScale() / destroyScale);
