@@ -110,7 +110,9 @@ void BuildSkinPreviewScene(GameObject& root) {
 
     GameObject* table = GameObject::Create("Turntable", t);
     table->GetTransform()->SetLocalPosition(Vector3(0, -0.45f, 0));
-    table->AddComponent<PreviewTurntable>();
+    PreviewTurntable* turntable = table->AddComponent<PreviewTurntable>();
+    turntable->degreesPerSecond = 30;
+    turntable->swingDegrees = 38;
     Part(table->GetTransform(), "Pedestal", VisualMeshes::Disc(), Lit(Color(0.24f, 0.29f, 0.40f, 1), "PreviewPedestal", 0.5f),
          Vector3(0, -0.11f, 0), Vector3(2.1f, 0.22f, 2.1f));
     Part(table->GetTransform(), "Rim", VisualMeshes::Ring(),
@@ -121,7 +123,7 @@ void BuildSkinPreviewScene(GameObject& root) {
 
     GameObject* place = GameObject::Create("Object", table->GetTransform());
     place->GetTransform()->SetLocalPosition(Vector3(0, 0.32f, 0));
-    place->GetTransform()->SetLocalRotation(Quat::Euler(0, 30, 0));
+    place->GetTransform()->SetLocalRotation(Quat::Euler(0, 28, 0));  // the barrel to the left, a little away
     scene->objectTransform = Ref<Transform>(place->GetTransform());
     scene->objectTemplate = TemplateRef("Cannon");
     // A level's cannon carries its ball count; on the stage it is only the skin.
