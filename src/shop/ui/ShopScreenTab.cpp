@@ -20,6 +20,14 @@
 #include "ui/UIAnimatedButtonWrapper.h"
 #include "platform/reactive/Observable.h"
 
+namespace {
+void DropStateListeners(MTweenAnimation* tween) {
+    if (!tween) return;
+    tween->onSetBeginState.RemoveAllListeners();
+    tween->onSetEndState.RemoveAllListeners();
+}
+}  // namespace
+
 void ShopScreenTab::ForEachCell(const std::function<void(ShopScreenCell*)>& f) const {
     for (ShopScreenGroup* group : Groups)
         for (ShopScreenPage* page : group->Pages)
@@ -27,6 +35,9 @@ void ShopScreenTab::ForEachCell(const std::function<void(ShopScreenCell*)>& f) c
 }
 
 void ShopScreenTab::Awake() {
+    viewRef_ = Ref<PagingScrollView>(pagingScrollView);
+    for (UIAnimatedButtonWrapper* w : {previousPageButton, nextPageButton, activeRouletteButton, inactiveRouletteButton})
+        if (w) buttonRefs_.emplace_back(w);
     ResetButtonGroups();
     ShopEquippedItems::OnItemEquipped().Subscribe(this, &ShopScreenTab::OnItemEquipped);
     if (activeRouletteButton)
@@ -43,26 +54,21 @@ void ShopScreenTab::OnDestroy() {
     ShopEquippedItems::OnItemEquipped().Unsubscribe(this);
     DisposeAndReset(coinsSubscription_);
     DisposeAndReset(showPageStep_);
-    if (pagingScrollView) {
-        pagingScrollView->OnPageChangeStarted.RemoveAllListeners();
-        pagingScrollView->OnPageChanged.RemoveAllListeners();
-        pagingScrollView->OnPageChangeEnded.RemoveAllListeners();
+    // Children go before their parent: only what is still alive (a view or button outside the
+    // tab) has listeners left to remove.
+    if (PagingScrollView* view = viewRef_.Get()) {
+        view->OnPageChangeStarted.RemoveAllListeners();
+        view->OnPageChanged.RemoveAllListeners();
+        view->OnPageChangeEnded.RemoveAllListeners();
     }
-    for (UIAnimatedButtonWrapper* wrapper : {previousPageButton, nextPageButton, activeRouletteButton})
-        if (wrapper)
-            if (UiEvent<>* click = wrapper->OnClick()) click->RemoveAllListeners();
-    RemoveRouletteAnimationListeners();
+    for (const Ref<UIAnimatedButtonWrapper>& ref : buttonRefs_)
+        if (UIAnimatedButtonWrapper* wrapper = ref.Get()) {
+            if (UiEvent<>* click = wrapper->OnClick(); click && ref.Get() != inactiveRouletteButton) click->RemoveAllListeners();
+            DropStateListeners(wrapper->ShowAnimation());
+        }
     // A tab destroyed mid-roulette (a level result closing the shop) must not leave input blocked.
     SetInputBlocked(false);
 }
-
-namespace {
-void DropStateListeners(MTweenAnimation* tween) {
-    if (!tween) return;
-    tween->onSetBeginState.RemoveAllListeners();
-    tween->onSetEndState.RemoveAllListeners();
-}
-}  // namespace
 
 void ShopScreenTab::ShowWrapper(UIAnimatedButtonWrapper* wrapper, bool immediately, std::function<void()> done) {
     if (!wrapper) {

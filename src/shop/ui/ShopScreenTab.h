@@ -90,6 +90,8 @@ private:
     void RemoveRouletteAnimationListeners();
     void UpdatePageIndicators(int index);
     DisposablePtr showPageStep_;
+    Ref<PagingScrollView> viewRef_;                      // read at destruction, when children
+    std::vector<Ref<UIAnimatedButtonWrapper>> buttonRefs_;  // may already be gone
     bool inputBlocked_ = false;
     DisposablePtr coinsSubscription_;
     void OnItemEquipped(ItemType itemType, const std::string& itemKey);
