@@ -175,7 +175,6 @@ struct GlRenderBackend::Impl {
     std::unordered_map<uint64_t, GlTarget> targets;
     std::vector<MeshVertex> meshScratch;
     std::vector<uint32_t> indexScratch;
-    std::vector<uint8_t> pixelScratch;
     std::vector<uint32_t> quadIndices;
     std::vector<uint64_t> deadTargets;
     std::vector<const Mesh*> deadMeshes;
@@ -396,17 +395,16 @@ GLuint GlRenderBackend::Impl::TextureOf(const Texture* t) {
     glBindTexture(GL_TEXTURE_2D, t->gpuHandle);
     if (t->gpuVersion != t->Version()) {
         t->gpuVersion = t->Version();
-        // Rows go up bottom first, so v = 0 is the image's bottom edge, as in the 2D space.
+        // Rows go up bottom first, so v = 0 is the image's bottom edge, as in the 2D space; one
+        // row at a time, so no flipped copy of the picture is kept.
         const int bpp = t->BytesPerPixel(), stride = t->Width() * bpp;
-        pixelScratch.resize(static_cast<size_t>(stride) * t->Height());
         const auto& px = t->Pixels();
-        for (int y = 0; y < t->Height(); ++y)
-            std::memcpy(&pixelScratch[static_cast<size_t>(y) * stride],
-                        &px[static_cast<size_t>(t->Height() - 1 - y) * stride], stride);
         GLenum internal = t->Format() == TextureFormat::R8 ? GL_R8 : GL_RGBA8;
         GLenum format = t->Format() == TextureFormat::R8 ? GL_RED : GL_RGBA;
-        glTexImage2D(GL_TEXTURE_2D, 0, internal, t->Width(), t->Height(), 0, format, GL_UNSIGNED_BYTE,
-                     pixelScratch.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, t->Width(), t->Height(), 0, format, GL_UNSIGNED_BYTE, nullptr);
+        for (int y = 0; y < t->Height(); ++y)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, t->Width(), 1, format, GL_UNSIGNED_BYTE,
+                            &px[static_cast<size_t>(t->Height() - 1 - y) * stride]);
         GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
         GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
