@@ -47,7 +47,10 @@ struct PreviewScene {
             config.resizable = false;
             std::string error;
             if (!window.Create(config, error)) return;
-            backend = std::make_unique<GlRenderBackend>(720, 1280, false);
+            auto glBackend = std::make_unique<GlRenderBackend>(720, 1280, false);
+            // As the game does: a CPU rasteriser draws one sample per pixel, offscreen too.
+            if (glBackend->SoftwareRasterizer()) glBackend->LimitSamples(1);
+            backend = std::move(glBackend);
         } else {
             backend = std::make_unique<NullRenderBackend>(720, 1280);
         }
