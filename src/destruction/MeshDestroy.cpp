@@ -84,16 +84,28 @@ inline bool CapCross(const Vector3& anchor, const Vector3& vertex1, const Vector
     return area2 > CollinearSine * CollinearSine * glm::dot(side1, side1) * glm::dot(side2, side2);
 }
 
-// Appends whole triangles to the finished arrays of a part being split, through raw pointers
-// into storage sized beforehand.
+// Where one side of a cut is collected: vertex, normal and texture coordinate arrays.
+struct SideScratch {
+    std::vector<Vector3> v, n;
+    std::vector<Vector2> uv;
+    void Reserve(size_t count) {
+        if (v.size() >= count) return;
+        count += count / 2;
+        v.resize(count);
+        n.resize(count);
+        uv.resize(count);
+    }
+};
+
+// Appends whole triangles to one side's scratch arrays, through raw pointers into storage sized
+// beforehand.
 struct SideWriter {
     Vector3* v;
     Vector3* n;
     Vector2* uv;
     int count = 0;  // vertices written
 
-    explicit SideWriter(MeshDestroy::PartMesh& part)
-        : v(part.Vertices.data()), n(part.Normals.data()), uv(part.UV.data()) {}
+    explicit SideWriter(SideScratch& scratch) : v(scratch.v.data()), n(scratch.n.data()), uv(scratch.uv.data()) {}
     void Add(const Vector3& v1, const Vector3& v2, const Vector3& v3, const Vector3& n1, const Vector3& n2,
              const Vector3& n3, const Vector2& uv1, const Vector2& uv2, const Vector2& uv3) {
         Vector3* pv = v + count;
@@ -261,13 +273,12 @@ void MeshDestroy::Split(const PartMesh& original, const Plane& plane, PartMesh& 
             }
         }
     }
+    // Each side is written into scratch arrays that only ever grow (so nothing is cleared before
+    // it is written), then copied into the part in one go.
+    static SideScratch scratch[2];
     PartMesh* sides[2] = {&negative, &positive};
-    for (int side = 0; side < 2; ++side) {
-        sides[side]->Vertices.resize(room[side] * 3);
-        sides[side]->Normals.resize(room[side] * 3);
-        sides[side]->UV.resize(room[side] * 3);
-    }
-    SideWriter out[2] = {SideWriter(negative), SideWriter(positive)};
+    for (int side = 0; side < 2; ++side) scratch[side].Reserve(room[side] * 3);
+    SideWriter out[2] = {SideWriter(scratch[0]), SideWriter(scratch[1])};
 
     size_t m = 0;
     for (int i = 0; i < submeshes; ++i) {
@@ -330,18 +341,24 @@ void MeshDestroy::Split(const PartMesh& original, const Plane& plane, PartMesh& 
     for (int side = 0; side < 2; ++side) {
         PartMesh& part = *sides[side];
         const size_t count = size_t(out[side].count);
-        part.Vertices.resize(count);
-        part.Normals.resize(count);
-        part.UV.resize(count);
         if (count == 0) continue;  // nothing on this side: not valid
+        const SideScratch& from = scratch[side];
+        part.Vertices.assign(from.v.data(), from.v.data() + count);
+        part.Normals.assign(from.n.data(), from.n.data() + count);
+        part.UV.assign(from.uv.data(), from.uv.data() + count);
         part.filled_ = true;
         // The box grows from the mesh's origin over every vertex, as AddTriangle grows it.
-        Vector3 mn(0), mx(0);
-        for (const Vector3& v : part.Vertices) {
-            mn = glm::min(mn, v);
-            mx = glm::max(mx, v);
+        float minX = 0, minY = 0, minZ = 0, maxX = 0, maxY = 0, maxZ = 0;
+        const Vector3* v = from.v.data();
+        for (size_t k = 0; k < count; ++k) {
+            minX = v[k].x < minX ? v[k].x : minX;
+            minY = v[k].y < minY ? v[k].y : minY;
+            minZ = v[k].z < minZ ? v[k].z : minZ;
+            maxX = v[k].x > maxX ? v[k].x : maxX;
+            maxY = v[k].y > maxY ? v[k].y : maxY;
+            maxZ = v[k].z > maxZ ? v[k].z : maxZ;
         }
-        part.SetBox(mn, mx);
+        part.SetBox(Vector3(minX, minY, minZ), Vector3(maxX, maxY, maxZ));
     }
 }
 
