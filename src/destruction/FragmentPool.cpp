@@ -4,14 +4,18 @@
 #include <vector>
 
 #include "platform/core/StaticState.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
 
 namespace {
 
-// Marks the objects the pool made, so that only they go back to it.
-class PooledFragment : public Component {};
+// Marks the objects the pool made, so that only they go back to it, and keeps their parts.
+class PooledFragment : public Component {
+public:
+    FragmentPool::Parts parts;
+};
 
 // More than a few destroyed objects' worth of pieces would only keep memory.
 constexpr size_t MaxFree = 256;
@@ -62,10 +66,11 @@ GameObject* Rent(const std::string& name, Transform* parent) {
     }
     GameObject* fragment = GameObject::Create(name, parent);
     fragment->SetActive(false);
-    fragment->AddComponent<PooledFragment>();
-    fragment->AddComponent<MeshRenderer>();
-    fragment->AddComponent<MeshFilter>()->mesh = std::make_shared<Mesh>();
-    fragment->AddComponent<Rigidbody>();
+    Parts& parts = fragment->AddComponent<PooledFragment>()->parts;
+    parts.renderer = fragment->AddComponent<MeshRenderer>();
+    parts.filter = fragment->AddComponent<MeshFilter>();
+    parts.filter->mesh = std::make_shared<Mesh>();
+    parts.body = fragment->AddComponent<Rigidbody>();
     return fragment;
 }
 
@@ -77,6 +82,11 @@ bool Return(GameObject* fragment) {
     fragment->GetTransform()->SetParent(Root()->GetTransform(), false);
     s.free.emplace_back(fragment);
     return true;
+}
+
+Parts* PartsOf(GameObject* fragment) {
+    auto* pooled = fragment ? fragment->GetComponent<PooledFragment>() : nullptr;
+    return pooled ? &pooled->parts : nullptr;
 }
 
 int FreeCount() { return static_cast<int>(State().free.size()); }

@@ -8,10 +8,25 @@
 // gone. Main thread only; a new engine run starts with an empty pool.
 #include <string>
 
+class BoxCollider;
 class GameObject;
+class MeshCollider;
+class MeshFilter;
+class MeshRenderer;
+class Rigidbody;
 class Transform;
 
 namespace FragmentPool {
+
+// The components of a pooled fragment, found without a search. The collider is one of the two
+// (the other null); whoever swaps it keeps these up to date.
+struct Parts {
+    MeshRenderer* renderer = nullptr;
+    MeshFilter* filter = nullptr;
+    Rigidbody* body = nullptr;
+    MeshCollider* hull = nullptr;
+    BoxCollider* box = nullptr;
+};
 
 // An inactive fragment named `name` under `parent`: a returned one, or a new one. The caller
 // sets it up and activates it.
@@ -19,6 +34,8 @@ GameObject* Rent(const std::string& name, Transform* parent);
 // Takes a fragment back (switched off, out of its level) when it came from the pool and is
 // not being destroyed; anything else is left alone. True when taken.
 bool Return(GameObject* fragment);
+// The components of a fragment made by the pool; null for any other object.
+Parts* PartsOf(GameObject* fragment);
 // Fragments waiting to be rented.
 int FreeCount();
 

@@ -88,6 +88,25 @@ void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out
     }
 }
 
+// The box of the points (the zero box at the origin when there are none), as
+// Mesh::RecalculateBounds gives it.
+::Bounds BoxOf(const std::vector<Vector3>& points) {
+    ::Bounds box;
+    if (points.empty()) return box;
+    float minX = points[0].x, minY = points[0].y, minZ = points[0].z;
+    float maxX = minX, maxY = minY, maxZ = minZ;
+    for (const Vector3& p : points) {
+        minX = p.x < minX ? p.x : minX;
+        minY = p.y < minY ? p.y : minY;
+        minZ = p.z < minZ ? p.z : minZ;
+        maxX = p.x > maxX ? p.x : maxX;
+        maxY = p.y > maxY ? p.y : maxY;
+        maxZ = p.z > maxZ ? p.z : maxZ;
+    }
+    box.SetMinMax(Vector3(minX, minY, minZ), Vector3(maxX, maxY, maxZ));
+    return box;
+}
+
 // Whether the points span a volume (four of them not in one plane), so that a convex hull of
 // them is a real solid. Tolerances scale with the points' box.
 bool SpansVolume(const std::vector<Vector3>& points, const Bounds& box) {
@@ -213,54 +232,55 @@ GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Tra
     Transform* placement = original.Parent();
     // A pooled object: inactive until it is set up, then switched on where it stands.
     GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), parent);
+    FragmentPool::Parts& parts = *FragmentPool::PartsOf(fragment);
     fragment->SetLayer("Fx");
     Transform* t = fragment->GetTransform();
     t->SetPositionAndRotation(placement->Position(), placement->Rotation());
     t->SetLocalScale(placement->LocalScale() / destroyScale);
 
     // The mesh has one submesh: the first list is shown, any others are left out.
-    auto* filter = fragment->GetComponent<MeshFilter>();
-    if (!filter->mesh) filter->mesh = std::make_shared<Mesh>();
-    Mesh& mesh = *filter->mesh;
+    if (!parts.filter->mesh) parts.filter->mesh = std::make_shared<Mesh>();
+    Mesh& mesh = *parts.filter->mesh;
     mesh.vertices.assign(Vertices.begin(), Vertices.end());
     mesh.normals.assign(Normals.begin(), Normals.end());
     mesh.uv.assign(UV.begin(), UV.end());
     mesh.SetSubMeshCount(1);
     mesh.SetTriangles(Triangles.empty() ? std::vector<int>() : Triangles[0], 0);
-    mesh.RecalculateBounds();
+    mesh.SetBounds(BoxOf(mesh.vertices));
+    mesh.MarkChanged();
     Bounds = mesh.GetBounds();
 
-    auto* renderer = fragment->GetComponent<MeshRenderer>();
-    renderer->sharedMaterials.assign(1, material);
+    parts.renderer->sharedMaterials.assign(1, material);
     // The hull gets the distinct points only (a fraction of the vertices, which repeat), and
     // at most MaxHullPoints of them, so the physics takes them as they are.
     static std::vector<Vector3> distinct;  // main thread only; reused
     DistinctPoints(mesh.vertices, distinct);
     if (SpansVolume(distinct, Bounds)) {
-        if (auto* box = fragment->GetComponent<BoxCollider>()) Destroy(box);
-        auto* hull = fragment->GetComponent<MeshCollider>();
-        if (!hull) {
-            hull = fragment->AddComponent<MeshCollider>();
-            hull->SetOptimizeHull(false);
-            hull->SetMargin(FragmentHullMargin);
+        if (parts.box) Destroy(parts.box);
+        parts.box = nullptr;
+        if (!parts.hull) {
+            parts.hull = fragment->AddComponent<MeshCollider>();
+            parts.hull->SetOptimizeHull(false);
+            parts.hull->SetMargin(FragmentHullMargin);
         }
-        MeshPtr points = hull->SharedMesh();
+        MeshPtr points = parts.hull->SharedMesh();
         if (!points) points = std::make_shared<Mesh>();
         if (distinct.size() <= MaxHullPoints)
             points->vertices.assign(distinct.begin(), distinct.end());
         else
             ExtremePoints(distinct, points->vertices);
-        points->RecalculateBounds();
-        hull->SetSharedMesh(std::move(points));  // the same mesh again: rebuilt from its new points
+        points->SetBounds(BoxOf(points->vertices));
+        points->MarkChanged();
+        parts.hull->SetSharedMesh(std::move(points));  // the same mesh again: rebuilt from its new points
     } else {
         // Too few distinct points for a hull: a thin box over the piece instead.
-        if (auto* hull = fragment->GetComponent<MeshCollider>()) Destroy(hull);
-        auto* box = fragment->GetComponent<BoxCollider>();
-        if (!box) box = fragment->AddComponent<BoxCollider>();
-        box->SetCenter(Bounds.center);
-        box->SetSize(glm::max(Bounds.Size(), Vector3(FlatFragmentThickness)));
+        if (parts.hull) Destroy(parts.hull);
+        parts.hull = nullptr;
+        if (!parts.box) parts.box = fragment->AddComponent<BoxCollider>();
+        parts.box->SetCenter(Bounds.center);
+        parts.box->SetSize(glm::max(Bounds.Size(), Vector3(FlatFragmentThickness)));
     }
-    fragmentBody = fragment->GetComponent<Rigidbody>();
+    fragmentBody = parts.body;
     fragmentBody->SetVelocity(Vector3(0));
     fragmentBody->SetAngularVelocity(Vector3(0));
     fragment->SetActive(true);
