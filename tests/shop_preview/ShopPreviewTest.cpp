@@ -282,10 +282,15 @@ TEST_F(ShopPreviewTest, NothingIsLeftBehindWhenThePreviewGoes) {
         if (!c.destroy) {
             EXPECT_EQ(preview->CurrentRenderTexture(), nullptr);
             EXPECT_EQ(preview->rawImage->renderTarget, nullptr);
-            // Switched on again it builds its scene anew.
+            // An equip of another type while off builds nothing...
+            stats->CurrentShopEquippedItems().EquipItem(ItemType::Coins, coinPack->contentKey);
+            engine.RunFrames(2);
+            EXPECT_TRUE(LiveScenes().empty());
+            // ...and switched on again it builds the scene of that type.
             hostObject->SetActive(true);
             engine.RunFrames(2);
-            EXPECT_EQ(LiveScenes().size(), 1u);
+            ASSERT_EQ(LiveScenes().size(), 1u);
+            EXPECT_EQ(LiveScenes()[0]->ItemType(), ItemType::Coins);
             Destroy(hostObject);
             engine.RunFrames(1);
         }

@@ -38,7 +38,11 @@ void UIShopPreview::Awake() {
     if (RawImage* image = rawImage.Get(); image && !image->renderTarget && !image->texture) image->SetEnabled(false);
 }
 
-void UIShopPreview::OnDestroy() { ShopEquippedItems::OnItemEquipped().Unsubscribe(this); }
+void UIShopPreview::OnDestroy() {
+    ShopEquippedItems::OnItemEquipped().Unsubscribe(this);
+    DisposeAndReset(_createSceneDisposable);
+    ReleaseSceneAndTarget();
+}
 
 void UIShopPreview::OnEnable() {
     _createSceneDisposable = Observable::NextFrame([this] { EnableStep(); }, this);
@@ -67,6 +71,7 @@ void UIShopPreview::ShowPreview(ItemType itemTypePreview) {
 }
 
 void UIShopPreview::EnableStep() {
+    if (!IsActiveAndEnabled()) return;
     MakeRenderTarget();
     const SceneTemplate* found = FindTemplate(_currentPreviewItemType);
     if (!found) return;
@@ -75,6 +80,9 @@ void UIShopPreview::EnableStep() {
 
 void UIShopPreview::ShowStep(TemplateRef scene) {
     DisposeAndReset(_createSceneDisposable);
+    // Switched off meanwhile (an equip while the shop is hidden): the enable step builds the
+    // scene of the latest type when it is switched on again.
+    if (!IsActiveAndEnabled()) return;
     ReleaseSceneAndTarget();
     MakeRenderTarget();
     BuildScene(scene);
