@@ -15,7 +15,9 @@ bool Parse(std::vector<const char*> args, AppOptions& o, std::string& error) {
 TEST(CommandLineTest, ReadsTheRunOptions) {
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--seed=42", "--size", "1536x2048", "--trace", "t.jsonl"}, o, error))
+    ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--seed=42", "--size", "1536x2048", "--trace", "t.jsonl",
+                       "--msaa", "4"},
+                      o, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120);
@@ -24,6 +26,8 @@ TEST(CommandLineTest, ReadsTheRunOptions) {
     EXPECT_EQ(o.width, 1536);
     EXPECT_EQ(o.height, 2048);
     EXPECT_EQ(o.trace, "t.jsonl");
+    EXPECT_EQ(o.msaa, 4);
+    EXPECT_EQ(AppOptions().msaa, -1);  // unset: the renderer chooses
 }
 
 TEST(CommandLineTest, RefusesBadOptionsWithAClearMessage) {
@@ -36,6 +40,7 @@ TEST(CommandLineTest, RefusesBadOptionsWithAClearMessage) {
                                            {{"--frames", "-3"}, "bad value '-3' for --frames"},
                                            {{"--size", "720by1280"}, "expected WxH"},
                                            {{"--seconds", "nan"}, "bad value"},
+                                           {{"--msaa", "32"}, "bad value '32' for --msaa"},
                                            {{"--headless=yes"}, "takes no value"}}) {
         AppOptions o;
         std::string error;
