@@ -106,7 +106,7 @@ void RunDestroy(benchmark::State& state, bool step) {
         // One destroyed object at a time, as in play: the pieces go before the next one.
         state.PauseTiming();
         scene.Clear();
-        if (step) scene.physics.Simulate(0.02f);
+        scene.physics.Simulate(0.02f);  // as play does between two destructions
         state.ResumeTiming();
     }
     state.counters["triangles"] = mesh->TriangleCount();

@@ -241,11 +241,16 @@ GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Tra
     // The mesh has one submesh: the first list is shown, any others are left out.
     if (!parts.filter->mesh) parts.filter->mesh = std::make_shared<Mesh>();
     Mesh& mesh = *parts.filter->mesh;
-    mesh.vertices.assign(Vertices.begin(), Vertices.end());
-    mesh.normals.assign(Normals.begin(), Normals.end());
-    mesh.uv.assign(UV.begin(), UV.end());
+    // The finished arrays move into the mesh as they are; the part keeps the mesh's old
+    // buffers (emptied) for its next use.
+    mesh.vertices.swap(Vertices);
+    mesh.normals.swap(Normals);
+    mesh.uv.swap(UV);
+    Vertices.clear();
+    Normals.clear();
+    UV.clear();
     mesh.SetSubMeshCount(1);
-    mesh.SetTriangles(Triangles.empty() ? std::vector<int>() : Triangles[0], 0);
+    mesh.SetTriangles(Triangles.empty() ? std::vector<int>() : std::move(Triangles[0]), 0);
     mesh.SetBounds(BoxOf(mesh.vertices));
     mesh.MarkChanged();
     Bounds = mesh.GetBounds();

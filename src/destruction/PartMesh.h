@@ -38,7 +38,8 @@ public:
     void FillArrays();
     // Creates the fragment: named after the slicer's object, on the "Fx" layer, under `parent`,
     // placed and scaled after the slicer's Parent (scale divided by `destroyScale`), with a
-    // mesh renderer, a convex hull collider and a dynamic rigid body.
+    // mesh renderer, a convex hull collider and a dynamic rigid body. The part's finished arrays
+    // are handed over to the fragment's mesh (the part is left empty, its Bounds the mesh's).
     GameObject* MakeFragmentObject(MeshDestroy& original, Transform* parent, const MaterialPtr& material,
                                    float destroyScale);
 
