@@ -72,6 +72,7 @@ void UIShopPreview::ShowPreview(ItemType itemTypePreview) {
 
 void UIShopPreview::EnableStep() {
     if (!IsActiveAndEnabled()) return;
+    ReleaseSceneAndTarget();  // normally nothing is left by now; never two of either
     MakeRenderTarget();
     const SceneTemplate* found = FindTemplate(_currentPreviewItemType);
     if (!found) return;
