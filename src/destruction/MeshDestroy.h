@@ -89,6 +89,8 @@ private:
 // Convenience for the slicer's tests and tools: the plane through `point` with the direction
 // `direction` (normalised; zero stays zero).
 Plane PlaneThrough(const Vector3& point, const Vector3& direction);
-// The ray test of the cut: the distance along the unit direction `u` from `o` to the plane;
-// 0 when the ray runs (approximately) parallel to it.
+// The ray test: the distance along the unit direction `u` from `o` to the plane; 0 when the ray
+// runs (approximately) parallel to it. The cut finds the same point on an edge from its ends'
+// signed distances (fraction da / (da - db)), which needs neither the edge's length nor a
+// parallel case: a cut edge always has one end on each side.
 float PlaneRayDistance(const Plane& plane, const Vector3& o, const Vector3& u);
