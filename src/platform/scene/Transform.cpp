@@ -6,6 +6,8 @@
 
 void Transform::MarkDirty() {
     dirty_ = true;
+    rotationDirty_ = true;
+    scaleDirty_ = true;
     ++version_;
     for (Transform* c : children_) c->MarkDirty();
 }
@@ -44,7 +46,13 @@ void Transform::SetPosition(const Vector3& p) {
 }
 
 Quaternion Transform::Rotation() const {
-    return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    // Kept until this transform or an ancestor changes (MarkDirty), like the matrix.
+    if (rotationDirty_) {
+        worldRotation_ = glm::normalize(parent_->Rotation() * localRotation_);
+        rotationDirty_ = false;
+    }
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
@@ -57,7 +65,12 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 }
 
 Vector3 Transform::LossyScale() const {
-    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+    if (!parent_) return localScale_;
+    if (scaleDirty_) {
+        lossyScale_ = parent_->LossyScale() * localScale_;
+        scaleDirty_ = false;
+    }
+    return lossyScale_;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {

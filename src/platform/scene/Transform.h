@@ -83,6 +83,10 @@ private:
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     mutable Matrix4 world_{1.0f};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};  // with a parent: the world rotation when clean
     mutable bool dirty_ = true;
+    mutable Vector3 lossyScale_{1, 1, 1};  // likewise the world scale
+    mutable bool rotationDirty_ = true;
+    mutable bool scaleDirty_ = true;
     uint32_t version_ = 0;
 };

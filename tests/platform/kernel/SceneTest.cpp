@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,44 @@ TEST_F(KernelTest, TransformsFollowTheirParent) {
     child->GetTransform()->SetParent(nullptr);
     EXPECT_TRUE(Vec::Approximately(child->GetTransform()->Position(), {3, 2, 3}, 1e-4f));
     EXPECT_EQ(parent->GetTransform()->Find("Child"), nullptr);
+}
+
+TEST_F(KernelTest, WorldRotationAndScaleFollowEveryAncestorChangeAfterBeingRead) {
+    Transform* root = GameObject::Create("Root")->GetTransform();
+    Transform* mid = GameObject::Create("Mid", root)->GetTransform();
+    Transform* leaf = GameObject::Create("Leaf", mid)->GetTransform();
+    Transform* other = GameObject::Create("Other")->GetTransform();
+    other->SetRotation(Quat::Euler(0, 0, 90));
+    other->SetLocalScale(Vector3(1, 3, 1));
+    mid->SetLocalRotation(Quat::Euler(0, 45, 0));
+    // Each change comes after the leaf's world values were read once.
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"root turns", [&] { root->SetRotation(Quat::Euler(0, 90, 0)); }},
+        {"root scales", [&] { root->SetLocalScale(2); }},
+        {"mid turns", [&] { mid->SetLocalEulerAngles(Vector3(30, 0, 0)); }},
+        {"leaf turns", [&] { leaf->SetLocalRotation(Quat::Euler(0, 0, 15)); }},
+        {"mid moves to another parent", [&] { mid->SetParent(other, false); }},
+        {"mid moves back, keeping its place", [&] { mid->SetParent(root, true); }},
+    };
+    for (const Change& c : changes) {
+        (void)leaf->Rotation();
+        (void)leaf->LossyScale();
+        c.apply();
+        Quaternion expected = leaf->LocalRotation();
+        Vector3 scale = leaf->LocalScale();
+        for (const Transform* t = leaf->Parent(); t; t = t->Parent()) {
+            expected = glm::normalize(t->LocalRotation() * expected);
+            scale *= t->LocalScale();
+        }
+        Vector3 forward = expected * Vec3::Forward;
+        EXPECT_TRUE(Vec::Approximately(leaf->Forward(), forward, 1e-5f)) << c.what;
+        EXPECT_TRUE(Vec::Approximately(leaf->LossyScale(), scale, 1e-5f)) << c.what;
+        EXPECT_TRUE(Vec::Approximately(leaf->TransformDirection(Vec3::Up), expected * Vec3::Up, 1e-5f)) << c.what;
+    }
 }
 
 // ---- routines ----------------------------------------------------------------------------
