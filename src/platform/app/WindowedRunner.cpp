@@ -236,6 +236,7 @@ int WindowedRunner::Run(const AppOptions& options) {
         window_->Swap();
         if (firstFrame) {
             firstFrame = false;
+            window_->Finish();  // the first frame counts once the GL has really drawn it
             double ms = MillisecondsSinceProcessStart();
             if (Trace::Enabled()) {
                 std::string steps = "{";

@@ -1,5 +1,6 @@
 #include "platform/render/gl/GlWindow.h"
 
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
 GlWindow::~GlWindow() {
@@ -53,6 +54,10 @@ void GlWindow::DrawableSize(int& width, int& height) const {
 
 void GlWindow::Swap() {
     if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void GlWindow::Finish() {
+    if (context_) glFinish();
 }
 
 std::string GlWindow::Driver() const {

@@ -27,6 +27,8 @@ public:
     SDL_Window* Handle() const { return window_; }
     void DrawableSize(int& width, int& height) const;
     void Swap();
+    // Waits until the GL has finished every command given so far.
+    void Finish();
     // The SDL video driver in use ("x11", "wayland", "offscreen"...).
     std::string Driver() const;
 
