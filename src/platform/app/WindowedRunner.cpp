@@ -249,6 +249,7 @@ int WindowedRunner::Run(const AppOptions& options) {
                 steps += '}';
                 TraceEvent("first_frame").Field("ms_since_start", ms).RawField("steps", steps);
             }
+            startupStepCount = 0;  // a later run in this process lists its own steps
         }
     }
     int status = 0;

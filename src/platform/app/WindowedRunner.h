@@ -53,7 +53,8 @@ private:
 // Milliseconds since the process started (for the start-up figure in the trace).
 double MillisecondsSinceProcessStart();
 // Notes the end of a start-up step ("content", "window", "renderer"...): the trace's
-// first_frame event lists each step's milliseconds since the process started under "steps".
+// first_frame event lists each step's milliseconds since the process started under "steps"
+// (the steps noted since the previous first frame).
 void MarkStartupStep(const char* step);
 // The process's resident memory (VmRSS) in kilobytes, or -1.
 long ResidentKilobytes();
