@@ -81,10 +81,10 @@ protected:
     }
     void TearDown() override {
         engine->SendQuit();
+        // The application's order: the world and the particles leave the engine first.
+        particles.reset();
+        physics.reset();
         engine.reset();
-        // Kept, not freed, like the game flow tests: the next engine's start-up may still see them.
-        physics.release();
-        particles.release();
         log.reset();
         trace.reset();
         fs::remove_all(save);
