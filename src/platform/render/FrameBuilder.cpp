@@ -194,7 +194,9 @@ void FrameBuilder::Build(RenderFrame& frame, int width, int height, const DrawLi
     if (++frameNumber_ % 300 == 0) DropDeadSkins();
 
     cameras_.assign(Camera::AllCameras().begin(), Camera::AllCameras().end());
-    std::stable_sort(cameras_.begin(), cameras_.end(), CameraOrder);
+    // A stable insertion sort: a handful of cameras, and std::stable_sort would allocate.
+    for (size_t i = 1; i < cameras_.size(); ++i)
+        for (size_t j = i; j > 0 && CameraOrder(cameras_[j], cameras_[j - 1]); --j) std::swap(cameras_[j], cameras_[j - 1]);
     for (Camera* camera : cameras_)
         if (camera->IsActiveAndEnabled()) BuildPass(frame, *camera, width, height);
     if (ui) Build2D(frame, *ui, width, height);
@@ -282,9 +284,11 @@ void FrameBuilder::CollectItems(const CameraPass& pass, uint32_t cullingMask) {
             item.transparent = material->renderQueue >= 3000;
             item.doubleSided = FloatOf(*r, material, kCull, 2.0f) == 0.0f;
             item.distance = 0;
+            item.sequence = static_cast<uint32_t>(transparent_.size());
             if (item.transparent) {
                 Vector3 center = r->WorldBounds().center;
                 item.distance = glm::dot(center - pass.cameraPosition, pass.cameraForward);
+                if (!std::isfinite(item.distance)) item.distance = 0;  // keeps the sort's order strict
                 transparent_.push_back(item);
             } else {
                 opaque_.push_back(item);
@@ -295,9 +299,11 @@ void FrameBuilder::CollectItems(const CameraPass& pass, uint32_t cullingMask) {
 
 void FrameBuilder::EmitBatches(RenderFrame& frame, std::vector<Item>& items, bool transparent) {
     if (transparent) {
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        // Sorted without std::stable_sort, which allocates: ties keep their collection order.
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-            return a.distance > b.distance;  // far first
+            if (a.distance != b.distance) return a.distance > b.distance;  // far first
+            return a.sequence < b.sequence;
         });
     } else {
         std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

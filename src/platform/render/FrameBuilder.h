@@ -74,6 +74,7 @@ private:
         float distance;
         bool transparent;
         bool doubleSided;
+        uint32_t sequence;  // collection order: the last key of the transparent sort
     };
     void BuildPass(RenderFrame& frame, Camera& camera, int width, int height);
     void CollectItems(const CameraPass& pass, uint32_t cullingMask);
@@ -98,6 +99,7 @@ private:
     struct FxItem {
         const Renderer* renderer;
         float distance;
+        uint32_t sequence;  // collection order: the last key of the sort
     };
     std::vector<FxItem> fx_;
     struct Skin {

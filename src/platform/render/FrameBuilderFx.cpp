@@ -44,12 +44,15 @@ void FrameBuilder::CollectFx(const CameraPass& pass, uint32_t cullingMask) {
         GameObject* go = r->GetGameObject();
         if (!go || !(cullingMask & (1u << (go->Layer() & 31)))) continue;
         float d = glm::dot(r->GetTransform()->Position() - pass.cameraPosition, pass.cameraForward);
-        fx_.push_back({r, d});
+        if (!std::isfinite(d)) d = 0;  // keeps the sort's order strict
+        fx_.push_back({r, d, static_cast<uint32_t>(fx_.size())});
     }
-    std::stable_sort(fx_.begin(), fx_.end(), [](const FxItem& a, const FxItem& b) {
+    // Sorted without std::stable_sort, which allocates: ties keep their collection order.
+    std::sort(fx_.begin(), fx_.end(), [](const FxItem& a, const FxItem& b) {
         if (a.renderer->sortingOrder != b.renderer->sortingOrder)
             return a.renderer->sortingOrder < b.renderer->sortingOrder;
-        return a.distance > b.distance;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.sequence < b.sequence;
     });
 }
 
