@@ -7,6 +7,8 @@
 // frame after warm-up (goal: none).
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,7 +35,6 @@
 #include "screens/GameScreen.h"
 
 namespace {
-std::atomic<long> allocations{0};
 
 LevelData StressLevel() {
     LevelData d;
@@ -111,7 +112,7 @@ void BM_LevelFrame(benchmark::State& state) {
     std::vector<double> samples;
     samples.reserve(1 << 20);
     long inFlight = 0, frames = 0;
-    long before = allocations.load();
+    long before = AllocationCount();
     for (auto _ : state) {
         aim();
         auto t0 = std::chrono::steady_clock::now();
@@ -120,7 +121,7 @@ void BM_LevelFrame(benchmark::State& state) {
         if (samples.size() < samples.capacity()) samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         ++frames;
     }
-    long allocs = allocations.load() - before;
+    long allocs = AllocationCount() - before;
     for (int i = 0; i < 50; ++i) {
         engine.Step();
         inFlight += BallsInFlight(player);
@@ -138,16 +139,5 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Arg(30)->Unit(benchmark::kMicrosecond);
 }  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    std::abort();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

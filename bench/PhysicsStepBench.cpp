@@ -4,6 +4,8 @@
 // allocations per step after warm-up (goal: none).
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -22,7 +24,6 @@
 #include "platform/time/Time.h"
 
 namespace {
-std::atomic<long> allocations{0};
 
 class Ball : public Component {
 public:
@@ -107,7 +108,7 @@ void BM_CrowdedLevelStep(benchmark::State& state) {
     Scene& scene = engine.GetScene();
     std::vector<double> samples;
     samples.reserve(1 << 20);
-    long before = allocations.load();
+    long before = AllocationCount();
     long steps = 0;
     for (auto _ : state) {
         // One fixed step as the engine runs it: the components, then physics.
@@ -121,7 +122,7 @@ void BM_CrowdedLevelStep(benchmark::State& state) {
         if (samples.size() < samples.capacity()) samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         ++steps;
     }
-    long allocs = allocations.load() - before;
+    long allocs = AllocationCount() - before;
     std::sort(samples.begin(), samples.end());
     double mean = 0;
     for (double s : samples) mean += s;
@@ -136,16 +137,5 @@ void BM_CrowdedLevelStep(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdedLevelStep)->Unit(benchmark::kMicrosecond);
 }  // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    std::abort();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();
