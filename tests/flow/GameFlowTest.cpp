@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analytics/AnalyticKeys.h"
+#include "support/GameHarness.h"
 #include "content/MainScene.h"
 #include "content/ManagerTemplates.h"
 #include "gameplay/Level.h"
@@ -46,69 +47,23 @@
 #include "ui/FadeTransition.h"
 #include "ui/UiManager.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-class GameFlow : public ::testing::Test {
+class GameFlow : public GameHarness {
 protected:
-    void SetUp() override {
-        save = fs::temp_directory_path() / ("ricochet_flow_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(save);
-        fs::create_directories(save);
-    }
-    void TearDown() override {
-        Stop();
-        fs::remove_all(save);
-    }
-
     void Start() {
         // A well-formed attribution key, so the attribution reports are recorded too.
         ::setenv("RICOCHET_TENJIN_API_KEY", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 1);
-        Screen::SetSize(720, 1280);
-        engine = std::make_unique<Engine>();
-        trace = std::make_unique<MemoryTraceSink>();
-        log = std::make_unique<MemoryLogSink>();
-        physics = std::make_unique<PhysicsWorld>(*engine);
-        particles = std::make_unique<ParticleModule>(*engine);
-        Physics::LoadSettings();
-        ASSERT_TRUE(Storage::OpenSaveDirectory(save.string()));
-        analytics = &AnalyticsServices::UseRecorder();
-        Random::Seed(7);
-        RegisterManagerTemplates();
-        ASSERT_TRUE(BuildMainScene());
+        StartGame(7);
     }
-    void Stop() {
-        if (!engine) return;
-        engine->SendQuit();
-        // The application's order: the world and the particles leave the engine first.
-        particles.reset();
-        physics.reset();
-        engine.reset();
-        log.reset();
-        trace.reset();
-    }
+    void Stop() { StopGame(); }
     // Starts the game and waits until the first level is created behind the fade.
     void StartToLevel() {
         Start();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(Run([&] { return CurrentLevel() && Screen<GameScreen>(UiScreenType::GameScreen); }, 10));
         ASSERT_TRUE(Run([&] { return UiManager::Instance()->IsInputEnabled(); }, 5));
     }
 
-    bool Run(const std::function<bool()>& done, double seconds) { return engine->RunUntil(done, seconds); }
-
-    Level* CurrentLevel() {
-        LevelsManager* levels = LevelsManager::InstanceIfExist();
-        return levels ? dynamic_cast<Level*>(levels->CurrentLevel()) : nullptr;
-    }
-    template <class T>
-    T* Screen(UiScreenType type) {
-        BaseScreen* s = nullptr;
-        UiManager* ui = UiManager::InstanceIfExist();
-        if (!ui || !ui->TryGetActiveScreen(type, s)) return nullptr;
-        return dynamic_cast<T*>(s);
-    }
-    StatisticsManager* Stats() { return StatisticsManager::Instance(); }
     int LevelNumber() { return Stats()->CurrentLevelNumber().Value(); }
 
     // A finger press and release on the button's centre.
@@ -120,11 +75,6 @@ protected:
         engine->Step();
         PointerInput::Release(p);
         engine->Step();
-    }
-    // The fade's black image catches the pointer until it has faded out.
-    bool Fading() {
-        FadeTransition* fade = UiManager::Instance()->fadeTransition.Get();
-        return fade && fade->canvas && fade->canvas->Enabled();
     }
     // Waits for the button to be pressable (its popup shown, input on), then taps it.
     void TapWhenReady(const std::function<Button*()>& button) {
@@ -189,13 +139,6 @@ protected:
         return out;
     }
 
-    fs::path save;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<PhysicsWorld> physics;
-    std::unique_ptr<ParticleModule> particles;
-    std::unique_ptr<MemoryTraceSink> trace;
-    std::unique_ptr<MemoryLogSink> log;
-    MemoryAnalytics* analytics = nullptr;
 };
 
 TEST_F(GameFlow, StartShowsLoaderThenFirstLevelBehindFadeWithHintAndMap) {

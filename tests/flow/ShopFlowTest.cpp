@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GameHarness.h"
 #include "content/MainScene.h"
 #include "content/ManagerTemplates.h"
 #include "gameplay/Cannon.h"
@@ -47,82 +48,19 @@
 #include "ui/UIAnimatedButtonWrapper.h"
 #include "ui/UiManager.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// The path of an object from its scene root, as input scripts name it.
-std::string PathOf(const GameObject* go) {
-    std::string path = go->Name();
-    for (Transform* t = go->GetTransform()->Parent(); t; t = t->Parent()) path = t->GetGameObject()->Name() + "/" + path;
-    return path;
-}
-
-class ShopFlow : public ::testing::Test {
+class ShopFlow : public GameHarness {
 protected:
     void SetUp() override {
-        save = fs::temp_directory_path() / ("ricochet_shop_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(save);
-        fs::create_directories(save);
-        Screen::SetSize(720, 1280);
-        engine = std::make_unique<Engine>();
-        trace = std::make_unique<MemoryTraceSink>();
-        log = std::make_unique<MemoryLogSink>();
-        physics = std::make_unique<PhysicsWorld>(*engine);
-        particles = std::make_unique<ParticleModule>(*engine);
-        Physics::LoadSettings();
-        ASSERT_TRUE(Storage::OpenSaveDirectory(save.string()));
-        AnalyticsServices::UseRecorder();
-        Random::Seed(11);
-        RegisterManagerTemplates();
-        ASSERT_TRUE(BuildMainScene());
-        ASSERT_TRUE(Run([&] { return CurrentLevel() && UiManager::Instance()->IsInputEnabled() && !Fading(); }, 10));
-    }
-    void TearDown() override {
-        engine->SendQuit();
-        // The application's order: the world and the particles leave the engine first.
-        particles.reset();
-        physics.reset();
-        engine.reset();
-        log.reset();
-        trace.reset();
-        fs::remove_all(save);
+        GameHarness::SetUp();
+        StartGame(11);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Run([&] { return CurrentLevel() && InputEnabled() && !Fading(); }, 10));
     }
 
-    bool Run(const std::function<bool()>& done, double seconds) { return engine->RunUntil(done, seconds); }
-    Level* CurrentLevel() {
-        LevelsManager* levels = LevelsManager::InstanceIfExist();
-        return levels ? dynamic_cast<Level*>(levels->CurrentLevel()) : nullptr;
-    }
-    template <class T>
-    T* Screen(UiScreenType type) {
-        BaseScreen* s = nullptr;
-        UiManager* ui = UiManager::InstanceIfExist();
-        if (!ui || !ui->TryGetActiveScreen(type, s)) return nullptr;
-        return dynamic_cast<T*>(s);
-    }
-    bool Fading() {
-        FadeTransition* fade = UiManager::Instance()->fadeTransition.Get();
-        return fade && fade->canvas && fade->canvas->Enabled();
-    }
-    StatisticsManager* Stats() { return StatisticsManager::Instance(); }
     ShopPopup* Shop() { return Screen<ShopPopup>(UiScreenType::ShopPopup); }
 
-    // A click on the object, by its path, then one frame; the trace tells how it went.
-    std::string Click(const GameObject* go) {
-        std::string path = PathOf(go);
-        size_t before = trace->lines.size();
-        PointerInput::Click(path);
-        engine->Step();
-        for (size_t i = before; i < trace->lines.size(); ++i) {
-            const std::string& line = trace->lines[i];
-            if (line.find("\"click\"") == std::string::npos || line.find(path) == std::string::npos) continue;
-            size_t at = line.find("\"result\":\"");
-            if (at != std::string::npos) return line.substr(at + 10, line.find('"', at + 10) - at - 10);
-        }
-        return "none";
-    }
     // Opens the shop with the game screen's button and waits for its show to end.
     ShopPopup* OpenShop() {
         GameScreen* game = Screen<GameScreen>(UiScreenType::GameScreen);
@@ -155,12 +93,6 @@ protected:
         return w && w->GetGameObject()->ActiveInHierarchy() && w->GetTransform()->LocalScale().x > 0.99f;
     }
 
-    fs::path save;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<PhysicsWorld> physics;
-    std::unique_ptr<ParticleModule> particles;
-    std::unique_ptr<MemoryTraceSink> trace;
-    std::unique_ptr<MemoryLogSink> log;
 };
 
 TEST_F(ShopFlow, TheShopButtonOpensTheCatalogueAndTheBackButtonClosesIt) {

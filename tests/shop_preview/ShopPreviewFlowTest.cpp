@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GameHarness.h"
 #include "content/MainScene.h"
 #include "content/ManagerTemplates.h"
 #include "gameplay/Level.h"
@@ -50,75 +51,24 @@
 #include "ui/UIAnimatedButtonWrapper.h"
 #include "ui/UiManager.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string PathOf(const GameObject* go) {
-    std::string path = go->Name();
-    for (Transform* t = go->GetTransform()->Parent(); t; t = t->Parent()) path = t->GetGameObject()->Name() + "/" + path;
-    return path;
-}
-
-class ShopPreviewFlow : public ::testing::Test {
+class ShopPreviewFlow : public GameHarness {
 protected:
     void SetUp() override {
-        save = fs::temp_directory_path() / ("ricochet_preview_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(save);
-        fs::create_directories(save);
-        Screen::SetSize(720, 1280);
-        engine = std::make_unique<Engine>();
-        trace = std::make_unique<MemoryTraceSink>();
-        log = std::make_unique<MemoryLogSink>();
-        physics = std::make_unique<PhysicsWorld>(*engine);
-        particles = std::make_unique<ParticleModule>(*engine);
-        Physics::LoadSettings();
-        ASSERT_TRUE(Storage::OpenSaveDirectory(save.string()));
-        AnalyticsServices::UseRecorder();
-        Random::Seed(5);
-        RegisterManagerTemplates();
-        ASSERT_TRUE(BuildMainScene());
+        GameHarness::SetUp();
+        StartGame(5);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(engine->RunUntil([&] { return Level() && Input() && !Fading(); }, 10));
     }
-    void TearDown() override {
-        engine->SendQuit();
-        engine.reset();
-        // Kept, not freed, like the other whole-game tests: the next engine may still see them.
-        physics.release();
-        particles.release();
-        log.reset();
-        trace.reset();
-        fs::remove_all(save);
-    }
 
-    ::Level* Level() {
-        LevelsManager* levels = LevelsManager::InstanceIfExist();
-        return levels ? dynamic_cast<::Level*>(levels->CurrentLevel()) : nullptr;
-    }
-    static bool Input() { return UiManager::Instance()->IsInputEnabled(); }
-    static bool Fading() {
-        FadeTransition* fade = UiManager::Instance()->fadeTransition.Get();
-        return fade && fade->canvas && fade->canvas->Enabled();
-    }
+    ::Level* Level() { return CurrentLevel(); }
+    static bool Input() { return InputEnabled(); }
     ShopPopup* Shop() {
         BaseScreen* s = nullptr;
         UiManager* ui = UiManager::InstanceIfExist();
         if (!ui || !ui->TryGetActiveScreen(UiScreenType::ShopPopup, s)) return nullptr;
         return dynamic_cast<ShopPopup*>(s);
-    }
-    std::string Click(const GameObject* go) {
-        std::string path = PathOf(go);
-        size_t before = trace->lines.size();
-        PointerInput::Click(path);
-        engine->Step();
-        for (size_t i = before; i < trace->lines.size(); ++i) {
-            const std::string& line = trace->lines[i];
-            if (line.find("\"click\"") == std::string::npos || line.find(path) == std::string::npos) continue;
-            size_t at = line.find("\"result\":\"");
-            if (at != std::string::npos) return line.substr(at + 10, line.find('"', at + 10) - at - 10);
-        }
-        return "none";
     }
     ShopPopup* OpenShop() {
         BaseScreen* s = nullptr;
@@ -157,12 +107,6 @@ protected:
         return found;
     }
 
-    fs::path save;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<PhysicsWorld> physics;
-    std::unique_ptr<ParticleModule> particles;
-    std::unique_ptr<MemoryTraceSink> trace;
-    std::unique_ptr<MemoryLogSink> log;
 };
 
 TEST_F(ShopPreviewFlow, TheShopShowsTheEquippedSkinLiveAndLeavesNothingWhenClosed) {
