@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gl/GlFixture.h"
 #include "content/GameplayTemplates.h"
 #include "content/UiKit.h"
 #include "content/Visuals.h"
@@ -33,31 +34,17 @@ namespace {
 
 const Color kBackground(0.1f, 0.2f, 0.9f, 1);
 
-class PreviewGl : public ::testing::Test {
+class PreviewGl : public GlFixture {
 protected:
     void Open(int width, int height) {
-        Screen::SetSize(width, height);
-        GlWindowConfig config;
-        config.width = width;
-        config.height = height;
-        config.visible = false;
-        config.resizable = false;
-        std::string error;
-        if (!window.Create(config, error)) GTEST_SKIP() << "no GL ES 3.0 context here: " << error;
-        backend = std::make_unique<GlRenderBackend>(width, height, false);
-        ASSERT_TRUE(backend->Valid());
-        render = std::make_unique<RenderModule>(engine, *backend);
-        RenderSettings::Current() = RenderSettings();
+        GlFixture::Open(width, height);
+        if (IsSkipped() || HasFatalFailure()) return;
         // The screen shows nothing but its clear colour, under the canvas.
         GameObject* cam = GameObject::Create("ScreenCamera");
         Camera* c = cam->AddComponent<Camera>();
         c->isMain = true;
         c->cullingMask = 0;
         c->backgroundColor = kBackground;
-    }
-    void TearDown() override {
-        render.reset();
-        backend.reset();
     }
     // The pixel at x, y from the bottom-left of the screen.
     const uint8_t* Pixel(const Bitmap& image, int x, int y) const { return image.At(x, image.height - 1 - y); }
@@ -66,11 +53,7 @@ protected:
         if (const char* dir = std::getenv("RICOCHET_TEST_PICTURES")) image.WritePng(std::string(dir) + "/" + name);
     }
 
-    Engine engine;
     MemoryLogSink log;
-    GlWindow window;
-    std::unique_ptr<GlRenderBackend> backend;
-    std::unique_ptr<RenderModule> render;
 };
 
 TEST_F(PreviewGl, TheStageShowsInTheRawImageAndNowhereElse) {
