@@ -26,16 +26,15 @@ GameObject* MakeBox(const char* name, const LevelBox& box, Transform* parent, in
     return obj;
 }
 
-// The floor that fragments of destroyed blocks and turtles fall on: a slab under the arena's
-// rectangle whose top lies where the smallest block standing at the cannon's height touches the
-// ground. Only the "Fx" layer meets it, so balls, blocks and turtles pass as if it were not there.
-LevelBox FloorBox(const LevelData& data, float smallestBlockSize) {
-    constexpr float Thickness = 1.0f;
-    LevelBox floor;
-    const float top = data.cannonSpawn.y - smallestBlockSize * 0.5f;
-    floor.center = Vector3(data.arena.center.x, top - Thickness * 0.5f, data.arena.center.z);
-    floor.size = Vector3(data.arena.size.x, Thickness, data.arena.size.z);
-    floor.angle = data.arena.angle;
+// The floor that fragments of destroyed blocks and turtles fall on: endless ground whose top lies
+// where the smallest block standing at the cannon's height touches it. Only the "Fx" layer meets
+// it, so balls, blocks and turtles pass as if it were not there.
+GameObject* MakeFloor(const LevelData& data, float smallestBlockSize, Transform* parent) {
+    GameObject* floor = GameObject::Create("Floor", parent);
+    const Vector3 c = data.arena.center;
+    floor->GetTransform()->SetPosition(Vector3(c.x, data.cannonSpawn.y - smallestBlockSize * 0.5f, c.z));
+    floor->SetLayer(GameplayLayers::Floor());
+    floor->AddComponent<PlaneCollider>();
     return floor;
 }
 
@@ -64,7 +63,7 @@ void BuildLevel(GameObject& root, const LevelData& data) {
     GameObject* warning = MakeBox("PreDeathZone", data.preDeathZone, rootTransform, GameplayLayers::Zone(), true);
     warning->AddComponent<PreDeathTrigger>();
     MakeBox("Arena", data.arena, rootTransform, GameplayLayers::Arena(), true);
-    MakeBox("Floor", FloorBox(data, looks->Block(CubeType::Small).size), rootTransform, GameplayLayers::Floor(), false);
+    MakeFloor(data, looks->Block(CubeType::Small).size, rootTransform);
 
     GameObject* blocks = GameObject::Create("Blocks", rootTransform);
     Transform* blocksTransform = blocks->GetTransform();

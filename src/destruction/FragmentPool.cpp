@@ -71,6 +71,9 @@ GameObject* Rent(const std::string& name, Transform* parent) {
     parts.filter = fragment->AddComponent<MeshFilter>();
     parts.filter->mesh = std::make_shared<Mesh>();
     parts.body = fragment->AddComponent<Rigidbody>();
+    // Debris: never swept. The floor is endless ground it cannot pass, and a piece slipping
+    // through a wall now and then costs less than sweeping every piece in flight.
+    parts.body->SetCollisionDetectionMode(CollisionDetectionMode::NoSweep);
     return fragment;
 }
 

@@ -103,6 +103,24 @@ Vector3 SphereCollider::ClosestPoint(const Vector3& p) const {
     return c + d * (r / len);
 }
 
+Vector3 PlaneCollider::Normal() const {
+    const Transform* t = GetTransform();
+    return t ? t->Up() : Vec3::Up;
+}
+
+Bounds PlaneCollider::GetBounds() const {
+    constexpr float Endless = 1e18f;
+    return Bounds(Vector3(0), Vector3(Endless));
+}
+
+Vector3 PlaneCollider::ClosestPoint(const Vector3& p) const {
+    const Transform* t = GetTransform();
+    const Vector3 origin = t ? t->Position() : Vector3(0);
+    const Vector3 n = Normal();
+    const float height = glm::dot(p - origin, n);
+    return height <= 0 ? p : p - n * height;
+}
+
 void MeshCollider::SetSharedMesh(MeshPtr mesh) {
     mesh_ = std::move(mesh);
     ShapeChanged();

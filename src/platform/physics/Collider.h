@@ -89,6 +89,18 @@ private:
     float radius_ = 0.5f;
 };
 
+// Endless ground: the plane through the object's position facing its up axis, solid below. Much
+// cheaper for bodies resting on it than a big box. Static or trigger only: on a Rigidbody it
+// collides with nothing (with one warning).
+class PlaneCollider : public Collider {
+public:
+    Vector3 Normal() const;
+    // Everything; an endless plane has no finite box.
+    Bounds GetBounds() const override;
+    // `p` itself below the plane, else its foot on the plane.
+    Vector3 ClosestPoint(const Vector3& p) const override;
+};
+
 // The convex hull of a mesh's vertices (always convex: concave meshes are hulled). With no
 // mesh set it uses the MeshFilter's mesh on the same object when the world first builds it.
 class MeshCollider : public Collider {

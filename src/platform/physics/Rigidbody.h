@@ -23,6 +23,7 @@ enum class ForceMode {
 enum class CollisionDetectionMode {
     Discrete = 0,    // swept only when it moves more than half its size in one step
     Continuous = 1,  // always swept over its step
+    NoSweep = 2,     // never swept: cheapest; a fast one may pass through thin colliders (debris)
 };
 
 enum class RigidbodyConstraints {
@@ -72,7 +73,10 @@ public:
     float MaxDepenetrationVelocity() const { return maxDepenetrationVelocity_; }
     void SetMaxDepenetrationVelocity(float v);
     CollisionDetectionMode GetCollisionDetectionMode() const { return collisionMode_; }
-    void SetCollisionDetectionMode(CollisionDetectionMode mode) { collisionMode_ = mode; }
+    void SetCollisionDetectionMode(CollisionDetectionMode mode) {
+        collisionMode_ = mode;
+        SettingsChanged();
+    }
     RigidbodyConstraints Constraints() const { return constraints_; }
     void SetConstraints(RigidbodyConstraints c);
 

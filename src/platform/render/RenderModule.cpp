@@ -30,7 +30,8 @@ RenderModule* RenderModule::Current() { return current; }
 void RenderModule::OnRender() {
     bool reportDue = Time::UnscaledTime() + 1e-9 >= nextReport_;
     if (enabled) {
-        if (!reportFramesOnly || reportDue) {
+        // A report only goes out to the trace: without one, a frame nobody sees is not built.
+        if (!reportFramesOnly || (reportDue && Trace::Enabled())) {
             Draw2D::Collect(ui_);
             builder_.Build(frame_, Screen::Width(), Screen::Height(), &ui_);
             stats_ = FrameStats();

@@ -24,9 +24,9 @@ public:
 
     // Skips building and drawing (frames still count); for runs that only want the last frame.
     bool enabled = true;
-    // Builds and draws only the frame on which a `frame_stats` report falls (the others still
-    // count): for headless runs, whose frames nobody sees. The report's per-frame figures are
-    // then those of that frame.
+    // Builds and draws only the frame on which a `frame_stats` report falls, and only while the
+    // trace is on (the others still count): for headless runs, whose frames nobody sees. The
+    // report's per-frame figures are then those of that frame.
     bool reportFramesOnly = false;
 
     RenderBackend& Backend() { return backend_; }

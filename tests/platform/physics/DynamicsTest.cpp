@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestSupport.h"
+#include "platform/core/Log.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/Renderer.h"
 
@@ -29,6 +30,35 @@ TEST_F(DynamicsTest, BoxFallsOntoTheFloorRestsAndSleeps) {
     EXPECT_TRUE(body->IsSleeping());
     EXPECT_EQ(rec->Count("enter"), 1);
     EXPECT_NEAR(rec->entries[0].normal.y, 1.0f, 0.05f);  // out of the floor, toward the box
+}
+
+TEST_F(DynamicsTest, EndlessGroundHoldsBodiesEverywhereButNotOnABody) {
+    MemoryLogSink log;
+    GameObject* ground = GameObject::Create("Ground");
+    ground->GetTransform()->SetPosition({0, -0.4f, 0});
+    auto* plane = ground->AddComponent<PlaneCollider>();
+    // Far from the plane's origin, and with no sweep: a falling box still lands on it.
+    GameObject* box = MakeDynamicBox("Box", {400, 3, -250});
+    body->SetCollisionDetectionMode(CollisionDetectionMode::NoSweep);
+    auto* rec = box->AddComponent<ContactRecorder>();
+    engine.RunSeconds(4);
+    EXPECT_NEAR(box->GetTransform()->Position().y, 0.1f, 0.03f);
+    EXPECT_TRUE(body->IsSleeping());
+    ASSERT_EQ(rec->Count("enter"), 1);
+    EXPECT_NEAR(rec->entries[0].normal.y, 1.0f, 0.05f);
+    EXPECT_LT(Vec::Distance(plane->ClosestPoint({3, 2, 1}), Vector3(3, -0.4f, 1)), 1e-5f);
+    EXPECT_EQ(plane->ClosestPoint({3, -2, 1}), Vector3(3, -2, 1));  // below: inside already
+
+    // On a body it is no ground: the box under it falls on, with one warning.
+    GameObject* carried = MakeDynamicBox("Carried", {-5, 5, 0});
+    body->SetUseGravity(false);
+    GameObject* flat = GameObject::Create("Flat", carried->GetTransform());
+    flat->AddComponent<PlaneCollider>();
+    MakeDynamicBox("Under", {-5, 3, 0});
+    Rigidbody* under = body;
+    engine.RunSeconds(0.5);
+    EXPECT_LT(under->GetTransform()->Position().y, 2.0f);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 
 TEST_F(DynamicsTest, ForceModesChangeVelocityByTheirRules) {

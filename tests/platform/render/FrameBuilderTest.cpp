@@ -220,3 +220,11 @@ TEST_F(FrameBuilderTest, ReportFramesOnlyBuildsTheFramesThatReachTheTrace) {
         EXPECT_GE(events[i].value("frames", 0), 59) << i;
     }
 }
+
+TEST_F(FrameBuilderTest, ReportFramesOnlyBuildsNothingWithoutATrace) {
+    render.reportFramesOnly = true;
+    AddBox({0, 0, 0}, Color(1, 1, 1));
+    engine.RunSeconds(2.5);
+    EXPECT_EQ(render.LastStats().drawCalls, 0);
+    EXPECT_GE(render.FramesRendered(), 2 * 60);  // still counted
+}

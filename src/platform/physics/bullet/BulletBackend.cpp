@@ -519,7 +519,10 @@ void BulletBackend::BuildShape(PhysicsShapeState& s) {
     Collider* c = s.collider;
     s.shapeVersion = c->ShapeVersion();
     s.shape.reset();
-    if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+    if (dynamic_cast<PlaneCollider*>(c)) {
+        s.shape = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0.0f);
+        s.centerOffset = Vector3(0);
+    } else if (auto* box = dynamic_cast<BoxCollider*>(c)) {
         s.shape = std::make_unique<btBoxShape>(B(box->Size() * 0.5f));
         s.centerOffset = box->Center();
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
@@ -546,6 +549,7 @@ void BulletBackend::BuildShape(PhysicsShapeState& s) {
 
 // Scale and offset of a shape for a given world scale.
 static void ApplyScale(btCollisionShape* shape, Collider* c, const Vector3& worldScale) {
+    if (dynamic_cast<PlaneCollider*>(c)) return;  // endless whatever the scale
     if (dynamic_cast<SphereCollider*>(c)) {
         float m = std::max(worldScale.x, std::max(worldScale.y, worldScale.z));
         shape->setLocalScaling(btVector3(m, m, m));
@@ -633,6 +637,12 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
         if (!cs) continue;
         if (!cs->shape || cs->shapeVersion != c->ShapeVersion()) BuildShape(*cs);
         if (!cs->shape) continue;
+        if (cs->shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+            if (!cs->warnedEmpty)
+                Log::Warning("PlaneCollider on " + c->Name() + " belongs to a Rigidbody; it collides with nothing");
+            cs->warnedEmpty = true;
+            continue;
+        }
         const Transform* ct = c->GetTransform();
         Vector3 scale = ClampScale(ct->LossyScale());
         ApplyScale(cs->shape.get(), c, scale);
@@ -702,9 +712,10 @@ void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
         rb->setCollisionFlags(flags);
         rb->updateInertiaTensor();
         if (wasKinematic || rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
-        // Fast bodies use Bullet's own swept sphere.
-        rb->setCcdMotionThreshold(s.minExtent * 0.5f);
-        rb->setCcdSweptSphereRadius(s.minExtent * 0.8f);
+        // Fast bodies use Bullet's own swept sphere, unless they asked for none (debris).
+        bool ccd = r->GetCollisionDetectionMode() != CollisionDetectionMode::NoSweep;
+        rb->setCcdMotionThreshold(ccd ? s.minExtent * 0.5f : 0.0f);
+        rb->setCcdSweptSphereRadius(ccd ? s.minExtent * 0.8f : 0.0f);
     }
     if (kinematic || !r->UseGravity()) {
         rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -831,13 +842,14 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         }
         p.hasMovePosition = p.hasMoveRotation = false;
     } else {
+        bool boundsStale = false;
         if (transformChanged || p.hasMovePosition || p.hasMoveRotation) {
             btTransform pose = PoseOf(t);
             if (p.hasMovePosition) pose.setOrigin(B(p.movePosition));
             if (p.hasMoveRotation) pose.setRotation(B(p.moveRotation));
             rb->setWorldTransform(pose);
             rb->setInterpolationWorldTransform(pose);
-            world_->updateSingleAabb(rb);
+            boundsStale = true;
             // A sleeping body carried by its parent (a level's blocks marching on) stays asleep:
             // it still meets balls and triggers, which are awake.
             if (p.hasMovePosition || p.hasMoveRotation) rb->activate(true);
@@ -854,6 +866,9 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             rb->setActivationState(ISLAND_SLEEPING);
         }
         if (p.wake) rb->activate(true);
+        // The step renews the bounds of awake bodies itself (debris carried by a moving parent
+        // would otherwise pay twice each step); only a sleeping one needs it here.
+        if (boundsStale && !rb->isActive()) world_->updateSingleAabb(rb);
         if (glm::dot(p.force, p.force) > 0) rb->applyCentralForce(B(p.force));
         if (glm::dot(p.torque, p.torque) > 0) rb->applyTorque(B(p.torque));
         if (glm::dot(p.impulse, p.impulse) > 0) rb->applyCentralImpulse(B(p.impulse));
