@@ -90,6 +90,11 @@ bool WindowedRunner::Open(const AppOptions& options) {
     config.visible = !offscreen;
     config.resizable = !offscreen;
     config.vsync = options.frames < 0 && options.seconds < 0;
+    // One sample per pixel draws straight into the window (no screen target, no copy), which
+    // needs a depth buffer there. A screenshot is read after the last swap, when a window's
+    // back buffer is undefined, so such runs keep the screen target.
+    const bool direct = options.screenshot.empty();
+    config.depth = direct;
     window_ = std::make_unique<GlWindow>();
     std::string error;
     if (!window_->Create(config, error)) {
@@ -118,6 +123,7 @@ bool WindowedRunner::Open(const AppOptions& options) {
     } else if (backend_->SoftwareRasterizer()) {
         backend_->LimitSamples(1);
     }
+    backend_->DrawStraightToWindow(direct);
     MarkStartupStep("renderer");
     return true;
 }

@@ -22,14 +22,17 @@ class GlFixture : public ::testing::Test {
 protected:
     // The render module loads content/settings/Render.json; fixed scenes start from the
     // code defaults unless `contentSettings`.
-    // `presentToWindow`: the backend also copies each picture to the (hidden) window.
-    void Open(int width, int height, bool contentSettings = false, bool presentToWindow = false) {
+    // `presentToWindow`: the backend also copies each picture to the (hidden) window;
+    // `windowDepth`: the window's framebuffer has a depth buffer.
+    void Open(int width, int height, bool contentSettings = false, bool presentToWindow = false,
+              bool windowDepth = false) {
         Screen::SetSize(width, height);
         GlWindowConfig config;
         config.width = width;
         config.height = height;
         config.visible = false;
         config.resizable = false;
+        config.depth = windowDepth;
         std::string error;
         if (!window.Create(config, error)) GTEST_SKIP() << "no GL ES 3.0 context here: " << error;
         backend = std::make_unique<GlRenderBackend>(width, height, presentToWindow);

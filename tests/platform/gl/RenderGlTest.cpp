@@ -139,6 +139,56 @@ TEST_F(RenderGlTest, PresentCopiesThePictureToTheWindow) {
     Draw2D::RemoveSource(&overlay);
 }
 
+// With one sample per pixel the frame can go straight into the window: the same picture as
+// through the screen target, in the window and read back; multisampling goes back to the target
+// and its copy reaches the window.
+TEST_F(RenderGlTest, DrawingStraightToTheWindowKeepsThePicture) {
+    Open(256, 384, false, true, true);
+    EXPECT_TRUE(backend->PrepareAllPrograms());
+    BuildFixedScene();
+    FixedOverlay overlay;
+    Draw2D::AddSource(&overlay);
+    auto windowPixels = [] {
+        Bitmap shown;
+        shown.width = 256;
+        shown.height = 384;
+        shown.pixels.resize(256 * 384 * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, 256, 384, GL_RGBA, GL_UNSIGNED_BYTE, shown.pixels.data());
+        shown.FlipRows();
+        for (size_t i = 3; i < shown.pixels.size(); i += 4) shown.pixels[i] = 255;
+        return shown;
+    };
+    RenderSettings::Current().msaaSamples = 1;
+    engine.RunFrames(1);
+    Bitmap throughTarget;
+    ASSERT_TRUE(render->ReadPixels(throughTarget));
+    EXPECT_FALSE(backend->DrawsStraightToWindow());
+
+    backend->DrawStraightToWindow(true);
+    for (int frame = 0; frame < 2; ++frame) {  // the second frame: nothing left of the first
+        SCOPED_TRACE(frame);
+        engine.RunFrames(1);
+        EXPECT_TRUE(backend->DrawsStraightToWindow());
+        Bitmap direct;
+        ASSERT_TRUE(render->ReadPixels(direct));
+        ImageDifference d = CompareImages(direct, throughTarget, 2);
+        EXPECT_TRUE(d.sameSize);
+        // The window's format may round a blend differently by one step.
+        EXPECT_LE(d.maxChannelDelta, 1) << "differing " << d.differingFraction;
+        EXPECT_LE(CompareImages(windowPixels(), throughTarget, 0).maxChannelDelta, 1);
+    }
+
+    RenderSettings::Current().msaaSamples = 4;
+    engine.RunFrames(1);
+    EXPECT_FALSE(backend->DrawsStraightToWindow());
+    Bitmap smoothed;
+    ASSERT_TRUE(render->ReadPixels(smoothed));
+    EXPECT_EQ(CompareImages(windowPixels(), smoothed, 0).maxChannelDelta, 0);
+    EXPECT_GT(CompareImages(smoothed, throughTarget, 0).maxChannelDelta, 0);
+    Draw2D::RemoveSource(&overlay);
+}
+
 TEST_F(RenderGlTest, BackendCountsWhatTheFrameSays) {
     Open(128, 192);
     BuildFixedScene();

@@ -26,7 +26,10 @@ struct GlTarget {
     uint32_t version = 0;
     int width = 0, height = 0, samples = 1;
     bool depth = true;
+    bool window = false;  // the window's own framebuffer (0): nothing to create or resolve
     GLuint fbo = 0, colorRb = 0, depthRb = 0, resolveFbo = 0, colorTex = 0;
+
+    bool Usable() const { return fbo != 0 || window; }
 
     void Destroy() {
         if (fbo) glDeleteFramebuffers(1, &fbo);
@@ -121,6 +124,10 @@ GLuint Link(const char* vs, const char* fs, const char* name) {
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
+    // Detached, the shader objects (and the compiler's form of them) are freed now rather than
+    // with the program.
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;
@@ -151,10 +158,20 @@ Vector3 Scaled(const Color& c, float k) { return Vector3(c.r, c.g, c.b) * k; }
 
 struct GlRenderBackend::Impl {
     uint32_t contextId = nextContextId++;
+    // The 2D and background programs are linked at once (the first frame needs them); the lit,
+    // effect and present programs on first use, so that a start whose first frames show only
+    // the UI pays for neither their linking nor their first use then. 0 after a failed link
+    // (logged once): what needs it is not drawn.
     GLuint lit = 0, fx = 0, ui = 0, gradient = 0, present = 0, presentVao = 0;
+    bool litTried = false, fxTried = false, presentTried = false;
     GLint presentTexture = -1;
     bool software = false;  // a CPU rasteriser (llvmpipe, softpipe, SwiftShader)
     int maxSamples = 16;
+    // Frames with one sample per pixel go straight into the window's framebuffer (it has a
+    // depth buffer): no screen target, no present pass.
+    bool directAllowed = false;
+    bool direct = false;
+    GlTarget window;
     struct {
         GLint viewProjection, cameraPosition, toKey, keyColor, keyWrap, toFill, fillColor, rimColor,
             rimPower, skyColor, groundColor, specular, shininess, texture;
@@ -187,6 +204,10 @@ struct GlRenderBackend::Impl {
     }
 
     bool Init();
+    bool EnsureLit();
+    bool EnsureFx();
+    bool EnsurePresent();
+    GlTarget& Screen() { return direct ? window : screen; }
     void Destroy();
     GpuMesh* MeshFor(const MeshPtr& mesh);
     void BindTexture(const Texture* texture);
@@ -202,34 +223,14 @@ struct GlRenderBackend::Impl {
 };
 
 bool GlRenderBackend::Impl::Init() {
-    lit = Link(GlShaders::kLitVertex, GlShaders::kLitFragment, "lit");
-    fx = Link(GlShaders::kFxVertex, GlShaders::kFxFragment, "fx");
     ui = Link(GlShaders::k2DVertex, GlShaders::k2DFragment, "2d");
     gradient = Link(GlShaders::kGradientVertex, GlShaders::kGradientFragment, "gradient");
-    present = Link(GlShaders::kPresentVertex, GlShaders::kPresentFragment, "present");
-    if (!lit || !fx || !ui || !gradient || !present) return false;
-    presentTexture = glGetUniformLocation(present, "uTexture");
+    if (!ui || !gradient) return false;
     glGenVertexArrays(1, &presentVao);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
                             std::strstr(renderer, "SwiftShader"));
     gradientScreenSize = glGetUniformLocation(gradient, "uScreenSize");
-    litU.viewProjection = glGetUniformLocation(lit, "uViewProjection");
-    litU.cameraPosition = glGetUniformLocation(lit, "uCameraPosition");
-    litU.toKey = glGetUniformLocation(lit, "uToKey");
-    litU.keyColor = glGetUniformLocation(lit, "uKeyColor");
-    litU.keyWrap = glGetUniformLocation(lit, "uKeyWrap");
-    litU.toFill = glGetUniformLocation(lit, "uToFill");
-    litU.fillColor = glGetUniformLocation(lit, "uFillColor");
-    litU.rimColor = glGetUniformLocation(lit, "uRimColor");
-    litU.rimPower = glGetUniformLocation(lit, "uRimPower");
-    litU.skyColor = glGetUniformLocation(lit, "uSkyColor");
-    litU.groundColor = glGetUniformLocation(lit, "uGroundColor");
-    litU.specular = glGetUniformLocation(lit, "uSpecular");
-    litU.shininess = glGetUniformLocation(lit, "uShininess");
-    litU.texture = glGetUniformLocation(lit, "uTexture");
-    fxViewProjection = glGetUniformLocation(fx, "uViewProjection");
-    fxTexture = glGetUniformLocation(fx, "uTexture");
     uiScreenSize = glGetUniformLocation(ui, "uScreenSize");
     uiTexture = glGetUniformLocation(ui, "uTexture");
 
@@ -282,6 +283,47 @@ bool GlRenderBackend::Impl::Init() {
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    return true;
+}
+
+bool GlRenderBackend::Impl::EnsureLit() {
+    if (litTried) return lit != 0;
+    litTried = true;
+    lit = Link(GlShaders::kLitVertex, GlShaders::kLitFragment, "lit");
+    if (!lit) return false;
+    litU.viewProjection = glGetUniformLocation(lit, "uViewProjection");
+    litU.cameraPosition = glGetUniformLocation(lit, "uCameraPosition");
+    litU.toKey = glGetUniformLocation(lit, "uToKey");
+    litU.keyColor = glGetUniformLocation(lit, "uKeyColor");
+    litU.keyWrap = glGetUniformLocation(lit, "uKeyWrap");
+    litU.toFill = glGetUniformLocation(lit, "uToFill");
+    litU.fillColor = glGetUniformLocation(lit, "uFillColor");
+    litU.rimColor = glGetUniformLocation(lit, "uRimColor");
+    litU.rimPower = glGetUniformLocation(lit, "uRimPower");
+    litU.skyColor = glGetUniformLocation(lit, "uSkyColor");
+    litU.groundColor = glGetUniformLocation(lit, "uGroundColor");
+    litU.specular = glGetUniformLocation(lit, "uSpecular");
+    litU.shininess = glGetUniformLocation(lit, "uShininess");
+    litU.texture = glGetUniformLocation(lit, "uTexture");
+    return true;
+}
+
+bool GlRenderBackend::Impl::EnsureFx() {
+    if (fxTried) return fx != 0;
+    fxTried = true;
+    fx = Link(GlShaders::kFxVertex, GlShaders::kFxFragment, "fx");
+    if (!fx) return false;
+    fxViewProjection = glGetUniformLocation(fx, "uViewProjection");
+    fxTexture = glGetUniformLocation(fx, "uTexture");
+    return true;
+}
+
+bool GlRenderBackend::Impl::EnsurePresent() {
+    if (presentTried) return present != 0;
+    presentTried = true;
+    present = Link(GlShaders::kPresentVertex, GlShaders::kPresentFragment, "present");
+    if (!present) return false;
+    presentTexture = glGetUniformLocation(present, "uTexture");
     return true;
 }
 
@@ -486,7 +528,7 @@ void GlRenderBackend::Impl::DrawGradient(const RenderFrame& frame, const CameraP
 }
 
 void GlRenderBackend::Impl::DrawMeshBatches(const RenderFrame& frame, uint32_t begin, uint32_t end, bool transparent) {
-    if (begin >= end) return;
+    if (begin >= end || !lit) return;
     glUseProgram(lit);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -529,7 +571,7 @@ void GlRenderBackend::Impl::DrawMeshBatches(const RenderFrame& frame, uint32_t b
 }
 
 void GlRenderBackend::Impl::DrawFx(const RenderFrame& frame, uint32_t begin, uint32_t end) {
-    if (begin >= end) return;
+    if (begin >= end || !fx) return;
     glUseProgram(fx);
     glUniform1i(fxTexture, 0);
     glBindVertexArray(fxVao);
@@ -553,8 +595,8 @@ void GlRenderBackend::Impl::DrawFx(const RenderFrame& frame, uint32_t begin, uin
 }
 
 void GlRenderBackend::Impl::DrawPass(const RenderFrame& frame, const CameraPass& pass) {
-    GlTarget* target = pass.target ? TargetFor(pass.target) : &screen;
-    if (!target || target->fbo == 0) return;
+    GlTarget* target = pass.target ? TargetFor(pass.target) : &Screen();
+    if (!target || !target->Usable()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
     glViewport(pass.viewportX, pass.viewportY, pass.viewportWidth, pass.viewportHeight);
     glEnable(GL_SCISSOR_TEST);
@@ -574,27 +616,33 @@ void GlRenderBackend::Impl::DrawPass(const RenderFrame& frame, const CameraPass&
     }
 
     const RenderSettings& s = RenderSettings::Current();
-    glUseProgram(lit);
-    glUniformMatrix4fv(litU.viewProjection, 1, GL_FALSE, &pass.viewProjection[0][0]);
-    glUniform3fv(litU.cameraPosition, 1, &pass.cameraPosition[0]);
-    Vector3 toKey = -Vec::Normalized(s.keyDirection), toFill = -Vec::Normalized(s.fillDirection);
-    glUniform3fv(litU.toKey, 1, &toKey[0]);
-    Vector3 keyColor = Scaled(s.keyColor, s.keyIntensity), fillColor = Scaled(s.fillColor, s.fillIntensity);
-    Vector3 rimColor = Scaled(s.rimColor, s.rimIntensity);
-    Vector3 sky = Scaled(s.skyColor, 1), ground = Scaled(s.groundColor, 1);
-    glUniform3fv(litU.keyColor, 1, &keyColor[0]);
-    glUniform2f(litU.keyWrap, 1.0f / (1.0f + s.keyWrap), s.keyWrap / (1.0f + s.keyWrap));
-    glUniform3fv(litU.toFill, 1, &toFill[0]);
-    glUniform3fv(litU.fillColor, 1, &fillColor[0]);
-    glUniform3fv(litU.rimColor, 1, &rimColor[0]);
-    glUniform1f(litU.rimPower, s.rimPower);
-    glUniform3fv(litU.skyColor, 1, &sky[0]);
-    glUniform3fv(litU.groundColor, 1, &ground[0]);
-    glUniform1f(litU.specular, s.specular);
-    glUniform1f(litU.shininess, s.shininess);
-    glUniform1i(litU.texture, 0);
-    glUseProgram(fx);
-    glUniformMatrix4fv(fxViewProjection, 1, GL_FALSE, &pass.viewProjection[0][0]);
+    const bool meshes = pass.opaqueBegin < pass.opaqueEnd || pass.transparentBegin < pass.transparentEnd;
+    const bool effects = pass.shadowFxBegin < pass.shadowFxEnd || pass.fxBegin < pass.fxEnd;
+    if (meshes && EnsureLit()) {
+        glUseProgram(lit);
+        glUniformMatrix4fv(litU.viewProjection, 1, GL_FALSE, &pass.viewProjection[0][0]);
+        glUniform3fv(litU.cameraPosition, 1, &pass.cameraPosition[0]);
+        Vector3 toKey = -Vec::Normalized(s.keyDirection), toFill = -Vec::Normalized(s.fillDirection);
+        glUniform3fv(litU.toKey, 1, &toKey[0]);
+        Vector3 keyColor = Scaled(s.keyColor, s.keyIntensity), fillColor = Scaled(s.fillColor, s.fillIntensity);
+        Vector3 rimColor = Scaled(s.rimColor, s.rimIntensity);
+        Vector3 sky = Scaled(s.skyColor, 1), ground = Scaled(s.groundColor, 1);
+        glUniform3fv(litU.keyColor, 1, &keyColor[0]);
+        glUniform2f(litU.keyWrap, 1.0f / (1.0f + s.keyWrap), s.keyWrap / (1.0f + s.keyWrap));
+        glUniform3fv(litU.toFill, 1, &toFill[0]);
+        glUniform3fv(litU.fillColor, 1, &fillColor[0]);
+        glUniform3fv(litU.rimColor, 1, &rimColor[0]);
+        glUniform1f(litU.rimPower, s.rimPower);
+        glUniform3fv(litU.skyColor, 1, &sky[0]);
+        glUniform3fv(litU.groundColor, 1, &ground[0]);
+        glUniform1f(litU.specular, s.specular);
+        glUniform1f(litU.shininess, s.shininess);
+        glUniform1i(litU.texture, 0);
+    }
+    if (effects && EnsureFx()) {
+        glUseProgram(fx);
+        glUniformMatrix4fv(fxViewProjection, 1, GL_FALSE, &pass.viewProjection[0][0]);
+    }
 
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);  // the world is left-handed: front faces wind clockwise on screen
@@ -611,8 +659,9 @@ void GlRenderBackend::Impl::DrawPass(const RenderFrame& frame, const CameraPass&
 
 void GlRenderBackend::Impl::Draw2D(const RenderFrame& frame) {
     if (frame.batches2D.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
-    glViewport(0, 0, screen.width, screen.height);
+    GlTarget& out = Screen();
+    glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+    glViewport(0, 0, out.width, out.height);
     glUseProgram(ui);
     glUniform2f(uiScreenSize, float(frame.width), float(frame.height));
     glUniform1i(uiTexture, 0);
@@ -672,6 +721,18 @@ void GlRenderBackend::LimitSamples(int samples) {
     if (impl_) impl_->maxSamples = std::max(1, samples);
 }
 
+void GlRenderBackend::DrawStraightToWindow(bool allow) {
+    if (impl_) impl_->directAllowed = allow;
+}
+
+bool GlRenderBackend::DrawsStraightToWindow() const { return impl_ && impl_->direct; }
+
+bool GlRenderBackend::PrepareAllPrograms() {
+    if (!impl_) return false;
+    bool lit = impl_->EnsureLit(), fx = impl_->EnsureFx(), present = impl_->EnsurePresent();
+    return lit && fx && present;
+}
+
 void GlRenderBackend::SetDrawableSize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -685,8 +746,14 @@ void GlRenderBackend::Render(const RenderFrame& frame, FrameStats& stats) {
     if (++g.frames % 120 == 0 || !g.deadTargets.empty()) g.CollectGarbage();
 
     int samples = std::min(RenderSettings::Current().msaaSamples, g.maxSamples);
-    if (g.screen.fbo == 0 || g.screen.width != frame.width || g.screen.height != frame.height ||
-        (g.screen.samples > 1) != (samples > 1)) {
+    g.direct = g.directAllowed && present_ && samples <= 1;
+    if (g.direct) {
+        if (g.screen.fbo) g.screen.Destroy();  // back from multisampling: its memory goes
+        g.window.window = true;
+        g.window.width = frame.width;
+        g.window.height = frame.height;
+    } else if (g.screen.fbo == 0 || g.screen.width != frame.width || g.screen.height != frame.height ||
+               (g.screen.samples > 1) != (samples > 1)) {
         if (!g.screen.Create(frame.width, frame.height, samples, true))
             Log::Error("The screen's render target could not be created");
     }
@@ -710,14 +777,15 @@ void GlRenderBackend::Render(const RenderFrame& frame, FrameStats& stats) {
         ++stats.passes;
     }
     if (!screenCleared) {
-        glBindFramebuffer(GL_FRAMEBUFFER, g.screen.fbo);
-        glViewport(0, 0, g.screen.width, g.screen.height);
+        GlTarget& out = g.Screen();
+        glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+        glViewport(0, 0, out.width, out.height);
         glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     g.Draw2D(frame);
-    g.screen.Resolve();
+    if (!g.direct) g.screen.Resolve();
     glBindVertexArray(0);
     g.stats = nullptr;
 }
@@ -726,7 +794,7 @@ void GlRenderBackend::Render(const RenderFrame& frame, FrameStats& stats) {
 // shaders on the first blit (about 100 ms of the first frame); this program is one of ours,
 // compiled with the others and kept in the driver's shader cache.
 void GlRenderBackend::Present() {
-    if (!impl_ || !present_ || impl_->screen.fbo == 0) return;
+    if (!impl_ || !present_ || impl_->direct || impl_->screen.fbo == 0 || !impl_->EnsurePresent()) return;
     Impl& g = *impl_;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
@@ -745,8 +813,9 @@ void GlRenderBackend::Present() {
 }
 
 bool GlRenderBackend::ReadPixels(Bitmap& out) {
-    if (!impl_ || impl_->screen.fbo == 0) return false;
-    const GlTarget& s = impl_->screen;
+    if (!impl_) return false;
+    const GlTarget& s = impl_->Screen();
+    if (!s.Usable() || s.width <= 0 || s.height <= 0) return false;
     out.width = s.width;
     out.height = s.height;
     out.pixels.resize(static_cast<size_t>(s.width) * s.height * 4);

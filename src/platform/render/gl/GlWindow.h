@@ -12,6 +12,8 @@ struct GlWindowConfig {
     bool visible = true;
     bool resizable = true;
     bool vsync = true;
+    // A depth buffer in the window's own framebuffer, for drawing the scene straight into it.
+    bool depth = false;
 };
 
 class GlWindow {
