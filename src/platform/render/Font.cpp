@@ -51,6 +51,115 @@ bool ReadAll(const std::string& path, std::vector<unsigned char>& out) {
     return got == out.size();
 }
 
+// The outline flattened to line segments in bitmap pixels (y down); curves are cut finely
+// enough that the distances below are off by well under a hundredth of a pixel.
+struct Segment {
+    float x0, y0, x1, y1;
+};
+
+void Flatten(const stbtt_vertex* verts, int count, float scale, std::vector<Segment>& out) {
+    out.clear();
+    // Zero-length pieces are left out: some glyphs carry a stray one-point contour (DejaVu's
+    // "u"), which would otherwise show as a dot.
+    float px = 0, py = 0, startX = 0, startY = 0;
+    bool open = false;
+    auto close = [&] {
+        if (open && (px != startX || py != startY)) out.push_back({px, py, startX, startY});
+    };
+    for (int i = 0; i < count; ++i) {
+        const stbtt_vertex& v = verts[i];
+        const float x = v.x * scale, y = -v.y * scale;
+        if (v.type == STBTT_vmove) {
+            close();
+            startX = px = x;
+            startY = py = y;
+            open = true;
+        } else if (v.type == STBTT_vline) {
+            if (x != px || y != py) out.push_back({px, py, x, y});
+            px = x;
+            py = y;
+        } else {
+            // Quadratic (TrueType); a cubic, should one turn up, is taken through its two
+            // control points' middle.
+            float cx = v.cx * scale, cy = -v.cy * scale;
+            if (v.type == STBTT_vcubic) {
+                cx = (v.cx + v.cx1) * 0.5f * scale;
+                cy = -(v.cy + v.cy1) * 0.5f * scale;
+            }
+            // The chord's farthest miss is |p0 - 2c + p1| / 4 for one piece, a quarter of
+            // that per halving: pieces enough for 0.01 px.
+            const float bx = px - 2 * cx + x, by = py - 2 * cy + y;
+            const float miss = std::sqrt(bx * bx + by * by) * 0.25f;
+            const int pieces = std::max(1, std::min(64, static_cast<int>(std::ceil(std::sqrt(miss / 0.01f)))));
+            float lx = px, ly = py;
+            for (int k = 1; k <= pieces; ++k) {
+                const float t = float(k) / pieces, it = 1 - t;
+                const float qx = it * it * px + 2 * t * it * cx + t * t * x;
+                const float qy = it * it * py + 2 * t * it * cy + t * t * y;
+                out.push_back({lx, ly, qx, qy});
+                lx = qx;
+                ly = qy;
+            }
+            px = x;
+            py = y;
+        }
+    }
+    close();
+}
+
+// The distance field of the flattened outline over the box (x0, y0)..(x0 + w, y0 + h) sampled
+// at pixel centres: each segment only touches the pixels within reach of the spread (farther
+// ones clamp anyway), and inside is found per row from the segments' crossings (non-zero
+// winding), instead of testing every segment from every pixel.
+void DistanceField(const std::vector<Segment>& segs, int x0, int y0, int w, int h, int padding,
+                   std::vector<unsigned char>& out) {
+    static std::vector<float> dist;
+    static std::vector<std::pair<float, int>> crossings;
+    const float reach = float(padding) + 1.0f;
+    dist.assign(static_cast<size_t>(w) * h, reach * reach);
+    for (const Segment& s : segs) {
+        const float dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+        const float len2 = dx * dx + dy * dy;
+        const float inv = len2 > 0 ? 1.0f / len2 : 0.0f;
+        const int cx0 = std::max(0, static_cast<int>(std::floor(std::min(s.x0, s.x1) - reach)) - x0);
+        const int cx1 = std::min(w - 1, static_cast<int>(std::ceil(std::max(s.x0, s.x1) + reach)) - x0);
+        const int cy0 = std::max(0, static_cast<int>(std::floor(std::min(s.y0, s.y1) - reach)) - y0);
+        const int cy1 = std::min(h - 1, static_cast<int>(std::ceil(std::max(s.y0, s.y1) + reach)) - y0);
+        for (int y = cy0; y <= cy1; ++y) {
+            const float py = float(y + y0) + 0.5f - s.y0;
+            float* row = &dist[static_cast<size_t>(y) * w];
+            for (int x = cx0; x <= cx1; ++x) {
+                const float px = float(x + x0) + 0.5f - s.x0;
+                const float t = std::clamp((px * dx + py * dy) * inv, 0.0f, 1.0f);
+                const float ex = px - t * dx, ey = py - t * dy;
+                row[x] = std::min(row[x], ex * ex + ey * ey);
+            }
+        }
+    }
+    const float onEdge = 128.0f, perPixel = 128.0f / float(padding);
+    out.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const float sy = float(y + y0) + 0.5f;
+        crossings.clear();
+        for (const Segment& s : segs) {
+            // Half-open in y, so a row through a shared end point counts it once.
+            if ((s.y0 <= sy) == (s.y1 <= sy)) continue;
+            const float t = (sy - s.y0) / (s.y1 - s.y0);
+            crossings.emplace_back(s.x0 + t * (s.x1 - s.x0), s.y1 > s.y0 ? 1 : -1);
+        }
+        std::sort(crossings.begin(), crossings.end());
+        size_t next = 0;
+        int winding = 0;
+        for (int x = 0; x < w; ++x) {
+            const float sx = float(x + x0) + 0.5f;
+            while (next < crossings.size() && crossings[next].first < sx) winding += crossings[next++].second;
+            const float d = std::sqrt(dist[static_cast<size_t>(y) * w + x]);
+            const float v = onEdge + perPixel * (winding != 0 ? d : -d);
+            out[static_cast<size_t>(y) * w + x] = static_cast<unsigned char>(std::clamp(v, 0.0f, 255.0f));
+        }
+    }
+}
+
 Vector2 MeasureWithFont(std::string_view text, float fontSize, bool bold) {
     Font* font = Font::Default(bold);
     if (!font) return {0, 0};
@@ -143,17 +252,37 @@ Vector2 Font::Measure(std::string_view text, float size) const {
     return {widest * size, lines * (ascent_ + descent_ + lineGap_) * size};
 }
 
+bool Font::BakeDistanceField(uint32_t cp, std::vector<unsigned char>& out, int& w, int& h, int& xoff,
+                             int& yoff) const {
+    w = h = xoff = yoff = 0;
+    const int glyph = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp));
+    if (glyph == 0) return false;
+    const float scale = impl_->emScale * kBakeSize;
+    int ix0, iy0, ix1, iy1;
+    stbtt_GetGlyphBitmapBoxSubpixel(&impl_->info, glyph, scale, scale, 0, 0, &ix0, &iy0, &ix1, &iy1);
+    if (ix0 == ix1 || iy0 == iy1) return false;
+    stbtt_vertex* verts = nullptr;
+    const int count = stbtt_GetGlyphShape(&impl_->info, glyph, &verts);
+    static std::vector<Segment> segs;
+    Flatten(verts, count, scale, segs);
+    stbtt_FreeShape(&impl_->info, verts);
+    xoff = ix0 - kPadding;
+    yoff = iy0 - kPadding;
+    w = ix1 - ix0 + 2 * kPadding;
+    h = iy1 - iy0 + 2 * kPadding;
+    DistanceField(segs, xoff, yoff, w, h, kPadding, out);
+    return true;
+}
+
 const Glyph& Font::GetGlyph(uint32_t cp) {
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
-    const float bakeScale = impl_->emScale * kBakeSize;
     g.advance = AdvanceEm(cp) * kBakeSize;
     int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = nullptr;
-    if (cp != ' ' && cp != '\n' && stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0)
-        sdf = stbtt_GetCodepointSDF(&impl_->info, bakeScale, static_cast<int>(cp), kPadding, 128,
-                                    128.0f / kPadding, &w, &h, &xoff, &yoff);
+    static std::vector<unsigned char> field;
+    const unsigned char* sdf = nullptr;
+    if (cp != ' ' && cp != '\n' && BakeDistanceField(cp, field, w, h, xoff, yoff)) sdf = field.data();
     int ax, ay;
     if (sdf && w > 0 && h > 0 && Packer().Place(w, h, ax, ay)) {
         Texture& atlas = Atlas();
@@ -170,7 +299,6 @@ const Glyph& Font::GetGlyph(uint32_t cp) {
         g.uv = Rect(float(ax) / kAtlasSize, 1.0f - float(ay + h) / kAtlasSize, float(w) / kAtlasSize,
                     float(h) / kAtlasSize);
     }
-    if (sdf) stbtt_FreeSDF(sdf, nullptr);
     return glyphs_.emplace(cp, g).first->second;
 }
 

@@ -54,6 +54,12 @@ public:
 
     static uint32_t NextCodepoint(std::string_view text, size_t& i);
 
+    // The glyph's signed distance field as GetGlyph bakes it: `w` x `h` bytes, top row first,
+    // the box's top-left at (`xoff`, `yoff`) pixels from the pen (y down), 128 on the outline,
+    // kPadding pixels of spread. False for glyphs without an outline.
+    bool BakeDistanceField(uint32_t codepoint, std::vector<unsigned char>& out, int& w, int& h, int& xoff,
+                           int& yoff) const;
+
 private:
     Font() = default;
     float AdvanceEm(uint32_t cp) const;
