@@ -1,7 +1,9 @@
 #include "destruction/MeshDestroy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/GameSettings.h"
@@ -20,12 +22,6 @@ std::vector<MeshDestroy::PartPtr>& FreeParts() {
     return parts;
 }
 
-// The list the passes cut from; reused by every DestroyMesh (slicing never nests).
-std::vector<MeshDestroy::PartPtr>& SliceList() {
-    static std::vector<MeshDestroy::PartPtr> parts;
-    return parts;
-}
-
 // A cap triangle whose corners are this close to a line (sine of its angle at the anchor) has
 // no usable plane: it covers no area and its winding cannot be told, so it is left out.
 constexpr float CollinearSine = 1e-5f;
@@ -34,10 +30,8 @@ Vector3 UnitOrZero(const Vector3& v, float& length) {
     length = std::sqrt(glm::dot(v, v));
     return length > 0 ? v / length : Vector3(0);
 }
-bool Before(const Vector3& a, const Vector3& b) {
-    if (a.x != b.x) return a.x < b.x;
-    if (a.y != b.y) return a.y < b.y;
-    return a.z < b.z;
+inline bool Before(const Vector3& a, const Vector3& b) {
+    return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
 }
 
 // Where the edge from `a` to `b` meets the plane, given the ends' signed distances to it (of
@@ -49,15 +43,21 @@ bool Before(const Vector3& a, const Vector3& b) {
 // through that point sees one point, not two.
 inline void CutEdge(const Vector3& a, const Vector3& b, float da, float db, const Vector3& na, const Vector3& nb,
                     const Vector2& uva, const Vector2& uvb, Vector3& point, Vector3& normal, Vector2& uv) {
-    if (Before(b, a)) {
-        CutEdge(b, a, db, da, nb, na, uvb, uva, point, normal, uv);
-        return;
-    }
-    const float span = da - db;
-    const float fraction = span != 0 ? Mathf::Clamp01(da / span) : 0.0f;
-    point = a + (b - a) * fraction;
-    normal = na + (nb - na) * fraction;
-    uv = uva + (uvb - uva) * fraction;
+    // Which end comes first decides unpredictably: chosen by selection, not by a branch.
+    const bool swap = Before(b, a);
+    const Vector3& p = swap ? b : a;
+    const Vector3& q = swap ? a : b;
+    const float dp = swap ? db : da, dq = swap ? da : db;
+    const Vector3& np = swap ? nb : na;
+    const Vector3& nq = swap ? na : nb;
+    const Vector2& up = swap ? uvb : uva;
+    const Vector2& uq = swap ? uva : uvb;
+    const float span = dp - dq;
+    float fraction = span != 0 ? dp / span : 0.0f;
+    fraction = fraction < 0 ? 0.0f : (fraction > 1 ? 1.0f : fraction);  // as Mathf::Clamp01
+    point = p + (q - p) * fraction;
+    normal = np + (nq - np) * fraction;
+    uv = up + (uq - up) * fraction;
 }
 
 // Signed distances of a part's vertices to the plane being cut, reused by every cut (main
@@ -84,39 +84,290 @@ inline bool CapCross(const Vector3& anchor, const Vector3& vertex1, const Vector
     return area2 > CollinearSine * CollinearSine * glm::dot(side1, side1) * glm::dot(side2, side2);
 }
 
-// Where one side of a cut is collected: vertex, normal and texture coordinate arrays.
-struct SideScratch {
-    std::vector<Vector3> v, n;
-    std::vector<Vector2> uv;
-    void Reserve(size_t count) {
-        if (v.size() >= count) return;
-        count += count / 2;
-        v.resize(count);
-        n.resize(count);
-        uv.resize(count);
-    }
+inline void GrowBox(Vector3& min, Vector3& max, const Vector3& p) {
+    min.x = p.x < min.x ? p.x : min.x;
+    min.y = p.y < min.y ? p.y : min.y;
+    min.z = p.z < min.z ? p.z : min.z;
+    max.x = p.x > max.x ? p.x : max.x;
+    max.y = p.y > max.y ? p.y : max.y;
+    max.z = p.z > max.z ? p.z : max.z;
+}
+
+using SliceVertex = MeshDestroy::SliceVertex;
+
+// A piece while the passes cut: a run of corners in an arena, three per triangle, submesh
+// after submesh (ends in the arena's list, relative to the piece's first corner).
+struct Piece {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint32_t submeshFirst = 0;
+    uint32_t submeshes = 0;
+    Vector3 min{0, 0, 0}, max{0, 0, 0};  // grown from the mesh's origin over every corner
+    Vector3 center{0, 0, 0};             // where the next plane goes through
 };
 
-// Appends whole triangles to one side's scratch arrays, through raw pointers into storage sized
-// beforehand.
-struct SideWriter {
-    Vector3* v;
-    Vector3* n;
-    Vector2* uv;
-    int count = 0;  // vertices written
+// The corners of one pass's pieces. It only ever grows and is never cleared: every corner is
+// written before it is read. Two of them take turns: a pass reads one and writes the other.
+struct Arena {
+    std::unique_ptr<SliceVertex[]> corners;
+    size_t capacity = 0;
+    size_t used = 0;
+    std::vector<uint32_t> submeshEnds;
+    std::vector<Piece> pieces;
 
-    explicit SideWriter(SideScratch& scratch) : v(scratch.v.data()), n(scratch.n.data()), uv(scratch.uv.data()) {}
-    void Add(const Vector3& v1, const Vector3& v2, const Vector3& v3, const Vector3& n1, const Vector3& n2,
-             const Vector3& n3, const Vector2& uv1, const Vector2& uv2, const Vector2& uv3) {
-        Vector3* pv = v + count;
-        Vector3* pn = n + count;
-        Vector2* pu = uv + count;
-        pv[0] = v1, pv[1] = v2, pv[2] = v3;
-        pn[0] = n1, pn[1] = n2, pn[2] = n3;
-        pu[0] = uv1, pu[1] = uv2, pu[2] = uv3;
-        count += 3;
+    void Reset() {
+        used = 0;
+        submeshEnds.clear();
+        pieces.clear();
     }
+    // Room for `count` more corners: the offset of the first.
+    size_t Take(size_t count) {
+        if (used + count > capacity) {
+            const size_t grown = std::max<size_t>(used + count + (used + count) / 2, 1024);
+            std::unique_ptr<SliceVertex[]> bigger(new SliceVertex[grown]);
+            if (used > 0) std::memcpy(bigger.get(), corners.get(), used * sizeof(SliceVertex));
+            corners = std::move(bigger);
+            capacity = grown;
+        }
+        const size_t at = used;
+        used += count;
+        return at;
+    }
+    const uint32_t* EndsOf(const Piece& piece) const { return submeshEnds.data() + piece.submeshFirst; }
+    const SliceVertex* CornersOf(const Piece& piece) const { return corners.get() + piece.first; }
 };
+
+// Everything the passes reuse from one destruction to the next (main thread only; slicing
+// never nests).
+struct SliceWork {
+    Arena arenas[2];
+    std::vector<float> distances;  // per corner of the piece being cut
+    std::vector<uint8_t> masks;    // per triangle: bit m set when corner m is above the plane
+    std::vector<uint32_t> ends[2];  // submesh ends of the two sides being written
+};
+
+SliceWork& Work() {
+    static SliceWork work;
+    return work;
+}
+
+// Appends the triangles of `lists(s)` (s below `submeshes`) whose indices lie inside the
+// vertex list, three corners each; missing normals and texture coordinates read as zero.
+template <typename Lists>
+void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t normalCount, const Vector2* UV,
+          size_t uvCount, int submeshes, const Lists& lists, const Vector3& center) {
+    size_t corners = 0;
+    for (int s = 0; s < submeshes; ++s) corners += lists(s).size() / 3 * 3;
+    const size_t at = arena.Take(corners);
+    SliceVertex* out = arena.corners.get() + at;
+    Piece piece;
+    piece.first = static_cast<uint32_t>(at);
+    piece.submeshFirst = static_cast<uint32_t>(arena.submeshEnds.size());
+    piece.submeshes = static_cast<uint32_t>(submeshes);
+    piece.center = center;
+    uint32_t written = 0;
+    for (int s = 0; s < submeshes; ++s) {
+        const std::vector<int>& list = lists(s);
+        for (size_t j = 0; j + 2 < list.size(); j += 3) {
+            const int t[3] = {list[j], list[j + 1], list[j + 2]};
+            bool inside = true;
+            for (int m = 0; m < 3; ++m) inside = inside && t[m] >= 0 && size_t(t[m]) < count;
+            if (!inside) continue;
+            for (int m = 0; m < 3; ++m) {
+                const size_t i = size_t(t[m]);
+                SliceVertex& v = out[written++];
+                v.position = V[i];
+                v.normal = i < normalCount ? N[i] : Vector3(0);
+                v.uv = i < uvCount ? UV[i] : Vector2(0);
+            }
+        }
+        arena.submeshEnds.push_back(written);
+    }
+    arena.used = at + written;
+    piece.count = written;
+    arena.pieces.push_back(piece);
+}
+
+void LoadPart(Arena& arena, const MeshDestroy::PartMesh& part) {
+    Load(arena, part.Vertices.data(), part.Vertices.size(), part.Normals.data(), part.Normals.size(), part.UV.data(),
+         part.UV.size(), static_cast<int>(part.Triangles.size()),
+         [&](int s) -> const std::vector<int>& { return part.Triangles[size_t(s)]; }, part.Bounds.center);
+}
+
+// Cuts one piece of `from` by `plane` into `to`: its positive side, then its negative side,
+// each only when it received a triangle. Exactly what GenerateMesh gives for each side, with
+// every triangle tested and cut once: first the plane distances, the sides' exact room and the
+// boxes of the whole triangles; then the writes, whole triangles in runs. Returns the sides
+// made: 2 for the positive, 1 for the negative.
+int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena& to) {
+    SliceWork& work = Work();
+    const SliceVertex* S = from.CornersOf(piece);
+    const uint32_t* ends = from.EndsOf(piece);
+    const uint32_t triangles = piece.count / 3;
+    if (work.distances.size() < piece.count) work.distances.resize(piece.count + piece.count / 2);
+    if (work.masks.size() < triangles) work.masks.resize(triangles + triangles / 2);
+    float* D = work.distances.data();
+    uint8_t* M = work.masks.data();
+    const Vector3 n = plane.normal;
+    const float d = plane.distance;
+
+    Vector3 min[2] = {Vector3(0), Vector3(0)}, max[2] = {Vector3(0), Vector3(0)};  // [0] negative, [1] positive
+    size_t room[2] = {0, 0};  // in triangles
+    uint32_t begin = 0;
+    for (uint32_t s = 0; s < piece.submeshes; ++s) {
+        size_t cuts = 0;
+        for (uint32_t t = begin / 3; t < ends[s] / 3; ++t) {
+            const SliceVertex* c = S + 3 * t;
+            float* dt = D + 3 * t;
+            for (int m = 0; m < 3; ++m) {
+                const Vector3& p = c[m].position;
+                dt[m] = n.x * p.x + n.y * p.y + n.z * p.z + d;
+            }
+            const uint8_t mask = uint8_t((dt[0] > 0) | ((dt[1] > 0) << 1) | ((dt[2] > 0) << 2));
+            M[t] = mask;
+            if (mask == 0 || mask == 7) {
+                const int side = mask == 7;
+                ++room[side];
+                for (int m = 0; m < 3; ++m) GrowBox(min[side], max[side], c[m].position);
+            } else {
+                ++cuts;
+                room[0] += 2;  // one or two pieces per side: room for two
+                room[1] += 2;
+            }
+        }
+        if (cuts > 1) {  // at most one cap triangle per cut after the first
+            room[0] += cuts - 1;
+            room[1] += cuts - 1;
+        }
+        begin = ends[s];
+    }
+
+    const size_t at[2] = {to.Take(room[0] * 3), to.Take(room[1] * 3)};
+    SliceVertex* const start[2] = {to.corners.get() + at[0], to.corners.get() + at[1]};
+    SliceVertex* w[2] = {start[0], start[1]};
+    int last[2] = {-1, -1};  // the last submesh that received triangles
+    work.ends[0].clear();
+    work.ends[1].clear();
+    const Vector3 positiveCap = -plane.normal, negativeCap = plane.normal;
+    auto put = [](SliceVertex*& out, const Vector3& v1, const Vector3& v2, const Vector3& v3, const Vector3& n1,
+                  const Vector3& n2, const Vector3& n3, const Vector2& uv1, const Vector2& uv2, const Vector2& uv3) {
+        out[0].position = v1, out[0].normal = n1, out[0].uv = uv1;
+        out[1].position = v2, out[1].normal = n2, out[1].uv = uv2;
+        out[2].position = v3, out[2].normal = n3, out[2].uv = uv3;
+        out += 3;
+    };
+
+    begin = 0;
+    for (uint32_t s = 0; s < piece.submeshes; ++s) {
+        SliceVertex* const submeshStart[2] = {w[0], w[1]};
+        bool fanSet = false;
+        Vector3 anchor(0);
+        Vector2 anchorUV(0);
+        const uint32_t end = ends[s] / 3;
+        for (uint32_t t = begin / 3; t < end;) {
+            const uint8_t mask = M[t];
+            if (mask == 0 || mask == 7) {
+                // A run of whole triangles on one side is one block of corners.
+                uint32_t run = t + 1;
+                while (run < end && M[run] == mask) ++run;
+                const int side = mask == 7;
+                const size_t corners = size_t(run - t) * 3;
+                std::memcpy(w[side], S + 3 * t, corners * sizeof(SliceVertex));
+                w[side] += corners;
+                t = run;
+                continue;
+            }
+            const SliceVertex* c = S + 3 * t;
+            const float* dt = D + 3 * t;
+            const bool up0 = mask & 1, up1 = mask & 2, up2 = mask & 4;
+            const int lone = up1 == up2 ? 0 : (up0 == up2 ? 1 : 2);
+            const SliceVertex &a = c[lone], &b = c[(lone + 1) % 3], &cc = c[(lone + 2) % 3];
+            const float da = dt[lone], db = dt[(lone + 1) % 3], dc = dt[(lone + 2) % 3];
+            Vector3 P1, P2, NP1, NP2;
+            Vector2 UP1, UP2;
+            CutEdge(a.position, b.position, da, db, a.normal, b.normal, a.uv, b.uv, P1, NP1, UP1);
+            CutEdge(a.position, cc.position, da, dc, a.normal, cc.normal, a.uv, cc.uv, P2, NP2, UP2);
+            for (int side = 0; side < 2; ++side) {
+                GrowBox(min[side], max[side], P1);
+                GrowBox(min[side], max[side], P2);
+            }
+            // The cap over the cut: a fan around the submesh's first cut point, one triangle per
+            // further segment, facing into the cut on each side.
+            if (!fanSet) {
+                fanSet = true;
+                anchor = P1;
+                anchorUV = UP1;
+            } else {
+                Vector3 cross;
+                if (CapCross(anchor, P1, P2, cross)) {
+                    const float facing = glm::dot(cross, plane.normal);
+                    if (-facing > 0)
+                        put(w[1], anchor, P1, P2, positiveCap, positiveCap, positiveCap, anchorUV, UP1, UP2);
+                    else
+                        put(w[1], anchor, P2, P1, positiveCap, positiveCap, positiveCap, anchorUV, UP1, UP2);
+                    if (facing > 0)
+                        put(w[0], anchor, P1, P2, negativeCap, negativeCap, negativeCap, anchorUV, UP1, UP2);
+                    else
+                        put(w[0], anchor, P2, P1, negativeCap, negativeCap, negativeCap, anchorUV, UP1, UP2);
+                }
+            }
+            // The side holding the lone corner gets one triangle, the other side two.
+            const int single = (mask >> lone) & 1;
+            GrowBox(min[single], max[single], a.position);
+            GrowBox(min[1 - single], max[1 - single], b.position);
+            GrowBox(min[1 - single], max[1 - single], cc.position);
+            put(w[single], a.position, P1, P2, a.normal, NP1, NP2, a.uv, UP1, UP2);
+            put(w[1 - single], P1, b.position, cc.position, NP1, b.normal, cc.normal, UP1, b.uv, cc.uv);
+            put(w[1 - single], P1, cc.position, P2, NP1, cc.normal, NP2, UP1, cc.uv, UP2);
+            ++t;
+        }
+        for (int side = 0; side < 2; ++side) {
+            if (w[side] != submeshStart[side]) last[side] = int(s);
+            work.ends[side].push_back(static_cast<uint32_t>(w[side] - start[side]));
+        }
+        begin = ends[s];
+    }
+    int made = 0;
+    for (int side : {1, 0}) {
+        if (last[side] < 0) continue;  // nothing on this side: no piece
+        made |= 1 << side;
+        Piece out;
+        out.first = static_cast<uint32_t>(at[side]);
+        out.count = static_cast<uint32_t>(w[side] - start[side]);
+        out.submeshFirst = static_cast<uint32_t>(to.submeshEnds.size());
+        out.submeshes = static_cast<uint32_t>(last[side] + 1);
+        to.submeshEnds.insert(to.submeshEnds.end(), work.ends[side].begin(), work.ends[side].begin() + out.submeshes);
+        out.min = min[side];
+        out.max = max[side];
+        out.center = (out.min + out.max) * 0.5f;
+        to.pieces.push_back(out);
+    }
+    return made;
+}
+
+// The four passes over the pieces loaded into the first arena; the final pieces are left in
+// the arena returned.
+Arena& RunPasses(const std::function<Vector3()>& direction) {
+    SliceWork& work = Work();
+    int current = 0;
+    for (int pass = 0; pass < MeshDestroy::CutPasses; ++pass) {
+        Arena& from = work.arenas[current];
+        Arena& to = work.arenas[1 - current];
+        to.Reset();
+        for (const Piece& piece : from.pieces) {
+            // The box enlarged by 0.5 keeps its centre: the plane goes through the middle of the
+            // piece's box.
+            const Plane plane = PlaneThrough(piece.center, direction ? direction() : Random::OnUnitSphere());
+            SplitPiece(from, piece, plane, to);
+        }
+        current = 1 - current;
+    }
+    return work.arenas[current];
+}
+
+void FillPart(MeshDestroy::PartMesh& part, const Arena& arena, const Piece& piece) {
+    part.Assign(arena.CornersOf(piece), piece.count, arena.EndsOf(piece), piece.submeshes, piece.min, piece.max);
+}
 }  // namespace
 
 Plane PlaneThrough(const Vector3& point, const Vector3& direction) {
@@ -237,129 +488,16 @@ void MeshDestroy::AddEdge(int subMesh, PartMesh& partMesh, const Vector3& normal
 void MeshDestroy::Split(const PartMesh& original, const Plane& plane, PartMesh& positive, PartMesh& negative) {
     positive.Clear();
     negative.Clear();
-    const Vector3* V = original.Vertices.data();
-    const Vector3* N = original.Normals.data();
-    const Vector2* UV = original.UV.data();
-    const float* D = Distances(original.Vertices, plane);
-    const Vector3 positiveCap = -plane.normal, negativeCap = plane.normal;
-    const int submeshes = static_cast<int>(original.Triangles.size());
-
-    // First the exact room each side needs: whole triangles, the pieces of cut ones and, at
-    // most, one cap triangle per cut triangle after the first of each submesh.
-    static std::vector<uint8_t> masks;  // per triangle: bit m set when corner m is above the plane
-    size_t triangleCount = 0;
-    for (const auto& list : original.Triangles) triangleCount += list.size() / 3;
-    if (masks.size() < triangleCount) masks.resize(triangleCount + triangleCount / 2);
-    size_t room[2] = {0, 0};  // [0] negative, [1] positive, in triangles
-    {
-        size_t m = 0;
-        for (const auto& list : original.Triangles) {
-            size_t cuts = 0;
-            const int* t = list.data();
-            for (size_t j = 0; j + 2 < list.size(); j += 3, ++m) {
-                const uint8_t mask = uint8_t((D[t[j]] > 0) | ((D[t[j + 1]] > 0) << 1) | ((D[t[j + 2]] > 0) << 2));
-                masks[m] = mask;
-                if (mask == 0 || mask == 7) {
-                    ++room[mask == 7];
-                } else {
-                    ++cuts;
-                    room[0] += 2;  // one or two pieces per side: room for two
-                    room[1] += 2;
-                }
-            }
-            if (cuts > 1) {
-                room[0] += cuts - 1;
-                room[1] += cuts - 1;
-            }
-        }
-    }
-    // Each side is written into scratch arrays that only ever grow (so nothing is cleared before
-    // it is written), then copied into the part in one go.
-    static SideScratch scratch[2];
-    PartMesh* sides[2] = {&negative, &positive};
-    for (int side = 0; side < 2; ++side) scratch[side].Reserve(room[side] * 3);
-    SideWriter out[2] = {SideWriter(scratch[0]), SideWriter(scratch[1])};
-
-    size_t m = 0;
-    for (int i = 0; i < submeshes; ++i) {
-        const std::vector<int>& list = original.Triangles[i];
-        const int* t = list.data();
-        const int starts[2] = {out[0].count, out[1].count};
-        bool fanSet = false;
-        Vector3 anchor(0);
-        Vector2 anchorUV(0);
-        for (size_t j = 0; j + 2 < list.size(); j += 3, ++m) {
-            const uint8_t mask = masks[m];
-            const int t0 = t[j], t1 = t[j + 1], t2 = t[j + 2];
-            if (mask == 0 || mask == 7) {
-                out[mask == 7].Add(V[t0], V[t1], V[t2], N[t0], N[t1], N[t2], UV[t0], UV[t1], UV[t2]);
-                continue;
-            }
-            const bool up0 = mask & 1, up1 = mask & 2, up2 = mask & 4;
-            const int s = up1 == up2 ? 0 : (up0 == up2 ? 1 : 2);
-            const int corners[3] = {t0, t1, t2};
-            const int a = corners[s], b = corners[(s + 1) % 3], c = corners[(s + 2) % 3];
-            const Vector3 &A = V[a], &B = V[b], &C = V[c];
-            Vector3 P1, P2, NP1, NP2;
-            Vector2 UP1, UP2;
-            CutEdge(A, B, D[a], D[b], N[a], N[b], UV[a], UV[b], P1, NP1, UP1);
-            CutEdge(A, C, D[a], D[c], N[a], N[c], UV[a], UV[c], P2, NP2, UP2);
-            // The cap over the cut: a fan around the submesh's first cut point, one triangle per
-            // further segment, facing into the cut on each side.
-            if (!fanSet) {
-                fanSet = true;
-                anchor = P1;
-                anchorUV = UP1;
-            } else {
-                Vector3 cross;
-                if (CapCross(anchor, P1, P2, cross)) {
-                    const float facing = glm::dot(cross, plane.normal);
-                    if (-facing > 0)
-                        out[1].Add(anchor, P1, P2, positiveCap, positiveCap, positiveCap, anchorUV, UP1, UP2);
-                    else
-                        out[1].Add(anchor, P2, P1, positiveCap, positiveCap, positiveCap, anchorUV, UP1, UP2);
-                    if (facing > 0)
-                        out[0].Add(anchor, P1, P2, negativeCap, negativeCap, negativeCap, anchorUV, UP1, UP2);
-                    else
-                        out[0].Add(anchor, P2, P1, negativeCap, negativeCap, negativeCap, anchorUV, UP1, UP2);
-                }
-            }
-            // The side holding A alone gets one triangle, the other side two.
-            const int single = (mask >> s) & 1;
-            out[single].Add(A, P1, P2, N[a], NP1, NP2, UV[a], UP1, UP2);
-            out[1 - single].Add(P1, B, C, NP1, N[b], N[c], UP1, UV[b], UV[c]);
-            out[1 - single].Add(P1, C, P2, NP1, N[c], NP2, UP1, UV[c], UP2);
-        }
-        for (int side = 0; side < 2; ++side) {
-            if (out[side].count == starts[side]) continue;
-            PartMesh& part = *sides[side];
-            std::vector<int>& indices = part.SubmeshList(part.Triangles, i);
-            indices.resize(size_t(out[side].count - starts[side]));
-            for (size_t k = 0; k < indices.size(); ++k) indices[k] = starts[side] + int(k);
-        }
-    }
-    for (int side = 0; side < 2; ++side) {
-        PartMesh& part = *sides[side];
-        const size_t count = size_t(out[side].count);
-        if (count == 0) continue;  // nothing on this side: not valid
-        const SideScratch& from = scratch[side];
-        part.Vertices.assign(from.v.data(), from.v.data() + count);
-        part.Normals.assign(from.n.data(), from.n.data() + count);
-        part.UV.assign(from.uv.data(), from.uv.data() + count);
-        part.filled_ = true;
-        // The box grows from the mesh's origin over every vertex, as AddTriangle grows it.
-        float minX = 0, minY = 0, minZ = 0, maxX = 0, maxY = 0, maxZ = 0;
-        const Vector3* v = from.v.data();
-        for (size_t k = 0; k < count; ++k) {
-            minX = v[k].x < minX ? v[k].x : minX;
-            minY = v[k].y < minY ? v[k].y : minY;
-            minZ = v[k].z < minZ ? v[k].z : minZ;
-            maxX = v[k].x > maxX ? v[k].x : maxX;
-            maxY = v[k].y > maxY ? v[k].y : maxY;
-            maxZ = v[k].z > maxZ ? v[k].z : maxZ;
-        }
-        part.SetBox(Vector3(minX, minY, minZ), Vector3(maxX, maxY, maxZ));
-    }
+    SliceWork& work = Work();
+    Arena& from = work.arenas[0];
+    Arena& to = work.arenas[1];
+    from.Reset();
+    to.Reset();
+    LoadPart(from, original);
+    const int sides = SplitPiece(from, from.pieces[0], plane, to);
+    size_t next = 0;
+    if (sides & 2) FillPart(positive, to, to.pieces[next++]);
+    if (sides & 1) FillPart(negative, to, to.pieces[next]);
 }
 
 MeshDestroy::PartPtr MeshDestroy::GenerateMesh(const PartMesh& original, const Plane& plane, bool left) {
@@ -413,26 +551,19 @@ MeshDestroy::PartPtr MeshDestroy::GenerateMesh(const PartMesh& original, const P
 }
 
 void MeshDestroy::CutParts(std::vector<PartPtr>& parts, const std::function<Vector3()>& direction) {
-    for (int pass = 0; pass < CutPasses; ++pass) {
-        nextParts_.clear();
-        for (PartPtr& part : parts) {
-            // The enlargement keeps the centre: the plane goes through the middle of the part's box.
-            Bounds box = part->Bounds;
-            box.extents += Vector3(0.25f);
-            const Plane plane = PlaneThrough(box.center, direction ? direction() : Random::OnUnitSphere());
-            PartPtr positive = NewPart(), negative = NewPart();
-            Split(*part, plane, *positive, *negative);
-            for (PartPtr* side : {&positive, &negative}) {
-                if ((*side)->IsValide())
-                    nextParts_.push_back(std::move(*side));
-                else
-                    Recycle(std::move(*side));
-            }
-            Recycle(std::move(part));
-        }
-        parts.swap(nextParts_);
+    Arena& first = Work().arenas[0];
+    first.Reset();
+    for (PartPtr& part : parts) {
+        LoadPart(first, *part);
+        Recycle(std::move(part));
     }
-    nextParts_.clear();
+    parts.clear();
+    const Arena& final = RunPasses(direction);
+    for (const Piece& piece : final.pieces) {
+        PartPtr part = NewPart();
+        FillPart(*part, final, piece);
+        parts.push_back(std::move(part));
+    }
 }
 
 void MeshDestroy::DestroyMesh(float destroyScale) {
@@ -440,11 +571,17 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0) return;
     if (!(destroyScale > 0)) destroyScale = 1;
 
-    std::vector<PartPtr>& parts = SliceList();
-    parts.clear();
-    parts.push_back(MakeMainPart(*mesh));
-    CutParts(parts);
-    if (parts.empty()) return;  // no triangle survived the checks: nothing to show
+    // The whole mesh is the first piece; its box is the mesh's own.
+    const std::vector<Vector3>& V = mesh->vertices;
+    Vector3 min = V[0], max = V[0];
+    for (const Vector3& v : V) GrowBox(min, max, v);
+    Arena& first = Work().arenas[0];
+    first.Reset();
+    Load(first, V.data(), V.size(), mesh->normals.data(), mesh->normals.size(), mesh->uv.data(), mesh->uv.size(),
+         mesh->SubMeshCount(), [&](int s) -> const std::vector<int>& { return mesh->GetTriangles(s); },
+         (min + max) * 0.5f);
+    const Arena& final = RunPasses({});
+    if (final.pieces.empty()) return;  // no triangle survived the checks: nothing to show
 
     Transform* placement = Parent();
     GameObject* container = GameObject::Create("ObjectDisappearance");
@@ -456,13 +593,17 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     const MaterialPtr material = GetMaterial();
     const float force = ExplodeForce();
     const Vector3 pushPoint = placement->Position();
-    const int fragments = static_cast<int>(parts.size());
-    for (PartPtr& part : parts) {
+    const int fragments = static_cast<int>(final.pieces.size());
+    PartPtr part = NewPart();
+    for (const Piece& piece : final.pieces) {
+        FillPart(*part, final, piece);
         GameObject* fragment = part->MakeFragmentObject(*this, container->GetTransform(), material, destroyScale);
         disappearance->AddObject(fragment);
         // The box centre is the fragment's offset from the mesh origin, in the mesh's own axes.
         part->fragmentBody->AddForceAtPosition(part->Bounds.center * force, pushPoint, ForceMode::Force);
+        part->Clear();
     }
+    Recycle(std::move(part));
     disappearance->Play();
 
     if (Trace::Enabled())
@@ -471,7 +612,4 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
             .Field("triangles", mesh->TriangleCount())
             .Field("fragments", fragments)
             .Field("position", pushPoint);
-
-    for (PartPtr& part : parts) Recycle(std::move(part));
-    parts.clear();
 }

@@ -19,6 +19,13 @@ class MeshDestroy : public Component {
 public:
     class PartMesh;
     using PartPtr = std::unique_ptr<PartMesh>;
+    // One corner of a triangle while the passes cut: its place, normal and texture coordinate
+    // side by side, so that whole triangles move as one block of memory.
+    struct SliceVertex {
+        Vector3 position;
+        Vector3 normal;
+        Vector2 uv;
+    };
 
     // Number of cutting passes: every pass halves each piece, so at most 2^4 fragments.
     static constexpr int CutPasses = 4;
@@ -83,7 +90,6 @@ private:
     static void AddCapSegment(CapFan& fan, int subMesh, PartMesh& partMesh, const Vector3& normal,
                               const Vector3& vertex1, const Vector3& vertex2, const Vector2& uv1, const Vector2& uv2);
 
-    std::vector<PartPtr> nextParts_;
 };
 
 // Convenience for the slicer's tests and tools: the plane through `point` with the direction

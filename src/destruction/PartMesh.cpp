@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "platform/physics/Collider.h"
@@ -87,6 +88,58 @@ void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out
         if (!seen) out.push_back(points[size_t(best[d])]);
     }
 }
+
+// Reads one field of consecutive corners, so that a vector can be assigned from them in one
+// pass (no value-initialised storage to overwrite).
+template <typename T, T MeshDestroy::SliceVertex::*Field>
+struct FieldIterator {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+    const MeshDestroy::SliceVertex* at;
+
+    reference operator*() const { return at->*Field; }
+    reference operator[](difference_type i) const { return at[i].*Field; }
+    FieldIterator& operator++() { return ++at, *this; }
+    FieldIterator operator++(int) { return {at++}; }
+    FieldIterator& operator--() { return --at, *this; }
+    FieldIterator operator--(int) { return {at--}; }
+    FieldIterator& operator+=(difference_type n) { return at += n, *this; }
+    FieldIterator& operator-=(difference_type n) { return at -= n, *this; }
+    FieldIterator operator+(difference_type n) const { return {at + n}; }
+    FieldIterator operator-(difference_type n) const { return {at - n}; }
+    difference_type operator-(const FieldIterator& o) const { return at - o.at; }
+    bool operator==(const FieldIterator& o) const { return at == o.at; }
+    bool operator!=(const FieldIterator& o) const { return at != o.at; }
+    bool operator<(const FieldIterator& o) const { return at < o.at; }
+};
+
+// Counts up: the index list of consecutive corners.
+struct CountingIterator {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = int;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const int*;
+    using reference = int;
+    int value;
+
+    int operator*() const { return value; }
+    int operator[](difference_type i) const { return value + int(i); }
+    CountingIterator& operator++() { return ++value, *this; }
+    CountingIterator operator++(int) { return {value++}; }
+    CountingIterator& operator--() { return --value, *this; }
+    CountingIterator operator--(int) { return {value--}; }
+    CountingIterator& operator+=(difference_type n) { return value += int(n), *this; }
+    CountingIterator& operator-=(difference_type n) { return value -= int(n), *this; }
+    CountingIterator operator+(difference_type n) const { return {value + int(n)}; }
+    CountingIterator operator-(difference_type n) const { return {value - int(n)}; }
+    difference_type operator-(const CountingIterator& o) const { return value - o.value; }
+    bool operator==(const CountingIterator& o) const { return value == o.value; }
+    bool operator!=(const CountingIterator& o) const { return value != o.value; }
+    bool operator<(const CountingIterator& o) const { return value < o.value; }
+};
 
 // The box of the points (the zero box at the origin when there are none), as
 // Mesh::RecalculateBounds gives it.
@@ -198,6 +251,29 @@ void MeshDestroy::PartMesh::FillArrays() {
     }
     _Triangles.clear();
     filled_ = true;
+}
+
+void MeshDestroy::PartMesh::Assign(const SliceVertex* corners, size_t count, const uint32_t* submeshEnds,
+                                   size_t submeshes, const Vector3& min, const Vector3& max) {
+    using Position = FieldIterator<Vector3, &SliceVertex::position>;
+    using Normal = FieldIterator<Vector3, &SliceVertex::normal>;
+    using Coordinate = FieldIterator<Vector2, &SliceVertex::uv>;
+    Vertices.assign(Position{corners}, Position{corners + count});
+    Normals.assign(Normal{corners}, Normal{corners + count});
+    UV.assign(Coordinate{corners}, Coordinate{corners + count});
+    for (auto& list : Triangles) {
+        list.clear();
+        spareLists_.push_back(std::move(list));
+    }
+    Triangles.clear();
+    int begin = 0;
+    for (size_t s = 0; s < submeshes; ++s) {
+        const int end = static_cast<int>(submeshEnds[s]);
+        SubmeshList(Triangles, int(s)).assign(CountingIterator{begin}, CountingIterator{end});
+        begin = end;
+    }
+    filled_ = true;
+    SetBox(min, max);
 }
 
 void MeshDestroy::PartMesh::Clear() {

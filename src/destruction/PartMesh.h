@@ -2,6 +2,8 @@
 // One piece of mesh while a MeshDestroy slices: triangles are collected with their own three
 // vertices each (never shared), then copied into the finished arrays and, for the final pieces,
 // turned into a fragment object.
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "destruction/MeshDestroy.h"
@@ -36,6 +38,11 @@ public:
                      const Vector2& uv2, const Vector2& uv3);
     // Makes the collected lists the finished arrays (Vertices, Normals, Triangles, UV).
     void FillArrays();
+    // Makes the finished arrays from corners written three per triangle, submesh after submesh
+    // (`submeshEnds` counts the corners up to the end of each), with the box of corners `min`
+    // and `max`. Replaces whatever the arrays held.
+    void Assign(const SliceVertex* corners, size_t count, const uint32_t* submeshEnds, size_t submeshes,
+                const Vector3& min, const Vector3& max);
     // Creates the fragment: named after the slicer's object, on the "Fx" layer, under `parent`,
     // placed and scaled after the slicer's Parent (scale divided by `destroyScale`), with a
     // mesh renderer, a convex hull collider and a dynamic rigid body. The part's finished arrays
