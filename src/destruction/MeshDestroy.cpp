@@ -93,8 +93,6 @@ inline void GrowBox(Vector3& min, Vector3& max, const Vector3& p) {
     max.z = p.z > max.z ? p.z : max.z;
 }
 
-using SliceVertex = MeshDestroy::SliceVertex;
-
 // A piece while the passes cut: a run of corners in an arena, three per triangle, submesh
 // after submesh (ends in the arena's list, relative to the piece's first corner).
 struct Piece {
@@ -106,10 +104,19 @@ struct Piece {
     Vector3 center{0, 0, 0};             // where the next plane goes through
 };
 
+// Where the corners of one pass's pieces are written: positions, normals and texture
+// coordinates in three arrays, so that whole triangles, and the final pieces, move as blocks.
+struct Corners {
+    Vector3* v;
+    Vector3* n;
+    Vector2* uv;
+};
+
 // The corners of one pass's pieces. It only ever grows and is never cleared: every corner is
 // written before it is read. Two of them take turns: a pass reads one and writes the other.
 struct Arena {
-    std::unique_ptr<SliceVertex[]> corners;
+    std::unique_ptr<Vector3[]> positions, normals;
+    std::unique_ptr<Vector2[]> uvs;
     size_t capacity = 0;
     size_t used = 0;
     std::vector<uint32_t> submeshEnds;
@@ -124,17 +131,23 @@ struct Arena {
     size_t Take(size_t count) {
         if (used + count > capacity) {
             const size_t grown = std::max<size_t>(used + count + (used + count) / 2, 1024);
-            std::unique_ptr<SliceVertex[]> bigger(new SliceVertex[grown]);
-            if (used > 0) std::memcpy(bigger.get(), corners.get(), used * sizeof(SliceVertex));
-            corners = std::move(bigger);
+            Keep(positions, grown);
+            Keep(normals, grown);
+            Keep(uvs, grown);
             capacity = grown;
         }
         const size_t at = used;
         used += count;
         return at;
     }
+    template <typename T>
+    void Keep(std::unique_ptr<T[]>& array, size_t grown) {
+        std::unique_ptr<T[]> bigger(new T[grown]);
+        if (used > 0) std::memcpy(bigger.get(), array.get(), used * sizeof(T));
+        array = std::move(bigger);
+    }
+    Corners At(size_t offset) const { return {positions.get() + offset, normals.get() + offset, uvs.get() + offset}; }
     const uint32_t* EndsOf(const Piece& piece) const { return submeshEnds.data() + piece.submeshFirst; }
-    const SliceVertex* CornersOf(const Piece& piece) const { return corners.get() + piece.first; }
 };
 
 // Everything the passes reuse from one destruction to the next (main thread only; slicing
@@ -159,7 +172,7 @@ void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t
     size_t corners = 0;
     for (int s = 0; s < submeshes; ++s) corners += lists(s).size() / 3 * 3;
     const size_t at = arena.Take(corners);
-    SliceVertex* out = arena.corners.get() + at;
+    const Corners out = arena.At(at);
     Piece piece;
     piece.first = static_cast<uint32_t>(at);
     piece.submeshFirst = static_cast<uint32_t>(arena.submeshEnds.size());
@@ -175,10 +188,10 @@ void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t
             if (!inside) continue;
             for (int m = 0; m < 3; ++m) {
                 const size_t i = size_t(t[m]);
-                SliceVertex& v = out[written++];
-                v.position = V[i];
-                v.normal = i < normalCount ? N[i] : Vector3(0);
-                v.uv = i < uvCount ? UV[i] : Vector2(0);
+                out.v[written] = V[i];
+                out.n[written] = i < normalCount ? N[i] : Vector3(0);
+                out.uv[written] = i < uvCount ? UV[i] : Vector2(0);
+                ++written;
             }
         }
         arena.submeshEnds.push_back(written);
@@ -201,7 +214,7 @@ void LoadPart(Arena& arena, const MeshDestroy::PartMesh& part) {
 // made: 2 for the positive, 1 for the negative.
 int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena& to) {
     SliceWork& work = Work();
-    const SliceVertex* S = from.CornersOf(piece);
+    const Corners S = from.At(piece.first);
     const uint32_t* ends = from.EndsOf(piece);
     const uint32_t triangles = piece.count / 3;
     if (work.distances.size() < piece.count) work.distances.resize(piece.count + piece.count / 2);
@@ -211,24 +224,36 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     const Vector3 n = plane.normal;
     const float d = plane.distance;
 
-    Vector3 min[2] = {Vector3(0), Vector3(0)}, max[2] = {Vector3(0), Vector3(0)};  // [0] negative, [1] positive
+    // Boxes, [0] negative and [1] positive, kept apart so that each stays in registers.
+    Vector3 min0(0), max0(0), min1(0), max1(0);
+    auto grow = [&](int side, const Vector3& p) {
+        if (side)
+            GrowBox(min1, max1, p);
+        else
+            GrowBox(min0, max0, p);
+    };
     size_t room[2] = {0, 0};  // in triangles
     uint32_t begin = 0;
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
         size_t cuts = 0;
-        for (uint32_t t = begin / 3; t < ends[s] / 3; ++t) {
-            const SliceVertex* c = S + 3 * t;
-            float* dt = D + 3 * t;
-            for (int m = 0; m < 3; ++m) {
-                const Vector3& p = c[m].position;
-                dt[m] = n.x * p.x + n.y * p.y + n.z * p.z + d;
-            }
-            const uint8_t mask = uint8_t((dt[0] > 0) | ((dt[1] > 0) << 1) | ((dt[2] > 0) << 2));
-            M[t] = mask;
-            if (mask == 0 || mask == 7) {
-                const int side = mask == 7;
-                ++room[side];
-                for (int m = 0; m < 3; ++m) GrowBox(min[side], max[side], c[m].position);
+        const Vector3* V = S.v;
+        for (uint32_t c = begin; c < ends[s]; c += 3) {
+            const float d0 = n.x * V[c].x + n.y * V[c].y + n.z * V[c].z + d;
+            const float d1 = n.x * V[c + 1].x + n.y * V[c + 1].y + n.z * V[c + 1].z + d;
+            const float d2 = n.x * V[c + 2].x + n.y * V[c + 2].y + n.z * V[c + 2].z + d;
+            D[c] = d0, D[c + 1] = d1, D[c + 2] = d2;
+            const uint8_t mask = uint8_t((d0 > 0) | ((d1 > 0) << 1) | ((d2 > 0) << 2));
+            M[c / 3] = mask;
+            if (mask == 7) {
+                ++room[1];
+                GrowBox(min1, max1, V[c]);
+                GrowBox(min1, max1, V[c + 1]);
+                GrowBox(min1, max1, V[c + 2]);
+            } else if (mask == 0) {
+                ++room[0];
+                GrowBox(min0, max0, V[c]);
+                GrowBox(min0, max0, V[c + 1]);
+                GrowBox(min0, max0, V[c + 2]);
             } else {
                 ++cuts;
                 room[0] += 2;  // one or two pieces per side: room for two
@@ -243,23 +268,23 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     }
 
     const size_t at[2] = {to.Take(room[0] * 3), to.Take(room[1] * 3)};
-    SliceVertex* const start[2] = {to.corners.get() + at[0], to.corners.get() + at[1]};
-    SliceVertex* w[2] = {start[0], start[1]};
+    Corners w[2] = {to.At(at[0]), to.At(at[1])};
+    const Vector3* const start[2] = {w[0].v, w[1].v};
     int last[2] = {-1, -1};  // the last submesh that received triangles
     work.ends[0].clear();
     work.ends[1].clear();
     const Vector3 positiveCap = -plane.normal, negativeCap = plane.normal;
-    auto put = [](SliceVertex*& out, const Vector3& v1, const Vector3& v2, const Vector3& v3, const Vector3& n1,
+    auto put = [](Corners& out, const Vector3& v1, const Vector3& v2, const Vector3& v3, const Vector3& n1,
                   const Vector3& n2, const Vector3& n3, const Vector2& uv1, const Vector2& uv2, const Vector2& uv3) {
-        out[0].position = v1, out[0].normal = n1, out[0].uv = uv1;
-        out[1].position = v2, out[1].normal = n2, out[1].uv = uv2;
-        out[2].position = v3, out[2].normal = n3, out[2].uv = uv3;
-        out += 3;
+        out.v[0] = v1, out.v[1] = v2, out.v[2] = v3;
+        out.n[0] = n1, out.n[1] = n2, out.n[2] = n3;
+        out.uv[0] = uv1, out.uv[1] = uv2, out.uv[2] = uv3;
+        out.v += 3, out.n += 3, out.uv += 3;
     };
 
     begin = 0;
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
-        SliceVertex* const submeshStart[2] = {w[0], w[1]};
+        const Vector3* const submeshStart[2] = {w[0].v, w[1].v};
         bool fanSet = false;
         Vector3 anchor(0);
         Vector2 anchorUV(0);
@@ -270,27 +295,30 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
                 // A run of whole triangles on one side is one block of corners.
                 uint32_t run = t + 1;
                 while (run < end && M[run] == mask) ++run;
-                const int side = mask == 7;
-                const size_t corners = size_t(run - t) * 3;
-                std::memcpy(w[side], S + 3 * t, corners * sizeof(SliceVertex));
-                w[side] += corners;
+                Corners& out = w[mask == 7];
+                const size_t from3 = size_t(t) * 3, corners = size_t(run - t) * 3;
+                std::memcpy(out.v, S.v + from3, corners * sizeof(Vector3));
+                std::memcpy(out.n, S.n + from3, corners * sizeof(Vector3));
+                std::memcpy(out.uv, S.uv + from3, corners * sizeof(Vector2));
+                out.v += corners, out.n += corners, out.uv += corners;
                 t = run;
                 continue;
             }
-            const SliceVertex* c = S + 3 * t;
-            const float* dt = D + 3 * t;
+            const size_t c = size_t(t) * 3;
             const bool up0 = mask & 1, up1 = mask & 2, up2 = mask & 4;
             const int lone = up1 == up2 ? 0 : (up0 == up2 ? 1 : 2);
-            const SliceVertex &a = c[lone], &b = c[(lone + 1) % 3], &cc = c[(lone + 2) % 3];
-            const float da = dt[lone], db = dt[(lone + 1) % 3], dc = dt[(lone + 2) % 3];
+            const size_t ia = c + size_t(lone), ib = c + size_t((lone + 1) % 3), ic = c + size_t((lone + 2) % 3);
+            const Vector3 &A = S.v[ia], &B = S.v[ib], &C = S.v[ic];
+            const Vector3 &NA = S.n[ia], &NB = S.n[ib], &NC = S.n[ic];
+            const Vector2 &UA = S.uv[ia], &UB = S.uv[ib], &UC = S.uv[ic];
             Vector3 P1, P2, NP1, NP2;
             Vector2 UP1, UP2;
-            CutEdge(a.position, b.position, da, db, a.normal, b.normal, a.uv, b.uv, P1, NP1, UP1);
-            CutEdge(a.position, cc.position, da, dc, a.normal, cc.normal, a.uv, cc.uv, P2, NP2, UP2);
-            for (int side = 0; side < 2; ++side) {
-                GrowBox(min[side], max[side], P1);
-                GrowBox(min[side], max[side], P2);
-            }
+            CutEdge(A, B, D[ia], D[ib], NA, NB, UA, UB, P1, NP1, UP1);
+            CutEdge(A, C, D[ia], D[ic], NA, NC, UA, UC, P2, NP2, UP2);
+            GrowBox(min0, max0, P1);
+            GrowBox(min0, max0, P2);
+            GrowBox(min1, max1, P1);
+            GrowBox(min1, max1, P2);
             // The cap over the cut: a fan around the submesh's first cut point, one triangle per
             // further segment, facing into the cut on each side.
             if (!fanSet) {
@@ -313,32 +341,33 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             }
             // The side holding the lone corner gets one triangle, the other side two.
             const int single = (mask >> lone) & 1;
-            GrowBox(min[single], max[single], a.position);
-            GrowBox(min[1 - single], max[1 - single], b.position);
-            GrowBox(min[1 - single], max[1 - single], cc.position);
-            put(w[single], a.position, P1, P2, a.normal, NP1, NP2, a.uv, UP1, UP2);
-            put(w[1 - single], P1, b.position, cc.position, NP1, b.normal, cc.normal, UP1, b.uv, cc.uv);
-            put(w[1 - single], P1, cc.position, P2, NP1, cc.normal, NP2, UP1, cc.uv, UP2);
+            grow(single, A);
+            grow(1 - single, B);
+            grow(1 - single, C);
+            put(w[single], A, P1, P2, NA, NP1, NP2, UA, UP1, UP2);
+            put(w[1 - single], P1, B, C, NP1, NB, NC, UP1, UB, UC);
+            put(w[1 - single], P1, C, P2, NP1, NC, NP2, UP1, UC, UP2);
             ++t;
         }
         for (int side = 0; side < 2; ++side) {
-            if (w[side] != submeshStart[side]) last[side] = int(s);
-            work.ends[side].push_back(static_cast<uint32_t>(w[side] - start[side]));
+            if (w[side].v != submeshStart[side]) last[side] = int(s);
+            work.ends[side].push_back(static_cast<uint32_t>(w[side].v - start[side]));
         }
         begin = ends[s];
     }
+    const Vector3 mins[2] = {min0, min1}, maxs[2] = {max0, max1};
     int made = 0;
     for (int side : {1, 0}) {
         if (last[side] < 0) continue;  // nothing on this side: no piece
         made |= 1 << side;
         Piece out;
         out.first = static_cast<uint32_t>(at[side]);
-        out.count = static_cast<uint32_t>(w[side] - start[side]);
+        out.count = static_cast<uint32_t>(w[side].v - start[side]);
         out.submeshFirst = static_cast<uint32_t>(to.submeshEnds.size());
         out.submeshes = static_cast<uint32_t>(last[side] + 1);
         to.submeshEnds.insert(to.submeshEnds.end(), work.ends[side].begin(), work.ends[side].begin() + out.submeshes);
-        out.min = min[side];
-        out.max = max[side];
+        out.min = mins[side];
+        out.max = maxs[side];
         out.center = (out.min + out.max) * 0.5f;
         to.pieces.push_back(out);
     }
@@ -366,7 +395,8 @@ Arena& RunPasses(const std::function<Vector3()>& direction) {
 }
 
 void FillPart(MeshDestroy::PartMesh& part, const Arena& arena, const Piece& piece) {
-    part.Assign(arena.CornersOf(piece), piece.count, arena.EndsOf(piece), piece.submeshes, piece.min, piece.max);
+    const Corners c = arena.At(piece.first);
+    part.Assign(c.v, c.n, c.uv, piece.count, arena.EndsOf(piece), piece.submeshes, piece.min, piece.max);
 }
 }  // namespace
 

@@ -19,13 +19,6 @@ class MeshDestroy : public Component {
 public:
     class PartMesh;
     using PartPtr = std::unique_ptr<PartMesh>;
-    // One corner of a triangle while the passes cut: its place, normal and texture coordinate
-    // side by side, so that whole triangles move as one block of memory.
-    struct SliceVertex {
-        Vector3 position;
-        Vector3 normal;
-        Vector2 uv;
-    };
 
     // Number of cutting passes: every pass halves each piece, so at most 2^4 fragments.
     static constexpr int CutPasses = 4;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 #include "platform/physics/Collider.h"
@@ -89,57 +88,16 @@ void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out
     }
 }
 
-// Reads one field of consecutive corners, so that a vector can be assigned from them in one
-// pass (no value-initialised storage to overwrite).
-template <typename T, T MeshDestroy::SliceVertex::*Field>
-struct FieldIterator {
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = T;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const T*;
-    using reference = const T&;
-    const MeshDestroy::SliceVertex* at;
-
-    reference operator*() const { return at->*Field; }
-    reference operator[](difference_type i) const { return at[i].*Field; }
-    FieldIterator& operator++() { return ++at, *this; }
-    FieldIterator operator++(int) { return {at++}; }
-    FieldIterator& operator--() { return --at, *this; }
-    FieldIterator operator--(int) { return {at--}; }
-    FieldIterator& operator+=(difference_type n) { return at += n, *this; }
-    FieldIterator& operator-=(difference_type n) { return at -= n, *this; }
-    FieldIterator operator+(difference_type n) const { return {at + n}; }
-    FieldIterator operator-(difference_type n) const { return {at - n}; }
-    difference_type operator-(const FieldIterator& o) const { return at - o.at; }
-    bool operator==(const FieldIterator& o) const { return at == o.at; }
-    bool operator!=(const FieldIterator& o) const { return at != o.at; }
-    bool operator<(const FieldIterator& o) const { return at < o.at; }
-};
-
-// Counts up: the index list of consecutive corners.
-struct CountingIterator {
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = int;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const int*;
-    using reference = int;
-    int value;
-
-    int operator*() const { return value; }
-    int operator[](difference_type i) const { return value + int(i); }
-    CountingIterator& operator++() { return ++value, *this; }
-    CountingIterator operator++(int) { return {value++}; }
-    CountingIterator& operator--() { return --value, *this; }
-    CountingIterator operator--(int) { return {value--}; }
-    CountingIterator& operator+=(difference_type n) { return value += int(n), *this; }
-    CountingIterator& operator-=(difference_type n) { return value -= int(n), *this; }
-    CountingIterator operator+(difference_type n) const { return {value + int(n)}; }
-    CountingIterator operator-(difference_type n) const { return {value - int(n)}; }
-    difference_type operator-(const CountingIterator& o) const { return value - o.value; }
-    bool operator==(const CountingIterator& o) const { return value == o.value; }
-    bool operator!=(const CountingIterator& o) const { return value != o.value; }
-    bool operator<(const CountingIterator& o) const { return value < o.value; }
-};
+// 0, 1, 2, ...: the index list of corners that are never shared, copied from here.
+const int* Counting(size_t count) {
+    static std::vector<int> numbers;
+    if (numbers.size() < count) {
+        const size_t from = numbers.size();
+        numbers.resize(count + count / 2);
+        for (size_t i = from; i < numbers.size(); ++i) numbers[i] = static_cast<int>(i);
+    }
+    return numbers.data();
+}
 
 // The box of the points (the zero box at the origin when there are none), as
 // Mesh::RecalculateBounds gives it.
@@ -253,23 +211,22 @@ void MeshDestroy::PartMesh::FillArrays() {
     filled_ = true;
 }
 
-void MeshDestroy::PartMesh::Assign(const SliceVertex* corners, size_t count, const uint32_t* submeshEnds,
-                                   size_t submeshes, const Vector3& min, const Vector3& max) {
-    using Position = FieldIterator<Vector3, &SliceVertex::position>;
-    using Normal = FieldIterator<Vector3, &SliceVertex::normal>;
-    using Coordinate = FieldIterator<Vector2, &SliceVertex::uv>;
-    Vertices.assign(Position{corners}, Position{corners + count});
-    Normals.assign(Normal{corners}, Normal{corners + count});
-    UV.assign(Coordinate{corners}, Coordinate{corners + count});
+void MeshDestroy::PartMesh::Assign(const Vector3* vertices, const Vector3* normals, const Vector2* uvs, size_t count,
+                                   const uint32_t* submeshEnds, size_t submeshes, const Vector3& min,
+                                   const Vector3& max) {
+    Vertices.assign(vertices, vertices + count);
+    Normals.assign(normals, normals + count);
+    UV.assign(uvs, uvs + count);
     for (auto& list : Triangles) {
         list.clear();
         spareLists_.push_back(std::move(list));
     }
     Triangles.clear();
-    int begin = 0;
+    const int* numbers = Counting(count);
+    uint32_t begin = 0;
     for (size_t s = 0; s < submeshes; ++s) {
-        const int end = static_cast<int>(submeshEnds[s]);
-        SubmeshList(Triangles, int(s)).assign(CountingIterator{begin}, CountingIterator{end});
+        const uint32_t end = submeshEnds[s];
+        SubmeshList(Triangles, int(s)).assign(numbers + begin, numbers + end);
         begin = end;
     }
     filled_ = true;

@@ -38,11 +38,11 @@ public:
                      const Vector2& uv2, const Vector2& uv3);
     // Makes the collected lists the finished arrays (Vertices, Normals, Triangles, UV).
     void FillArrays();
-    // Makes the finished arrays from corners written three per triangle, submesh after submesh
-    // (`submeshEnds` counts the corners up to the end of each), with the box of corners `min`
-    // and `max`. Replaces whatever the arrays held.
-    void Assign(const SliceVertex* corners, size_t count, const uint32_t* submeshEnds, size_t submeshes,
-                const Vector3& min, const Vector3& max);
+    // Makes the finished arrays from `count` corners written three per triangle, submesh after
+    // submesh (`submeshEnds` counts the corners up to the end of each), with the box of corners
+    // `min` and `max`. Replaces whatever the arrays held.
+    void Assign(const Vector3* vertices, const Vector3* normals, const Vector2* uvs, size_t count,
+                const uint32_t* submeshEnds, size_t submeshes, const Vector3& min, const Vector3& max);
     // Creates the fragment: named after the slicer's object, on the "Fx" layer, under `parent`,
     // placed and scaled after the slicer's Parent (scale divided by `destroyScale`), with a
     // mesh renderer, a convex hull collider and a dynamic rigid body. The part's finished arrays
