@@ -172,6 +172,11 @@ struct GlRenderBackend::Impl {
     bool directAllowed = false;
     bool direct = false;
     GlTarget window;
+    // The last frame drawn straight into the window; the next waits for it before drawing, so
+    // that a software rasteriser works on one frame while the next is built (as it did when
+    // the present pass sampled the screen target) instead of queueing frames, each with its
+    // own binned geometry.
+    GLsync lastFrame = nullptr;
     struct {
         GLint viewProjection, cameraPosition, toKey, keyColor, keyWrap, toFill, fillColor, rimColor,
             rimPower, skyColor, groundColor, specular, shininess, texture;
@@ -343,6 +348,8 @@ void GlRenderBackend::Impl::SetupUiQuads(uint32_t quads) {
 }
 
 void GlRenderBackend::Impl::Destroy() {
+    if (lastFrame) glDeleteSync(lastFrame);
+    lastFrame = nullptr;
     for (auto& [key, m] : meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -743,6 +750,11 @@ void GlRenderBackend::Render(const RenderFrame& frame, FrameStats& stats) {
     if (!impl_ || frame.width <= 0 || frame.height <= 0) return;
     Impl& g = *impl_;
     g.stats = &stats;
+    if (g.lastFrame) {
+        glClientWaitSync(g.lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(g.lastFrame);
+        g.lastFrame = nullptr;
+    }
     if (++g.frames % 120 == 0 || !g.deadTargets.empty()) g.CollectGarbage();
 
     int samples = std::min(RenderSettings::Current().msaaSamples, g.maxSamples);
@@ -794,7 +806,17 @@ void GlRenderBackend::Render(const RenderFrame& frame, FrameStats& stats) {
 // shaders on the first blit (about 100 ms of the first frame); this program is one of ours,
 // compiled with the others and kept in the driver's shader cache.
 void GlRenderBackend::Present() {
-    if (!impl_ || !present_ || impl_->direct || impl_->screen.fbo == 0 || !impl_->EnsurePresent()) return;
+    if (!impl_ || !present_) return;
+    if (impl_->direct) {
+        // The frame is in the window already. The swap of a window flushes, that of an
+        // offscreen (pbuffer) surface does not, and unflushed frames pile up in the driver
+        // with every buffer they used.
+        if (impl_->lastFrame) glDeleteSync(impl_->lastFrame);
+        impl_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        glFlush();
+        return;
+    }
+    if (impl_->screen.fbo == 0 || !impl_->EnsurePresent()) return;
     Impl& g = *impl_;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
