@@ -307,7 +307,13 @@ namespace {
 
 BulletBackend::BulletBackend() {
     BulletAllocator::Install();
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Pools of 1024 contact manifolds and collision algorithms (Bullet's 4096 each take 4.4 MB):
+    // ten minutes of autoplay with fragments flying peak at about 250 of each; beyond the pools
+    // Bullet allocates from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
