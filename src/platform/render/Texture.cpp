@@ -33,6 +33,9 @@ const std::shared_ptr<Texture>& Texture::White() {
     static std::shared_ptr<Texture> white = [] {
         auto t = std::make_shared<Texture>(1, 1);
         t->SetPixel(0, 0, 255, 255, 255, 255);
+        // Sampled like the tiled textures (one texel looks the same either way), so that a
+        // software rasteriser compiles one shader variant for both instead of one each.
+        t->repeat = true;
         return t;
     }();
     return white;
