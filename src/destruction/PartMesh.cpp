@@ -23,30 +23,32 @@ constexpr float FlatFragmentThickness = 0.02f;
 // appearance order. Cut points are computed the same way by every triangle that shares them,
 // so equal means bit-equal: a small open-addressing table on the bits finds the repeats.
 void DistinctPoints(const std::vector<Vector3>& vertices, std::vector<Vector3>& out) {
-    static std::vector<int32_t> table;  // main thread only; reused
-    size_t capacity = 16;
-    while (capacity < vertices.size() * 2) capacity <<= 1;
-    table.assign(capacity, -1);
+    static std::vector<uint32_t> table;  // main thread only; reused. 0 is empty, else index + 1
+    int bits = 4;
+    while ((size_t(1) << bits) < vertices.size() * 2) ++bits;
+    const size_t capacity = size_t(1) << bits;
+    const uint32_t mask = uint32_t(capacity - 1);
+    table.assign(capacity, 0);
     out.clear();
+    out.reserve(vertices.size());
     for (const Vector3& v : vertices) {
-        uint32_t bits[3];
-        std::memcpy(bits, &v, sizeof(bits));
-        // Mixed down to the low bits the slot takes: simple coordinates (0.5, -0.25) have all
-        // their low bits clear.
-        uint32_t h = (bits[0] * 0x9E3779B1u) ^ (bits[1] * 0x85EBCA77u) ^ (bits[2] * 0xC2B2AE3Du);
-        h ^= h >> 15;
-        h *= 0x2C1B3C6Du;
-        h ^= h >> 12;
-        size_t slot = h & (capacity - 1);
+        uint32_t k[3];
+        std::memcpy(k, &v, sizeof(k));
+        // Multiplicative hashing: the product's top bits take every coordinate bit into
+        // account (simple coordinates such as 0.5 or -0.25 have all their low bits clear).
+        const uint32_t h = ((k[0] * 0x9E3779B1u) ^ (k[1] * 0x85EBCA77u) ^ (k[2] * 0xC2B2AE3Du)) * 0x2C1B3C6Du;
+        uint32_t slot = h >> (32 - bits);
         for (;;) {
-            const int32_t entry = table[slot];
-            if (entry < 0) {
-                table[slot] = static_cast<int32_t>(out.size());
+            const uint32_t entry = table[slot];
+            if (entry == 0) {
                 out.push_back(v);
+                table[slot] = static_cast<uint32_t>(out.size());
                 break;
             }
-            if (std::memcmp(&out[entry], &v, sizeof(bits)) == 0) break;
-            slot = (slot + 1) & (capacity - 1);
+            uint32_t e[3];
+            std::memcpy(e, &out[entry - 1], sizeof(e));
+            if (e[0] == k[0] && e[1] == k[1] && e[2] == k[2]) break;
+            slot = (slot + 1) & mask;
         }
     }
 }
@@ -61,25 +63,39 @@ constexpr size_t MaxHullPoints = 32;
 // farthest point along them, so each is a plain sum of coordinates.
 void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out) {
     constexpr int Sums = 13;
+    constexpr int Lanes = 16;  // the sums padded to a multiple of the vector width
     auto along = [](const Vector3& p, float* s) {
         s[0] = p.x, s[1] = p.y, s[2] = p.z;
         s[3] = p.x + p.y, s[4] = p.x - p.y, s[5] = p.y + p.z, s[6] = p.y - p.z, s[7] = p.x + p.z, s[8] = p.x - p.z;
         s[9] = p.x + p.y + p.z, s[10] = p.x + p.y - p.z, s[11] = p.x - p.y + p.z, s[12] = p.x - p.y - p.z;
+        s[13] = s[14] = s[15] = 0;
     };
-    float top[Sums], bottom[Sums], s[Sums];
-    int best[2 * Sums];
+    // First the extremes alone, without a branch per sum; then the first point that reaches
+    // each, which is the point a running "greater than" search would keep.
+    float top[Lanes], bottom[Lanes], s[Lanes];
     along(points[0], top);
-    for (int d = 0; d < Sums; ++d) {
-        bottom[d] = top[d];
-        best[d] = best[Sums + d] = 0;
-    }
-    for (size_t i = 1; i < points.size(); ++i) {
+    for (int d = 0; d < Lanes; ++d) bottom[d] = top[d];
+    const size_t count = points.size();
+    for (size_t i = 1; i < count; ++i) {
         along(points[i], s);
-        for (int d = 0; d < Sums; ++d) {
-            if (s[d] > top[d]) top[d] = s[d], best[d] = int(i);
-            if (s[d] < bottom[d]) bottom[d] = s[d], best[Sums + d] = int(i);
+        for (int d = 0; d < Lanes; ++d) {
+            top[d] = s[d] > top[d] ? s[d] : top[d];
+            bottom[d] = s[d] < bottom[d] ? s[d] : bottom[d];
         }
     }
+    // Walked backwards, so that the first point reaching an extreme is the last one written.
+    int high[Lanes], low[Lanes];
+    for (int d = 0; d < Lanes; ++d) high[d] = low[d] = 0;  // an extreme of NaN: the first point
+    for (size_t i = count; i-- > 0;) {
+        along(points[i], s);
+        const int at = int(i);
+        for (int d = 0; d < Lanes; ++d) {
+            high[d] = s[d] == top[d] ? at : high[d];
+            low[d] = s[d] == bottom[d] ? at : low[d];
+        }
+    }
+    int best[2 * Sums];
+    for (int d = 0; d < Sums; ++d) best[d] = high[d], best[Sums + d] = low[d];
     out.clear();
     for (int d = 0; d < 2 * Sums; ++d) {
         bool seen = false;
@@ -284,15 +300,17 @@ GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Tra
     UV.clear();
     mesh.SetSubMeshCount(1);
     mesh.SetTriangles(Triangles.empty() ? std::vector<int>() : std::move(Triangles[0]), 0);
-    mesh.SetBounds(BoxOf(mesh.vertices));
-    mesh.MarkChanged();
-    Bounds = mesh.GetBounds();
-
-    parts.renderer->sharedMaterials.assign(1, material);
     // The hull gets the distinct points only (a fraction of the vertices, which repeat), and
-    // at most MaxHullPoints of them, so the physics takes them as they are.
+    // at most MaxHullPoints of them, so the physics takes them as they are. Their box is the
+    // mesh's: repeats change no minimum or maximum.
     static std::vector<Vector3> distinct;  // main thread only; reused
     DistinctPoints(mesh.vertices, distinct);
+    const ::Bounds box = BoxOf(distinct);
+    mesh.SetBounds(box);
+    mesh.MarkChanged();
+    Bounds = box;
+
+    parts.renderer->sharedMaterials.assign(1, material);
     if (SpansVolume(distinct, Bounds)) {
         if (parts.box) Destroy(parts.box);
         parts.box = nullptr;
@@ -303,11 +321,13 @@ GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Tra
         }
         MeshPtr points = parts.hull->SharedMesh();
         if (!points) points = std::make_shared<Mesh>();
-        if (distinct.size() <= MaxHullPoints)
+        if (distinct.size() <= MaxHullPoints) {
             points->vertices.assign(distinct.begin(), distinct.end());
-        else
+            points->SetBounds(box);
+        } else {
             ExtremePoints(distinct, points->vertices);
-        points->SetBounds(BoxOf(points->vertices));
+            points->SetBounds(BoxOf(points->vertices));
+        }
         points->MarkChanged();
         parts.hull->SetSharedMesh(std::move(points));  // the same mesh again: rebuilt from its new points
     } else {
