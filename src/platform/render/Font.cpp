@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include <fcntl.h>
 #include <stb_truetype.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/Log.h"
 
@@ -172,14 +176,31 @@ struct Font::Impl {
     float emScale = 1;  // font units to ems
 };
 
-Font::~Font() = default;
+Font::~Font() {
+    if (mappedSize_) munmap(const_cast<unsigned char*>(bytes_), mappedSize_);
+}
 
 std::unique_ptr<Font> Font::Load(const std::string& path) {
     std::unique_ptr<Font> font(new Font());
-    if (!ReadAll(path, font->data_)) return nullptr;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st{};
+        if (fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                font->bytes_ = static_cast<const unsigned char*>(p);
+                font->mappedSize_ = static_cast<size_t>(st.st_size);
+            }
+        }
+        close(fd);
+    }
+    if (!font->bytes_) {
+        if (!ReadAll(path, font->copy_)) return nullptr;
+        font->bytes_ = font->copy_.data();
+    }
     font->impl_ = std::make_unique<Impl>();
-    int offset = stbtt_GetFontOffsetForIndex(font->data_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&font->impl_->info, font->data_.data(), offset)) return nullptr;
+    int offset = stbtt_GetFontOffsetForIndex(font->bytes_, 0);
+    if (offset < 0 || !stbtt_InitFont(&font->impl_->info, font->bytes_, offset)) return nullptr;
     font->impl_->emScale = stbtt_ScaleForMappingEmToPixels(&font->impl_->info, 1.0f);
     int ascent, descent, gap;
     stbtt_GetFontVMetrics(&font->impl_->info, &ascent, &descent, &gap);

@@ -65,7 +65,11 @@ private:
     float AdvanceEm(uint32_t cp) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::vector<unsigned char> data_;
+    // The font file, mapped read-only (only the tables and glyphs in use become resident), or
+    // read into `copy_` where it cannot be mapped.
+    const unsigned char* bytes_ = nullptr;
+    size_t mappedSize_ = 0;
+    std::vector<unsigned char> copy_;
     float ascent_ = 0.928f, descent_ = 0.236f, lineGap_ = 0;
     std::unordered_map<uint32_t, Glyph> glyphs_;
     mutable std::unordered_map<uint32_t, float> advances_;
