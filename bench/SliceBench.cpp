@@ -1,5 +1,6 @@
-// Slicing a destroyed object: the block mesh (12 triangles), the turtle mesh (a 12 x 8 sphere)
-// and generated spheres of about 1k, 2k, 4k and 16k triangles, with a fixed random seed.
+// Slicing a destroyed object: the block mesh (12 triangles), the turtle mesh (a 12 x 8 sphere),
+// the rounded block the shipped levels show (300 triangles) and generated spheres of about 1k,
+// 2k, 4k and 16k triangles, with a fixed random seed.
 //   BM_Slice:        the four cutting passes alone (mesh work).
 //   BM_DestroyMesh:  what a hit pays: slicing, the fragment objects with their renderers, hull
 //                    colliders and bodies, the push and the delayed disappearance.
@@ -8,7 +9,7 @@
 //   BM_DestroyMeshAndStep: the same plus the physics step that brings the new bodies (their
 //                    convex hulls) into the world.
 //   Counters: pieceTriangles is the triangles of the 16 pieces together (cuts and caps grow a
-//   12-triangle block to about 760).
+//   12-triangle block to about 760); allocs is the heap allocations per destruction.
 // Goals: <= 30 us per block for DestroyMesh, <= 0.5 ms for 2,000 triangles, linear growth
 // (the complexity fit at the end of each family).
 #include <benchmark/benchmark.h>
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "AllocationCounter.h"
+#include "content/VisualMeshes.h"
 #include "core/GameSettings.h"
 #include "destruction/MeshDestroy.h"
 #include "destruction/ObjectDisappearance.h"
@@ -30,11 +33,12 @@
 
 namespace {
 
-// Mesh choice by the benchmark argument: 0 block, 1 turtle, otherwise a sphere of about that
-// many triangles.
+// Mesh choice by the benchmark argument: 0 block, 1 turtle, 2 the shipped rounded block,
+// otherwise a sphere of about that many triangles.
 MeshPtr MeshFor(int64_t which) {
     if (which == 0) return MeshBuilder::Box(Vector3(1));
     if (which == 1) return MeshBuilder::Sphere(0.5f, 12, 8);
+    if (which == 2) return VisualMeshes::RoundedCube();
     // A grid of segments x rings quads, two triangles each, with rings = segments / 2.
     int segments = 8;
     while (segments * segments < which) segments += 2;
@@ -43,7 +47,7 @@ MeshPtr MeshFor(int64_t which) {
 
 // On a shared machine run with --benchmark_repetitions=N: the "min" row is the least disturbed.
 void Args(benchmark::internal::Benchmark* b) {
-    for (int64_t n : {0, 1, 1000, 2000, 4000, 16000}) b->Arg(n);
+    for (int64_t n : {0, 1, 2, 1000, 2000, 4000, 16000}) b->Arg(n);
     b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
@@ -100,9 +104,12 @@ void RunDestroy(benchmark::State& state, bool step) {
     SliceScene scene(mesh);
     scene.slicer->DestroyMesh(2);  // warm up the part buffers
     scene.Clear();
+    long long allocations = 0;
     for (auto _ : state) {
+        const long long before = AllocationCount();
         scene.slicer->DestroyMesh(2);
         if (step) scene.physics.Simulate(0.02f);
+        allocations += AllocationCount() - before;
         // One destroyed object at a time, as in play: the pieces go before the next one.
         state.PauseTiming();
         scene.Clear();
@@ -110,6 +117,7 @@ void RunDestroy(benchmark::State& state, bool step) {
         state.ResumeTiming();
     }
     state.counters["triangles"] = mesh->TriangleCount();
+    state.counters["allocs"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.SetComplexityN(mesh->TriangleCount());
 }
 

@@ -619,6 +619,7 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     container->GetTransform()->SetParent(placement->Parent(), true);
     container->GetTransform()->SetPosition(placement->Position());
     auto* disappearance = container->AddComponent<ObjectDisappearance>();
+    disappearance->disappearObjects.reserve(final.pieces.size());
 
     const MaterialPtr material = GetMaterial();
     const float force = ExplodeForce();
