@@ -211,7 +211,9 @@ void LoadPart(Arena& arena, const MeshDestroy::PartMesh& part) {
 // each only when it received a triangle. Exactly what GenerateMesh gives for each side, with
 // every triangle tested and cut once: first the plane distances, the sides' exact room and the
 // boxes of the whole triangles; then the writes, whole triangles in runs. Returns the sides
-// made: 2 for the positive, 1 for the negative.
+// made: 2 for the positive, 1 for the negative. Without `Boxes` the pieces' boxes are left at
+// zero (for final pieces whose fragments measure their own meshes).
+template <bool Boxes>
 int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena& to) {
     SliceWork& work = Work();
     const Corners S = from.At(piece.first);
@@ -227,6 +229,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     // Boxes, [0] negative and [1] positive, kept apart so that each stays in registers.
     Vector3 min0(0), max0(0), min1(0), max1(0);
     auto grow = [&](int side, const Vector3& p) {
+        if (!Boxes) return;
         if (side)
             GrowBox(min1, max1, p);
         else
@@ -246,14 +249,18 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             M[c / 3] = mask;
             if (mask == 7) {
                 ++room[1];
-                GrowBox(min1, max1, V[c]);
-                GrowBox(min1, max1, V[c + 1]);
-                GrowBox(min1, max1, V[c + 2]);
+                if (Boxes) {
+                    GrowBox(min1, max1, V[c]);
+                    GrowBox(min1, max1, V[c + 1]);
+                    GrowBox(min1, max1, V[c + 2]);
+                }
             } else if (mask == 0) {
                 ++room[0];
-                GrowBox(min0, max0, V[c]);
-                GrowBox(min0, max0, V[c + 1]);
-                GrowBox(min0, max0, V[c + 2]);
+                if (Boxes) {
+                    GrowBox(min0, max0, V[c]);
+                    GrowBox(min0, max0, V[c + 1]);
+                    GrowBox(min0, max0, V[c + 2]);
+                }
             } else {
                 ++cuts;
                 room[0] += 2;  // one or two pieces per side: room for two
@@ -315,10 +322,12 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             Vector2 UP1, UP2;
             CutEdge(A, B, D[ia], D[ib], NA, NB, UA, UB, P1, NP1, UP1);
             CutEdge(A, C, D[ia], D[ic], NA, NC, UA, UC, P2, NP2, UP2);
-            GrowBox(min0, max0, P1);
-            GrowBox(min0, max0, P2);
-            GrowBox(min1, max1, P1);
-            GrowBox(min1, max1, P2);
+            if (Boxes) {
+                GrowBox(min0, max0, P1);
+                GrowBox(min0, max0, P2);
+                GrowBox(min1, max1, P1);
+                GrowBox(min1, max1, P2);
+            }
             // The cap over the cut: a fan around the submesh's first cut point, one triangle per
             // further segment, facing into the cut on each side.
             if (!fanSet) {
@@ -375,8 +384,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
 }
 
 // The four passes over the pieces loaded into the first arena; the final pieces are left in
-// the arena returned.
-Arena& RunPasses(const std::function<Vector3()>& direction) {
+// the arena returned, with their boxes when `finalBoxes`.
+Arena& RunPasses(const std::function<Vector3()>& direction, bool finalBoxes) {
     SliceWork& work = Work();
     int current = 0;
     for (int pass = 0; pass < MeshDestroy::CutPasses; ++pass) {
@@ -387,7 +396,10 @@ Arena& RunPasses(const std::function<Vector3()>& direction) {
             // The box enlarged by 0.5 keeps its centre: the plane goes through the middle of the
             // piece's box.
             const Plane plane = PlaneThrough(piece.center, direction ? direction() : Random::OnUnitSphere());
-            SplitPiece(from, piece, plane, to);
+            if (finalBoxes || pass + 1 < MeshDestroy::CutPasses)
+                SplitPiece<true>(from, piece, plane, to);
+            else
+                SplitPiece<false>(from, piece, plane, to);
         }
         current = 1 - current;
     }
@@ -524,7 +536,7 @@ void MeshDestroy::Split(const PartMesh& original, const Plane& plane, PartMesh& 
     from.Reset();
     to.Reset();
     LoadPart(from, original);
-    const int sides = SplitPiece(from, from.pieces[0], plane, to);
+    const int sides = SplitPiece<true>(from, from.pieces[0], plane, to);
     size_t next = 0;
     if (sides & 2) FillPart(positive, to, to.pieces[next++]);
     if (sides & 1) FillPart(negative, to, to.pieces[next]);
@@ -588,7 +600,7 @@ void MeshDestroy::CutParts(std::vector<PartPtr>& parts, const std::function<Vect
         Recycle(std::move(part));
     }
     parts.clear();
-    const Arena& final = RunPasses(direction);
+    const Arena& final = RunPasses(direction, true);
     for (const Piece& piece : final.pieces) {
         PartPtr part = NewPart();
         FillPart(*part, final, piece);
@@ -610,7 +622,8 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     Load(first, V.data(), V.size(), mesh->normals.data(), mesh->normals.size(), mesh->uv.data(), mesh->uv.size(),
          mesh->SubMeshCount(), [&](int s) -> const std::vector<int>& { return mesh->GetTriangles(s); },
          (min + max) * 0.5f);
-    const Arena& final = RunPasses({});
+    // The fragments take their boxes from their own meshes.
+    const Arena& final = RunPasses({}, false);
     if (final.pieces.empty()) return;  // no triangle survived the checks: nothing to show
 
     Transform* placement = Parent();
