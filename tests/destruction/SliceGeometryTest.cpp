@@ -293,3 +293,62 @@ TEST(SlicePasses, SplittingBothSidesAtOnceGivesWhatEachSideAloneGives) {
         }
     }
 }
+
+TEST(SlicePasses, FourPassesGiveWhatCuttingOneSideAtATimeGivesInEverySubmesh) {
+    // The passes against the plain form: every part cut by GenerateMesh once per side, with the
+    // same planes. The sphere's triangles are dealt in bands to submeshes 0 and 2 (1 stays
+    // empty), so that cuts leave some submeshes of a side empty, before others or last.
+    auto banded = std::make_shared<Mesh>(*MakeSphere(8, 12));
+    const std::vector<int> all = banded->AllTriangles();
+    std::vector<int> lists[3];
+    for (size_t j = 0; j + 2 < all.size(); j += 3)
+        lists[(j / 3 / 12) % 2 == 0 ? 0 : 2].insert(lists[(j / 3 / 12) % 2 == 0 ? 0 : 2].end(), all.begin() + j,
+                                                    all.begin() + j + 3);
+    for (int s = 0; s < 3; ++s) banded->SetTriangles(lists[s], s);
+    const std::shared_ptr<Mesh> meshes[] = {banded, MakeBox(Vector3(0.3f, 0.1f, 0))};
+
+    for (const auto& mesh : meshes) {
+        for (int seed = 1; seed <= 8; ++seed) {
+            SCOPED_TRACE(seed);
+            Random::Seed(seed);
+            std::vector<Vector3> directions;
+            for (int i = 0; i < 15; ++i) directions.push_back(Random::OnUnitSphere());
+            MeshDestroy slicer;
+
+            std::vector<PartPtr> expected;
+            expected.push_back(slicer.MakeMainPart(*mesh));
+            size_t drawn = 0;
+            for (int pass = 0; pass < MeshDestroy::CutPasses; ++pass) {
+                std::vector<PartPtr> next;
+                for (const PartPtr& part : expected) {
+                    const Plane plane = PlaneThrough(part->Bounds.center, directions.at(drawn++));
+                    for (bool left : {true, false}) {
+                        PartPtr side = slicer.GenerateMesh(*part, plane, left);
+                        if (side->IsValide()) next.push_back(std::move(side));
+                    }
+                }
+                expected.swap(next);
+            }
+
+            size_t given = 0;
+            std::vector<PartPtr> parts;
+            parts.push_back(slicer.MakeMainPart(*mesh));
+            slicer.CutParts(parts, [&] { return directions.at(given++); });
+            EXPECT_EQ(given, drawn);
+            ASSERT_EQ(parts.size(), expected.size());
+            for (size_t p = 0; p < parts.size(); ++p) {
+                SCOPED_TRACE(p);
+                const auto &one = *parts[p], &other = *expected[p];
+                ASSERT_EQ(one.Vertices.size(), other.Vertices.size());
+                for (size_t i = 0; i < one.Vertices.size(); ++i) {
+                    ASSERT_TRUE(SameBits(one.Vertices[i], other.Vertices[i]));
+                    ASSERT_TRUE(SameBits(one.Normals[i], other.Normals[i]));
+                    ASSERT_EQ(one.UV[i], other.UV[i]);
+                }
+                EXPECT_EQ(one.Triangles, other.Triangles);
+                EXPECT_TRUE(SameBits(one.Bounds.center, other.Bounds.center));
+                EXPECT_TRUE(SameBits(one.Bounds.extents, other.Bounds.extents));
+            }
+        }
+    }
+}
