@@ -15,6 +15,7 @@ namespace {
 struct Settings {
     Vector3 gravity{0, -9.81f, 0};
     uint32_t masks[32];
+    uint32_t debris = 0;
     Settings() {
         for (auto& m : masks) m = 0xFFFFFFFFu;
     }
@@ -102,6 +103,24 @@ bool GetIgnoreLayerCollision(int layer1, int layer2) {
 
 uint32_t LayerCollisionMask(int layer) { return layer >= 0 && layer < 32 ? S().masks[layer] : 0; }
 
+void SetDebrisLayer(int layer, bool debris) {
+    if (layer < 0 || layer >= 32) {
+        Log::Error("SetDebrisLayer: layer numbers must be between 0 and 31");
+        return;
+    }
+    const uint32_t before = S().debris;
+    if (debris)
+        S().debris |= 1u << layer;
+    else
+        S().debris &= ~(1u << layer);
+    if (S().debris == before) return;
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->Backend().OnLayerMatrixChanged();
+}
+
+bool IsDebrisLayer(int layer) { return layer >= 0 && layer < 32 && (S().debris & (1u << layer)) != 0; }
+
+uint32_t DebrisLayerMask() { return S().debris; }
+
 void ResetSettings() {
     S() = Settings();
     if (PhysicsWorld* w = PhysicsWorld::Current()) {
@@ -166,6 +185,21 @@ bool LoadSettings(const std::string& relativePath) {
                     continue;
                 }
                 IgnoreLayerCollision(a, b, true);
+            }
+        }
+    }
+    if (auto it = doc.find("debrisLayers"); it != doc.end()) {
+        if (!it->is_array()) {
+            reader.Error("debrisLayers", "must be a list of layer names");
+        } else {
+            for (size_t i = 0; i < it->size(); ++i) {
+                const Json& name = (*it)[i];
+                const int layer = name.is_string() ? Layers::NameToLayer(name.get<std::string>()) : -1;
+                if (layer < 0) {
+                    reader.Error("debrisLayers[" + std::to_string(i) + "]", "must name a defined layer");
+                    continue;
+                }
+                SetDebrisLayer(layer, true);
             }
         }
     }

@@ -63,10 +63,19 @@ bool GetIgnoreLayerCollision(int layer1, int layer2);
 // Layers that `layer` meets, as a mask.
 uint32_t LayerCollisionMask(int layer);
 
+// Debris layers: bodies on them are simulated in a world of their own, beside the game's, so
+// however many there are and whatever they do, the game's bodies, contacts and queries come out
+// the same. Static solid colliders whose layer meets a debris layer are copied into that world
+// (floors and walls debris lands on). Debris meets only those and other debris; queries do not
+// see it; its own contact events still arrive.
+void SetDebrisLayer(int layer, bool debris = true);
+bool IsDebrisLayer(int layer);
+uint32_t DebrisLayerMask();
+
 // Loads `settings/Physics.json` from the content folder (see docs/physics.md): named layers,
-// gravity and the ignored layer pairs. Returns false (with the file and field logged) on a
+// gravity, the ignored layer pairs and the debris layers. Returns false (with the file and field logged) on a
 // malformed file; a missing file leaves the defaults and returns true.
 bool LoadSettings(const std::string& relativePath = "settings/Physics.json");
-// Back to defaults: gravity (0, -9.81, 0), every layer meets every layer.
+// Back to defaults: gravity (0, -9.81, 0), every layer meets every layer, no debris layer.
 void ResetSettings();
 }  // namespace Physics

@@ -27,9 +27,11 @@ protected:
 TEST_F(SettingsTest, LoadsLayerNamesGravityAndIgnoredPairs) {
     Write(R"({"layers": [{"index": 8, "name": "Ball"}, {"index": 15, "name": "Fx"}],
               "gravity": [0, -20, 0],
-              "ignoreCollisions": [["Ball", "Fx"], ["Ball", "Ball"]]})");
+              "ignoreCollisions": [["Ball", "Fx"], ["Ball", "Ball"]],
+              "debrisLayers": ["Fx"]})");
     ASSERT_TRUE(Physics::LoadSettings());
     EXPECT_EQ(Layers::NameToLayer("Fx"), 15);
+    EXPECT_EQ(Physics::DebrisLayerMask(), 1u << 15);
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 15));
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(15, 8));
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(8, 8));
@@ -41,6 +43,7 @@ TEST_F(SettingsTest, LoadsLayerNamesGravityAndIgnoredPairs) {
     Engine again;
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 15));
     EXPECT_FLOAT_EQ(Physics::Gravity().y, -9.81f);
+    EXPECT_FALSE(Physics::IsDebrisLayer(15));
 }
 
 TEST_F(SettingsTest, MalformedEntriesAreReportedWithFileAndField) {
@@ -53,6 +56,8 @@ TEST_F(SettingsTest, MalformedEntriesAreReportedWithFileAndField) {
         {R"({"ignoreCollisions": [["Ball"]]})", "ignoreCollisions[0]"},
         {R"({"ignoreCollisions": [["Nope", "Default"]]})", "ignoreCollisions[0]"},
         {R"({"gravity": "down"})", "gravity"},
+        {R"({"debrisLayers": "Fx"})", "debrisLayers"},
+        {R"({"debrisLayers": ["Nope"]})", "debrisLayers[0]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -322,9 +322,20 @@ BulletBackend::BulletBackend() {
     dispatcher_->setNearCallback(&BulletBackend::NearCallback);
     filter_ = std::make_unique<PairFilter>();
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    // Debris steps in a world of its own: its proxies, pairs, manifolds and islands never shift
+    // the order in which the game's are solved, so the game's results do not depend on it.
+    debrisDispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    debrisBroadphase_ = std::make_unique<btDbvtBroadphase>();
+    debrisSolver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    debrisWorld_ = std::make_unique<btDiscreteDynamicsWorld>(debrisDispatcher_.get(), debrisBroadphase_.get(),
+                                                             debrisSolver_.get(), config_.get());
+    debrisDispatcher_->setNearCallback(&BulletBackend::NearCallback);
+    debrisWorld_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // We move static objects ourselves and update their bounds then.
-    world_->setForceUpdateAllAabbs(false);
-    world_->setGravity(B(Physics::Gravity()));
+    for (btDiscreteDynamicsWorld* w : {world_.get(), debrisWorld_.get()}) {
+        w->setForceUpdateAllAabbs(false);
+        w->setGravity(B(Physics::Gravity()));
+    }
     // Bodies at rest fall asleep after 0.4 s (Bullet waits 2 s), as mobile engines do: a
     // level's blocks touched by balls stop costing steps soon after.
     gDeactivationTime = 0.4f;
@@ -347,6 +358,10 @@ BulletBackend::~BulletBackend() {
     }
     shapes_.clear();
     bodies_.clear();
+    debrisWorld_.reset();
+    debrisSolver_.reset();
+    debrisBroadphase_.reset();
+    debrisDispatcher_.reset();
     world_.reset();
     filter_.reset();
     solver_.reset();
@@ -361,10 +376,13 @@ int BulletBackend::AwakeCount() const {
     return n;
 }
 
-int BulletBackend::ObjectCount() const { return world_->getNumCollisionObjects(); }
+int BulletBackend::ObjectCount() const {
+    return world_->getNumCollisionObjects() + debrisWorld_->getNumCollisionObjects();
+}
 
 void BulletBackend::SetGravity(const Vector3& g) {
     world_->setGravity(B(g));
+    debrisWorld_->setGravity(B(g));
     for (PhysicsBodyState* b : activeBodies_)
         if (b->rb && !b->kinematic && b->rigidbody->UseGravity()) {
             b->rb->setGravity(B(g));
@@ -496,24 +514,52 @@ void BulletBackend::OnBodyDestroyed(Rigidbody* r) {
 
 void BulletBackend::AddToWorld(PhysicsBodyState& s) {
     if (s.inWorld) return;
-    world_->addRigidBody(s.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    s.world = Physics::IsDebrisLayer(s.rigidbody->GetGameObject()->Layer()) ? debrisWorld_.get() : world_.get();
+    s.world->addRigidBody(s.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     s.inWorld = true;
     if (s.kinematic) s.rb->forceActivationState(DISABLE_DEACTIVATION);
 }
 
 void BulletBackend::RemoveFromWorld(PhysicsBodyState& s) {
     if (!s.inWorld) return;
-    world_->removeRigidBody(s.rb.get());
+    s.world->removeRigidBody(s.rb.get());
+    s.world = nullptr;
     s.inWorld = false;
 }
 
+// A static solid collider that a debris layer meets is copied into the debris world.
+bool BulletBackend::NeedsMirror(const PhysicsShapeState& s) const {
+    const uint32_t debris = Physics::DebrisLayerMask();
+    if (!debris || s.trigger || s.body || !s.detect) return false;
+    return (Physics::LayerCollisionMask(s.layer) & debris) != 0;
+}
+
 void BulletBackend::AddToWorld(PhysicsShapeState& s) {
-    if (s.inWorld || !s.object) return;
-    world_->addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    s.inWorld = true;
+    if (!s.object) return;
+    if (!s.inWorld) {
+        world_->addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        s.inWorld = true;
+    }
+    if (!s.mirrorInWorld && NeedsMirror(s)) {
+        if (!s.mirror) {
+            s.mirror = std::make_unique<btCollisionObject>();
+            s.mirror->setUserPointer(static_cast<PhysicsObjectInfo*>(&s));
+        }
+        s.mirror->setCollisionShape(s.object->getCollisionShape());
+        s.mirror->setCollisionFlags(s.object->getCollisionFlags());
+        s.mirror->setWorldTransform(s.object->getWorldTransform());
+        s.mirror->setInterpolationWorldTransform(s.object->getWorldTransform());
+        debrisWorld_->addCollisionObject(s.mirror.get(), btBroadphaseProxy::DefaultFilter,
+                                         btBroadphaseProxy::AllFilter);
+        s.mirrorInWorld = true;
+    }
 }
 
 void BulletBackend::RemoveFromWorld(PhysicsShapeState& s) {
+    if (s.mirrorInWorld) {
+        debrisWorld_->removeCollisionObject(s.mirror.get());
+        s.mirrorInWorld = false;
+    }
     if (!s.inWorld) return;
     world_->removeCollisionObject(s.object.get());
     s.inWorld = false;
@@ -693,7 +739,7 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
     s.detect = detect;
     s.bodyScale = ClampScale(bt->LossyScale());
     ApplyBodySettings(s);
-    if (s.inWorld) world_->updateSingleAabb(s.rb.get());
+    if (s.inWorld) s.world->updateSingleAabb(s.rb.get());
 }
 
 void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
@@ -752,7 +798,7 @@ void BulletBackend::PreStep() {
         btTransform pose = PoseOf(t);
         b->rb->setWorldTransform(pose);
         b->rb->setInterpolationWorldTransform(pose);
-        world_->updateSingleAabb(b->rb.get());
+        b->world->updateSingleAabb(b->rb.get());
         b->sweepFrom = pose;
         b->hasSweepFrom = true;
         b->transformVersion = t->Version();
@@ -822,7 +868,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             btTransform pose = PoseOf(t);
             rb->setWorldTransform(pose);
             rb->setInterpolationWorldTransform(pose);
-            world_->updateSingleAabb(rb);
+            s.world->updateSingleAabb(rb);
             if (!s.kinematic) s.transformVersion = version;
         }
         return;
@@ -844,7 +890,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
                 rb->setInterpolationWorldTransform(to);
                 if (swept) t->SetPosition(G(to.getOrigin()));
             }
-            world_->updateSingleAabb(rb);
+            s.world->updateSingleAabb(rb);
         }
         p.hasMovePosition = p.hasMoveRotation = false;
     } else {
@@ -874,7 +920,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         if (p.wake) rb->activate(true);
         // The step renews the bounds of awake bodies itself (debris carried by a moving parent
         // would otherwise pay twice each step); only a sleeping one needs it here.
-        if (boundsStale && !rb->isActive()) world_->updateSingleAabb(rb);
+        if (boundsStale && !rb->isActive()) s.world->updateSingleAabb(rb);
         if (glm::dot(p.force, p.force) > 0) rb->applyCentralForce(B(p.force));
         if (glm::dot(p.torque, p.torque) > 0) rb->applyTorque(B(p.torque));
         if (glm::dot(p.impulse, p.impulse) > 0) rb->applyCentralImpulse(B(p.impulse));
@@ -921,7 +967,7 @@ bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from,
         btTransform b = to * local;
         a.setRotation(b.getRotation());  // sweep the translation only
         KinematicSweep cb(a.getOrigin(), b.getOrigin(), &s);
-        world_->convexSweepTest(convex, a, b, cb, 0);
+        s.world->convexSweepTest(convex, a, b, cb, 0);
         if (cb.hasHit() && cb.m_closestHitFraction < best) {
             best = cb.m_closestHitFraction;
             hit = true;
@@ -975,6 +1021,11 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
         s.object->setInterpolationWorldTransform(pose);
         s.transformVersion = t->Version();
         if (s.inWorld) world_->updateSingleAabb(s.object.get());
+        if (s.mirrorInWorld) {
+            s.mirror->setWorldTransform(pose);
+            s.mirror->setInterpolationWorldTransform(pose);
+            debrisWorld_->updateSingleAabb(s.mirror.get());
+        }
     }
     AddToWorld(s);
 }
@@ -985,6 +1036,7 @@ void BulletBackend::Step(float dt) {
     triggerOverlaps_.clear();
     steppingBackend = this;
     world_->stepSimulation(dt, 0, dt);
+    if (debrisWorld_->getNumCollisionObjects() > 0) debrisWorld_->stepSimulation(dt, 0, dt);
     steppingBackend = nullptr;
     WriteBack();
 }
@@ -1031,11 +1083,10 @@ Collider* BulletBackend::ResolveCollider(const btCollisionObject* object, int ch
     return body->children[childIndex];
 }
 
-void BulletBackend::GatherContacts() {
-    cur_.clear();
-    int manifolds = dispatcher_->getNumManifolds();
+void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher) {
+    int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         PhysicsObjectInfo* i0 = InfoOf(o0);
@@ -1071,6 +1122,12 @@ void BulletBackend::GatherContacts() {
         bool kinematic = (i0->body && i0->body->kinematic) || (i1->body && i1->body->kinematic);
         if (trigger || kinematic) m->clearManifold();
     }
+}
+
+void BulletBackend::GatherContacts() {
+    cur_.clear();
+    GatherFrom(*dispatcher_);
+    GatherFrom(*debrisDispatcher_);
     for (const auto& [o0, o1] : triggerOverlaps_) {
         Collider* c0 = ResolveCollider(o0, -1);
         Collider* c1 = ResolveCollider(o1, -1);

@@ -27,12 +27,14 @@ struct PhysicsShapeState : PhysicsObjectInfo {
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionShape> shape;      // unscaled; null when the collider has no shape
     std::unique_ptr<btCollisionObject> object;    // its own object (static solid or trigger)
+    std::unique_ptr<btCollisionObject> mirror;    // its copy in the debris world, when debris meets it
     PhysicsBodyState* compoundOwner = nullptr;    // the body whose compound holds the shape
     uint32_t shapeVersion = 0;
     uint32_t transformVersion = 0;
     Vector3 scale{1, 1, 1};
     Vector3 centerOffset{0, 0, 0};  // box or sphere centre, local
     bool inWorld = false;
+    bool mirrorInWorld = false;
     bool warnedEmpty = false;
 };
 
@@ -47,6 +49,7 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     uint32_t velocityVersion = 0;
     uint32_t transformVersion = 0;
     uint32_t childPoseKey = 0;
+    btDiscreteDynamicsWorld* world = nullptr;  // the game's or the debris world, while in one
     bool inWorld = false;
     bool kinematic = false;
     bool hasSweepFrom = false;
@@ -92,7 +95,9 @@ public:
     int ObjectCount() const;
     int PairCount() const { return static_cast<int>(prev_.size()); }
     int SweepCount() const { return sweeps_; }
-    int OverlapCount() const { return world_->getPairCache()->getNumOverlappingPairs(); }
+    int OverlapCount() const {
+        return world_->getPairCache()->getNumOverlappingPairs() + debrisWorld_->getPairCache()->getNumOverlappingPairs();
+    }
     int AwakeCount() const;
 
     // Bullet's pair callback: trigger pairs of boxes and spheres are tested here directly.
@@ -135,6 +140,8 @@ private:
     void AddToWorld(PhysicsShapeState& s);
     void RemoveFromWorld(PhysicsShapeState& s);
     bool SweepKinematic(PhysicsBodyState& s, const btTransform& from, btTransform& to);
+    bool NeedsMirror(const PhysicsShapeState& s) const;
+    void GatherFrom(btCollisionDispatcher& dispatcher);
     void WriteBack();
     void PurgePairs(Collider* c);
     void DetachFromCompound(PhysicsShapeState& shape);
@@ -145,6 +152,11 @@ private:
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    // The debris world: bodies on debris layers and copies of the static colliders they meet.
+    std::unique_ptr<btCollisionDispatcher> debrisDispatcher_;
+    std::unique_ptr<btDbvtBroadphase> debrisBroadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> debrisSolver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> debrisWorld_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::unique_ptr<btSphereShape> emptyShape_;  // stands in for a body without colliders
 

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PhysicsTestSupport.h"
+#include "platform/scene/Scene.h"
+
+namespace {
+
+constexpr int DebrisLayer = 15;
+
+// Pushes its body along x with MovePosition every step, so what it meets is shoved along.
+class Pusher : public Component {
+public:
+    float speed = 1.5f;
+    void FixedUpdate() override {
+        Rigidbody* body = GetComponent<Rigidbody>();
+        body->MovePosition(GetTransform()->Position() + Vector3(speed * Time::FixedDeltaTime(), 0, 0));
+    }
+};
+
+struct Outcome {
+    std::vector<Vector3> positions;
+    std::vector<Quaternion> rotations;
+    float debrisRestHeight = -1;
+    bool rayHitTheFloor = false;
+};
+
+// A kinematic pusher shoves a row of loose boxes against a wall for three seconds. With
+// `debris`, batches of falling pieces come and go on the far side of the same floor meanwhile.
+Outcome Play(bool debris) {
+    Engine engine;
+    PhysicsWorld physics(engine);
+    Layers::Define(DebrisLayer, "Fx");
+    Physics::SetDebrisLayer(DebrisLayer);
+    GameObject* floor = MakeBox("Floor", {0, -0.5f, 0}, {200, 1, 200});
+    MakeBox("Wall", {7, 1, 0}, {0.5f, 2, 10});
+    std::vector<Transform*> watched;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* box = MakeBox("Loose", {2.0f + 1.05f * float(i), 0.5f, 0.1f * float(i)}, {1, 1, 1});
+        box->AddComponent<Rigidbody>();
+        watched.push_back(box->GetTransform());
+    }
+    GameObject* pusher = GameObject::Create("Pusher");
+    pusher->GetTransform()->SetPosition({-1, 0.5f, 0.2f});
+    pusher->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    pusher->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    pusher->AddComponent<Pusher>();
+    watched.push_back(pusher->GetTransform());
+
+    Outcome out;
+    GameObject* keeper = nullptr;
+    if (debris) {
+        keeper = MakeBox("Piece", {40, 3, 8}, {0.5f, 0.5f, 0.5f});
+        keeper->SetLayer(DebrisLayer);
+        keeper->AddComponent<Rigidbody>();
+    }
+    std::vector<GameObject*> batch;
+    for (int tick = 0; tick < 12; ++tick) {
+        if (debris) {
+            for (GameObject* piece : batch) Scene::Current()->Destroy(piece);
+            batch.clear();
+            for (int k = 0; k < 8; ++k) {
+                GameObject* piece = MakeBox("Piece", {30.0f + float(k), 2.0f + 0.1f * float(tick), float(k % 3) - 1}, {0.4f, 0.3f, 0.5f});
+                piece->SetLayer(DebrisLayer);
+                piece->AddComponent<Rigidbody>()->AddForce({float(k) - 4, 3, 1}, ForceMode::VelocityChange);
+                batch.push_back(piece);
+            }
+        }
+        engine.RunSeconds(0.25);
+    }
+    for (Transform* t : watched) {
+        out.positions.push_back(t->Position());
+        out.rotations.push_back(t->Rotation());
+    }
+    if (keeper) {
+        out.debrisRestHeight = keeper->GetTransform()->Position().y;
+        RaycastHit hit;
+        out.rayHitTheFloor = Physics::Raycast({40, 10, 8}, {0, -1, 0}, hit, 100, Physics::AllLayers) &&
+                             hit.collider == floor->GetComponent<BoxCollider>();
+    }
+    return out;
+}
+
+TEST(DebrisTest, PiecesOnADebrisLayerLeaveTheGameExactlyAsItWas) {
+    const Outcome plain = Play(false);
+    const Outcome withDebris = Play(true);
+    ASSERT_EQ(plain.positions.size(), withDebris.positions.size());
+    // The loose boxes were shoved: the scene is not at rest by construction.
+    EXPECT_GT(plain.positions[3].x, 5.0f);
+    for (size_t i = 0; i < plain.positions.size(); ++i) {
+        // Bit for bit: not one float of the game's bodies changes.
+        EXPECT_EQ(plain.positions[i], withDebris.positions[i]) << i;
+        EXPECT_EQ(plain.rotations[i], withDebris.rotations[i]) << i;
+    }
+    // Debris still lands on the game's floor, and queries see through it.
+    EXPECT_NEAR(withDebris.debrisRestHeight, 0.25f, 0.03f);
+    EXPECT_TRUE(withDebris.rayHitTheFloor);
+}
+
+}  // namespace
