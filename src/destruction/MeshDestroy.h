@@ -6,6 +6,15 @@
 // Plane sides: a point is on the positive side when n·p + d > 0; points on the plane belong to
 // the other side. Caps are fans around the first cut point of each submesh, wound so that they
 // face away from the kept side, into the cut.
+//
+// Speed: the cost follows the corners written, which cuts and caps multiply (a 12-triangle
+// block ends as about 760 triangles in 16 pieces). While the passes run, the pieces are runs of
+// corners (three per triangle, never shared, so no index lists) in two grow-only arenas that
+// take turns, positions, normals and texture coordinates in three arrays. Each cut reads its
+// piece twice: once for the plane distances, the exact room of each side and the boxes of the
+// whole triangles, once to write both sides, runs of whole triangles as block copies. Only the
+// final pieces become PartMesh arrays, which then move into the fragments' meshes. The figures
+// come from bench/SliceBench.cpp.
 #include <functional>
 #include <memory>
 #include <vector>
