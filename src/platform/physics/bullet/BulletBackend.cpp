@@ -331,6 +331,9 @@ BulletBackend::BulletBackend() {
                                                              debrisSolver_.get(), config_.get());
     debrisDispatcher_->setNearCallback(&BulletBackend::NearCallback);
     debrisWorld_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    // Debris is seen for two seconds and stacks on nothing: a third of Bullet's 10 solver passes
+    // settles it as well.
+    debrisWorld_->getSolverInfo().m_numIterations = 4;
     // We move static objects ourselves and update their bounds then.
     for (btDiscreteDynamicsWorld* w : {world_.get(), debrisWorld_.get()}) {
         w->setForceUpdateAllAabbs(false);
@@ -515,6 +518,10 @@ void BulletBackend::OnBodyDestroyed(Rigidbody* r) {
 void BulletBackend::AddToWorld(PhysicsBodyState& s) {
     if (s.inWorld) return;
     s.world = Physics::IsDebrisLayer(s.rigidbody->GetGameObject()->Layer()) ? debrisWorld_.get() : world_.get();
+    // Tumbling pieces need no gyroscopic correction (Bullet's default for the game's bodies).
+    const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    const bool debris = s.world == debrisWorld_.get();
+    s.rb->setFlags(debris ? s.rb->getFlags() & ~gyroscopic : s.rb->getFlags() | gyroscopic);
     s.world->addRigidBody(s.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     s.inWorld = true;
     if (s.kinematic) s.rb->forceActivationState(DISABLE_DEACTIVATION);
