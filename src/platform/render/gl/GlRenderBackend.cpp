@@ -211,6 +211,8 @@ struct GlRenderBackend::Impl {
     bool Init();
     bool EnsureLit();
     bool EnsureFx();
+    bool LinkLit();
+    bool LinkFx();
     bool EnsurePresent();
     GlTarget& Screen() { return direct ? window : screen; }
     void Destroy();
@@ -230,6 +232,7 @@ struct GlRenderBackend::Impl {
 bool GlRenderBackend::Impl::Init() {
     ui = Link(GlShaders::k2DVertex, GlShaders::k2DFragment, "2d");
     gradient = Link(GlShaders::kGradientVertex, GlShaders::kGradientFragment, "gradient");
+    glReleaseShaderCompiler();
     if (!ui || !gradient) return false;
     glGenVertexArrays(1, &presentVao);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -291,9 +294,28 @@ bool GlRenderBackend::Impl::Init() {
     return true;
 }
 
+// The scene's two programs are linked together, so that the compiler is started once for them.
+// After each batch of links the compiler is released: Mesa's keeps its built-in functions
+// (about 6 MB) until then.
 bool GlRenderBackend::Impl::EnsureLit() {
     if (litTried) return lit != 0;
     litTried = true;
+    LinkLit();
+    if (!fxTried) {
+        fxTried = true;
+        LinkFx();
+    }
+    glReleaseShaderCompiler();
+    return lit != 0;
+}
+
+bool GlRenderBackend::Impl::EnsureFx() {
+    if (fxTried) return fx != 0;
+    EnsureLit();
+    return fx != 0;
+}
+
+bool GlRenderBackend::Impl::LinkLit() {
     lit = Link(GlShaders::kLitVertex, GlShaders::kLitFragment, "lit");
     if (!lit) return false;
     litU.viewProjection = glGetUniformLocation(lit, "uViewProjection");
@@ -313,9 +335,7 @@ bool GlRenderBackend::Impl::EnsureLit() {
     return true;
 }
 
-bool GlRenderBackend::Impl::EnsureFx() {
-    if (fxTried) return fx != 0;
-    fxTried = true;
+bool GlRenderBackend::Impl::LinkFx() {
     fx = Link(GlShaders::kFxVertex, GlShaders::kFxFragment, "fx");
     if (!fx) return false;
     fxViewProjection = glGetUniformLocation(fx, "uViewProjection");
@@ -327,6 +347,7 @@ bool GlRenderBackend::Impl::EnsurePresent() {
     if (presentTried) return present != 0;
     presentTried = true;
     present = Link(GlShaders::kPresentVertex, GlShaders::kPresentFragment, "present");
+    glReleaseShaderCompiler();
     if (!present) return false;
     presentTexture = glGetUniformLocation(present, "uTexture");
     return true;
