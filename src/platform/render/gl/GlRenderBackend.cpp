@@ -164,6 +164,7 @@ struct GlRenderBackend::Impl {
     // (logged once): what needs it is not drawn.
     GLuint lit = 0, fx = 0, ui = 0, gradient = 0, present = 0, presentVao = 0;
     bool litTried = false, fxTried = false, presentTried = false;
+    bool compilerHeld = true;  // released after the first frame (freeing it takes a moment)
     GLint presentTexture = -1;
     bool software = false;  // a CPU rasteriser (llvmpipe, softpipe, SwiftShader)
     int maxSamples = 16;
@@ -232,7 +233,6 @@ struct GlRenderBackend::Impl {
 bool GlRenderBackend::Impl::Init() {
     ui = Link(GlShaders::k2DVertex, GlShaders::k2DFragment, "2d");
     gradient = Link(GlShaders::kGradientVertex, GlShaders::kGradientFragment, "gradient");
-    glReleaseShaderCompiler();
     if (!ui || !gradient) return false;
     glGenVertexArrays(1, &presentVao);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -777,6 +777,10 @@ void GlRenderBackend::Render(const RenderFrame& frame, FrameStats& stats) {
         g.lastFrame = nullptr;
     }
     if (++g.frames % 120 == 0 || !g.deadTargets.empty()) g.CollectGarbage();
+    if (g.compilerHeld && g.frames > 1) {
+        glReleaseShaderCompiler();
+        g.compilerHeld = false;
+    }
 
     int samples = std::min(RenderSettings::Current().msaaSamples, g.maxSamples);
     g.direct = g.directAllowed && present_ && samples <= 1;
