@@ -836,8 +836,11 @@ void GlRenderBackend::Present() {
         // The frame is in the window already. The swap of a window flushes, that of an
         // offscreen (pbuffer) surface does not, and unflushed frames pile up in the driver
         // with every buffer they used.
-        if (impl_->lastFrame) glDeleteSync(impl_->lastFrame);
-        impl_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        // A GPU's driver keeps its own queue short (and WebGL cannot wait on a fence).
+        if (impl_->software) {
+            if (impl_->lastFrame) glDeleteSync(impl_->lastFrame);
+            impl_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        }
         glFlush();
         return;
     }
