@@ -110,11 +110,12 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode) {
     if (isKinematic_) return;
     AddForce(force, mode);
-    // The turning part, r x F about the body's origin (its centre of mass), with F in newtons
-    // (or newton-seconds for the instant modes).
+    // The turning part, r x F about the body's origin, with F in newtons (or newton-seconds for
+    // the instant modes); the world moves it to the centre of mass of the colliders.
     bool instant = mode == ForceMode::Impulse || mode == ForceMode::VelocityChange;
     bool perMass = mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange;
     Vector3 f = perMass ? force * mass_ : force;
+    (instant ? pending_.impulseAtPosition : pending_.forceAtPosition) += f;
     Vector3 torque = glm::cross(position - Position(), f);
     AddTorque(torque, instant ? ForceMode::Impulse : ForceMode::Force);
 }

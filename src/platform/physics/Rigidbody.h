@@ -123,6 +123,10 @@ public:
         Vector3 angularImpulse{0, 0, 0};
         Vector3 angularAcceleration{0, 0, 0};    // radians / s^2, whatever the inertia
         Vector3 angularVelocityChange{0, 0, 0};  // radians / s, whatever the inertia
+        // The part of `force` and `impulse` given at a position: its turning part above is about
+        // the body's origin, and the world shifts it to the centre of mass.
+        Vector3 forceAtPosition{0, 0, 0};
+        Vector3 impulseAtPosition{0, 0, 0};
         bool wake = false;
         bool sleep = false;
         bool teleported = false;  // SetPosition/SetRotation: place without sweeping

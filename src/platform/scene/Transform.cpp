@@ -6,6 +6,7 @@
 
 void Transform::MarkDirty() {
     dirty_ = true;
+    inverseDirty_ = true;
     rotationDirty_ = true;
     scaleDirty_ = true;
     ++version_;
@@ -27,17 +28,47 @@ void Transform::SetLocalScale(const Vector3& s) {
     MarkDirty();
 }
 
+namespace {
+// translate(p) * rotate(q) * scale(s), built directly: the same numbers as the three products.
+Matrix4 LocalMatrix(const Vector3& p, const Quaternion& q, const Vector3& s) {
+    Matrix4 m = glm::mat4_cast(q);
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = Vector4(p, 1.0f);
+    return m;
+}
+
+// parent * local for affine matrices (bottom row 0 0 0 1): the terms the full product adds as
+// zeros are left out, so the result is the same.
+Matrix4 AffineProduct(const Matrix4& a, const Matrix4& b) {
+    Matrix4 r;
+    for (int j = 0; j < 3; ++j) r[j] = a[0] * b[j][0] + a[1] * b[j][1] + a[2] * b[j][2];
+    r[3] = a[0] * b[3][0] + a[1] * b[3][1] + a[2] * b[3][2] + a[3];
+    for (int j = 0; j < 3; ++j) r[j][3] = 0.0f;
+    r[3][3] = 1.0f;
+    return r;
+}
+}  // namespace
+
 const Matrix4& Transform::LocalToWorldMatrix() const {
     if (dirty_) {
-        Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                        glm::scale(Matrix4(1.0f), localScale_);
-        world_ = parent_ ? parent_->LocalToWorldMatrix() * local : local;
+        Matrix4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
+        world_ = parent_ ? AffineProduct(parent_->LocalToWorldMatrix(), local) : local;
         dirty_ = false;
     }
     return world_;
 }
 
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+const Matrix4& Transform::WorldToLocal() const {
+    if (inverseDirty_) {
+        worldInverse_ = glm::inverse(LocalToWorldMatrix());
+        inverseDirty_ = false;
+    }
+    return worldInverse_;
+}
+
+Matrix4 Transform::WorldToLocalMatrix() const { return WorldToLocal(); }
 
 Vector3 Transform::Position() const { return Vector3(LocalToWorldMatrix()[3]); }
 
@@ -60,8 +91,10 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // As SetPosition then SetRotation (neither reads what the other sets), marked dirty once.
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->Rotation()) * q : q);
+    MarkDirty();
 }
 
 Vector3 Transform::LossyScale() const {
@@ -78,7 +111,7 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return Vector3(WorldToLocalMatrix() * Vector4(p, 1.0f));
+    return Vector3(WorldToLocal() * Vector4(p, 1.0f));
 }
 
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const {

@@ -75,6 +75,7 @@ private:
     friend class Scene;
     void MarkDirty();
     void DetachFromParent();
+    const Matrix4& WorldToLocal() const;  // kept until this transform or an ancestor changes
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
@@ -85,6 +86,8 @@ private:
     mutable Matrix4 world_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};  // with a parent: the world rotation when clean
     mutable bool dirty_ = true;
+    mutable Matrix4 worldInverse_{1.0f};
+    mutable bool inverseDirty_ = true;
     mutable Vector3 lossyScale_{1, 1, 1};  // likewise the world scale
     mutable bool rotationDirty_ = true;
     mutable bool scaleDirty_ = true;

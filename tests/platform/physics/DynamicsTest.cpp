@@ -102,6 +102,40 @@ TEST_F(DynamicsTest, ForceAtAPositionTurnsTheBodyOnlyOffCentre) {
     EXPECT_NEAR(edge->Velocity().z, centre->Velocity().z, 1e-4f);
 }
 
+// A body turns about the middle of its colliders, wherever its own origin is: pushed there it
+// only moves, and a piece lying off its origin (a fragment keeps the broken block's origin)
+// settles flat on the floor instead of swinging about a point outside itself.
+TEST_F(DynamicsTest, BodiesTurnAboutTheMiddleOfTheirColliders) {
+    GameObject* offset = GameObject::Create("Offset");
+    offset->GetTransform()->SetPosition({0, 5, 0});
+    offset->AddComponent<BoxCollider>()->SetCenter({2, 0, 0});
+    auto* pushed = offset->AddComponent<Rigidbody>();
+    pushed->SetUseGravity(false);
+    pushed->AddForceAtPosition({0, 0, 100}, {2, 5, 0});  // at the box's middle
+    physics.Simulate(0.02f);
+    EXPECT_NEAR(glm::length(pushed->AngularVelocity()), 0.0f, 1e-4f);
+    EXPECT_GT(pushed->Velocity().z, 0.0f);
+    pushed->AddForceAtPosition({0, 0, 100}, offset->GetTransform()->Position());  // at the origin
+    physics.Simulate(0.02f);
+    EXPECT_GT(pushed->AngularVelocity().y, 0.1f);  // (-2, 0, 0) x (0, 0, 100) turns about +y
+
+    MakeBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* piece = GameObject::Create("Piece");
+    piece->GetTransform()->SetPosition({-5, 1, 0});
+    MeshPtr slab = MeshBuilder::Box({0.6f, 0.2f, 0.6f});
+    for (Vector3& v : slab->vertices) v += Vector3(0.7f, -0.3f, 0);  // off the origin, as cut
+    piece->AddComponent<MeshFilter>()->mesh = slab;
+    piece->AddComponent<MeshCollider>();
+    auto* rb = piece->AddComponent<Rigidbody>();
+    rb->SetCollisionDetectionMode(CollisionDetectionMode::NoSweep);
+    engine.RunSeconds(3);
+    EXPECT_TRUE(rb->IsSleeping());
+    Quaternion q = piece->GetTransform()->Rotation();
+    EXPECT_GT(std::abs(q.w), 0.999f);  // still flat: it dropped and settled where it fell
+    EXPECT_NEAR(piece->GetTransform()->Position().x, -5.0f, 0.15f);
+    EXPECT_NEAR(piece->GetTransform()->Position().y, 0.4f, 0.03f);  // the slab's bottom on the floor
+}
+
 TEST_F(DynamicsTest, DragAndMaximumAngularVelocity) {
     MakeDynamicBox("Box", {0, 0, 0});
     body->SetUseGravity(false);

@@ -41,6 +41,17 @@ btTransform PoseOf(const Transform* t) {
     return btTransform(B(t->Rotation()), B(t->Position()));
 }
 
+// The Bullet body's pose for an object pose, and back: the body sits at the centre of mass.
+btTransform BodyPose(const PhysicsBodyState& s, const btTransform& object) {
+    if (!s.hasCom) return object;
+    return btTransform(object.getBasis(), object.getOrigin() + object.getBasis() * s.com);
+}
+
+btTransform ObjectPose(const PhysicsBodyState& s, const btTransform& body) {
+    if (!s.hasCom) return body;
+    return btTransform(body.getBasis(), body.getOrigin() - body.getBasis() * s.com);
+}
+
 bool Same(const Vector3& a, const Vector3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-6f))); }
 
 // The pair filter: the layer matrix, collision switches, one side needs a body, a body never
@@ -596,8 +607,16 @@ void BulletBackend::BuildShape(PhysicsShapeState& s) {
             s.warnedEmpty = true;
             return;
         }
+        // The hull is built about the middle of its points, which becomes the collider's centre
+        // (like a box's): a body made of it alone then needs no compound to turn about its middle.
+        Vector3 lo = mesh->vertices[0], hi = mesh->vertices[0];
+        for (const Vector3& v : mesh->vertices) {
+            lo = glm::min(lo, v);
+            hi = glm::max(hi, v);
+        }
+        s.centerOffset = (lo + hi) * 0.5f;
         auto hull = std::make_unique<btConvexHullShape>();
-        for (const Vector3& v : mesh->vertices) hull->addPoint(B(v), false);
+        for (const Vector3& v : mesh->vertices) hull->addPoint(B(v - s.centerOffset), false);
         hull->recalcLocalAabb();
         if (meshCollider->OptimizeHull() && mesh->vertices.size() > 8) hull->optimizeConvexHull();
         hull->setMargin(meshCollider->Margin());
@@ -717,6 +736,36 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
     }
     s.children.resize(kept);
     s.childVersions.resize(kept);
+    // A moving body turns about the centre of its colliders, as mobile engines place it: the
+    // middle of each collider's box, weighted by the box's volume. A piece cut off a block then
+    // tumbles and comes to rest about its own middle rather than the block's. Worked out when
+    // the colliders are (re)built, for a body that is not kinematic then.
+    const bool dynamic = !s.rigidbody->IsKinematic();
+    btVector3 com(0, 0, 0);
+    if (dynamic && kept > 0) {
+        btScalar total = 0;
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            btVector3 mn, mx;
+            compound->getChildShape(i)->getAabb(compound->getChildTransform(i), mn, mx);
+            btVector3 size = mx - mn;
+            btScalar volume = std::max(size.x() * size.y() * size.z(), btScalar(1e-9f));
+            com += (mn + mx) * (btScalar(0.5f) * volume);
+            total += volume;
+        }
+        com /= total;
+        if (com.length2() < 1e-12f) com.setZero();
+    }
+    const bool comMoved = com != s.com;
+    s.com = com;
+    s.hasCom = !com.isZero();
+    if (s.hasCom) {
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            btTransform local = compound->getChildTransform(i);
+            local.setOrigin(local.getOrigin() - com);
+            compound->updateChildTransform(i, local, false);
+        }
+        compound->recalculateLocalAabb();
+    }
     bool empty = kept == 0;
     if (empty) compound->addChildShape(btTransform::getIdentity(), emptyShape_.get());
     // A lone shape at the body's origin goes in directly: Bullet's compound skips children whose
@@ -746,6 +795,11 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
     s.detect = detect;
     s.bodyScale = ClampScale(bt->LossyScale());
     ApplyBodySettings(s);
+    if (comMoved && s.inWorld) {
+        btTransform pose = BodyPose(s, PoseOf(bt));
+        s.rb->setWorldTransform(pose);
+        s.rb->setInterpolationWorldTransform(pose);
+    }
     if (s.inWorld) s.world->updateSingleAabb(s.rb.get());
 }
 
@@ -802,7 +856,7 @@ void BulletBackend::PreStep() {
         if (!b->kinematic) continue;
         Transform* t = b->rigidbody->GetTransform();
         if (t->Version() == b->transformVersion) continue;
-        btTransform pose = PoseOf(t);
+        btTransform pose = BodyPose(*b, PoseOf(t));
         b->rb->setWorldTransform(pose);
         b->rb->setInterpolationWorldTransform(pose);
         b->world->updateSingleAabb(b->rb.get());
@@ -854,7 +908,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
 
     Rigidbody::PendingMotion& p = r->Pending();
     if (!s.inWorld) {
-        btTransform pose = PoseOf(t);
+        btTransform pose = BodyPose(s, PoseOf(t));
         rb->setWorldTransform(pose);
         rb->setInterpolationWorldTransform(pose);
         rb->setLinearVelocity(s.kinematic ? btVector3(0, 0, 0) : B(r->Velocity()));
@@ -872,7 +926,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
     if (dt <= 0) {
         // A query: show the world the transform as it is, and nothing else.
         if (transformChanged) {
-            btTransform pose = PoseOf(t);
+            btTransform pose = BodyPose(s, PoseOf(t));
             rb->setWorldTransform(pose);
             rb->setInterpolationWorldTransform(pose);
             s.world->updateSingleAabb(rb);
@@ -888,6 +942,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             btTransform to = PoseOf(t);
             if (p.hasMovePosition) to.setOrigin(B(p.movePosition));
             if (p.hasMoveRotation) to.setRotation(B(p.moveRotation));
+            to = BodyPose(s, to);
             bool swept = false;
             if (!p.teleported && s.hasSweepFrom) swept = SweepKinematic(s, s.sweepFrom, to);
             rb->setWorldTransform(to);
@@ -895,7 +950,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
                 s.movedThisStep = true;  // velocity from the motion; the transform follows
             } else {
                 rb->setInterpolationWorldTransform(to);
-                if (swept) t->SetPosition(G(to.getOrigin()));
+                if (swept) t->SetPosition(G(ObjectPose(s, to).getOrigin()));
             }
             s.world->updateSingleAabb(rb);
         }
@@ -906,6 +961,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             btTransform pose = PoseOf(t);
             if (p.hasMovePosition) pose.setOrigin(B(p.movePosition));
             if (p.hasMoveRotation) pose.setRotation(B(p.moveRotation));
+            pose = BodyPose(s, pose);
             rb->setWorldTransform(pose);
             rb->setInterpolationWorldTransform(pose);
             boundsStale = true;
@@ -928,6 +984,12 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         // The step renews the bounds of awake bodies itself (debris carried by a moving parent
         // would otherwise pay twice each step); only a sleeping one needs it here.
         if (boundsStale && !rb->isActive()) s.world->updateSingleAabb(rb);
+        if (s.hasCom) {
+            // Turning parts were taken about the origin; about the centre of mass they differ.
+            Vector3 arm = G(rb->getWorldTransform().getBasis() * s.com);
+            p.torque -= glm::cross(arm, p.forceAtPosition);
+            p.angularImpulse -= glm::cross(arm, p.impulseAtPosition);
+        }
         if (glm::dot(p.force, p.force) > 0) rb->applyCentralForce(B(p.force));
         if (glm::dot(p.torque, p.torque) > 0) rb->applyTorque(B(p.torque));
         if (glm::dot(p.impulse, p.impulse) > 0) rb->applyCentralImpulse(B(p.impulse));
@@ -948,6 +1010,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         s.preStepSpeed = rb->getLinearVelocity().length() + impulseDv.length() + world_->getGravity().length() * dt;
     }
     p.force = p.torque = p.impulse = p.angularImpulse = p.angularAcceleration = p.angularVelocityChange = Vector3(0);
+    p.forceAtPosition = p.impulseAtPosition = Vector3(0);
     p.wake = p.sleep = p.teleported = false;
     s.transformVersion = t->Version();
 }
@@ -1055,7 +1118,7 @@ void BulletBackend::WriteBack() {
         Transform* t = r->GetTransform();
         if (b->kinematic) {
             if (b->movedThisStep) {
-                const btTransform& w = rb->getWorldTransform();
+                const btTransform w = ObjectPose(*b, rb->getWorldTransform());
                 t->SetPositionAndRotation(G(w.getOrigin()), G(w.getRotation()));
                 b->movedThisStep = false;
             }
@@ -1068,7 +1131,7 @@ void BulletBackend::WriteBack() {
             btVector3 v = rb->getLinearVelocity();
             float maxV = b->preStepSpeed + r->MaxDepenetrationVelocity();
             if (v.length2() > maxV * maxV) rb->setLinearVelocity(v * (maxV / v.length()));
-            const btTransform& pose = rb->getWorldTransform();
+            const btTransform pose = ObjectPose(*b, rb->getWorldTransform());
             t->SetPositionAndRotation(G(pose.getOrigin()), G(pose.getRotation()));
             r->SetSimulatedState(G(rb->getLinearVelocity()), G(rb->getAngularVelocity()), false);
         } else if (!r->IsSleeping()) {

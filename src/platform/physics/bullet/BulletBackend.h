@@ -56,6 +56,10 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     btTransform sweepFrom;
     Vector3 bodyScale{1, 1, 1};
     float minExtent = 0.5f;  // smallest half extent of the compound, for the sweep rule
+    // Centre of mass of the colliders, from the body's origin in its own axes (world units). The
+    // Bullet body sits there; the object's transform stays at the origin.
+    btVector3 com{0, 0, 0};
+    bool hasCom = false;
     float cachedDrag = -1, cachedAngularDrag = -1, cachedDt = -1;
     float preStepSpeed = 0;
     bool movedThisStep = false;
