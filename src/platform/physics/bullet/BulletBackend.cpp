@@ -296,6 +296,7 @@ int SimpleOverlap(const btCollisionObject* a, const btCollisionObject* b) {
 }
 
 BulletBackend* steppingBackend = nullptr;
+BulletBackend* debrisSteppingBackend = nullptr;  // read by the debris step (maybe on its thread)
 }  // namespace
 
 void BulletBackend::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -305,6 +306,20 @@ void BulletBackend::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& 
         int overlap = SimpleOverlap(a, b);
         if (overlap >= 0) {
             if (overlap == 1) steppingBackend->triggerOverlaps_.push_back({a, b});
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+void BulletBackend::DebrisNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                       const btDispatcherInfo& info) {
+    auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (debrisSteppingBackend && (!a->hasContactResponse() || !b->hasContactResponse())) {
+        int overlap = SimpleOverlap(a, b);
+        if (overlap >= 0) {
+            if (overlap == 1) debrisSteppingBackend->debrisTriggerOverlaps_.push_back({a, b});
             return;
         }
     }
@@ -335,12 +350,16 @@ BulletBackend::BulletBackend() {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Debris steps in a world of its own: its proxies, pairs, manifolds and islands never shift
     // the order in which the game's are solved, so the game's results do not depend on it.
-    debrisDispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    btDefaultCollisionConstructionInfo debrisPools;
+    debrisPools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    debrisPools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    debrisConfig_ = std::make_unique<btDefaultCollisionConfiguration>(debrisPools);
+    debrisDispatcher_ = std::make_unique<btCollisionDispatcher>(debrisConfig_.get());
     debrisBroadphase_ = std::make_unique<btDbvtBroadphase>();
     debrisSolver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     debrisWorld_ = std::make_unique<btDiscreteDynamicsWorld>(debrisDispatcher_.get(), debrisBroadphase_.get(),
-                                                             debrisSolver_.get(), config_.get());
-    debrisDispatcher_->setNearCallback(&BulletBackend::NearCallback);
+                                                             debrisSolver_.get(), debrisConfig_.get());
+    debrisDispatcher_->setNearCallback(&BulletBackend::DebrisNearCallback);
     debrisWorld_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Debris is seen for two seconds and stacks on nothing: a third of Bullet's 10 solver passes
     // settles it as well.
@@ -355,6 +374,9 @@ BulletBackend::BulletBackend() {
     gDeactivationTime = 0.4f;
     emptyShape_ = std::make_unique<btSphereShape>(0.001f);
     prev_.reserve(256);
+    debrisPairs_.reserve(256);
+    kickedBodies_.reserve(256);
+    debrisTriggerOverlaps_.reserve(16);
     cur_.reserve(256);
     events_.reserve(128);
     triggerOverlaps_.reserve(256);
@@ -362,6 +384,15 @@ BulletBackend::BulletBackend() {
 }
 
 BulletBackend::~BulletBackend() {
+    JoinDebris();
+    if (debrisThread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(debrisMutex_);
+            debrisQuit_ = true;
+        }
+        debrisWake_.notify_one();
+        debrisThread_.join();
+    }
     for (auto& s : shapes_) {
         RemoveFromWorld(*s);
         if (s->collider) s->collider->SetBackendState(nullptr);
@@ -376,6 +407,7 @@ BulletBackend::~BulletBackend() {
     debrisSolver_.reset();
     debrisBroadphase_.reset();
     debrisDispatcher_.reset();
+    debrisConfig_.reset();
     world_.reset();
     filter_.reset();
     solver_.reset();
@@ -385,8 +417,9 @@ BulletBackend::~BulletBackend() {
 }
 
 int BulletBackend::AwakeCount() const {
-    int n = 0;
-    for (const PhysicsBodyState* b : activeBodies_) n += !b->kinematic && b->inWorld && b->rb->isActive();
+    int n = debrisAwake_;  // as of the last debris step taken in
+    for (const PhysicsBodyState* b : activeBodies_)
+        n += !b->kinematic && b->inWorld && b->world != debrisWorld_.get() && b->rb->isActive();
     return n;
 }
 
@@ -395,6 +428,7 @@ int BulletBackend::ObjectCount() const {
 }
 
 void BulletBackend::SetGravity(const Vector3& g) {
+    JoinDebris();
     world_->setGravity(B(g));
     debrisWorld_->setGravity(B(g));
     for (PhysicsBodyState* b : activeBodies_)
@@ -405,6 +439,7 @@ void BulletBackend::SetGravity(const Vector3& g) {
 }
 
 void BulletBackend::OnLayerMatrixChanged() {
+    JoinDebris();
     // Pairs were filtered when they formed: put everything in again.
     for (PhysicsBodyState* b : activeBodies_)
         if (b->inWorld) {
@@ -448,14 +483,17 @@ PhysicsBodyState* BulletBackend::StateOf(Rigidbody* r) {
 // ---- Leaving -----------------------------------------------------------------------------
 
 void BulletBackend::PurgePairs(Collider* c) {
-    prev_.erase(std::remove_if(prev_.begin(), prev_.end(), [c](const Pair& p) { return p.a == c || p.b == c; }),
-                prev_.end());
+    auto has = [c](const Pair& p) { return p.a == c || p.b == c; };
+    prev_.erase(std::remove_if(prev_.begin(), prev_.end(), has), prev_.end());
+    debrisPairs_.erase(std::remove_if(debrisPairs_.begin(), debrisPairs_.end(), has), debrisPairs_.end());
 }
 
 void BulletBackend::OnColliderDisabled(Collider* c) {
     PurgePairs(c);
     PhysicsShapeState* s = c->BackendState();
     if (!s) return;
+    // Its shape may be in the debris step's hands (a debris body's or a mirror's).
+    if (s->mirror || (s->compoundOwner && IsDebris(*s->compoundOwner))) TouchDebris();
     RemoveFromWorld(*s);
     activeShapes_.erase(std::remove(activeShapes_.begin(), activeShapes_.end(), s), activeShapes_.end());
     DetachFromCompound(*s);
@@ -464,6 +502,7 @@ void BulletBackend::OnColliderDisabled(Collider* c) {
 void BulletBackend::DetachFromCompound(PhysicsShapeState& shape) {
     PhysicsBodyState* owner = shape.compoundOwner;
     if (!owner) return;
+    if (IsDebris(*owner)) TouchDebris();
     // The body keeps going without it; its compound is rebuilt at the next sync. Nothing of
     // Bullet's may point at the shape meanwhile (it may be rebuilt or deleted next).
     if (shape.shape) {
@@ -497,6 +536,7 @@ void BulletBackend::OnColliderDestroyed(Collider* c) {
 void BulletBackend::OnBodyDisabled(Rigidbody* r) {
     PhysicsBodyState* s = r->BackendState();
     if (!s) return;
+    if (IsDebris(*s)) TouchDebris();
     RemoveFromWorld(*s);
     s->hasSweepFrom = false;
     activeBodies_.erase(std::remove(activeBodies_.begin(), activeBodies_.end(), s), activeBodies_.end());
@@ -526,9 +566,15 @@ void BulletBackend::OnBodyDestroyed(Rigidbody* r) {
         }
 }
 
+bool BulletBackend::IsDebris(const PhysicsBodyState& s) const {
+    if (s.inWorld) return s.world == debrisWorld_.get();
+    return Physics::IsDebrisLayer(s.rigidbody->GetGameObject()->Layer());
+}
+
 void BulletBackend::AddToWorld(PhysicsBodyState& s) {
     if (s.inWorld) return;
     s.world = Physics::IsDebrisLayer(s.rigidbody->GetGameObject()->Layer()) ? debrisWorld_.get() : world_.get();
+    if (s.world == debrisWorld_.get()) TouchDebris();
     // Tumbling pieces need no gyroscopic correction (Bullet's default for the game's bodies).
     const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
     const bool debris = s.world == debrisWorld_.get();
@@ -540,6 +586,7 @@ void BulletBackend::AddToWorld(PhysicsBodyState& s) {
 
 void BulletBackend::RemoveFromWorld(PhysicsBodyState& s) {
     if (!s.inWorld) return;
+    if (s.world == debrisWorld_.get()) TouchDebris();
     s.world->removeRigidBody(s.rb.get());
     s.world = nullptr;
     s.inWorld = false;
@@ -559,6 +606,7 @@ void BulletBackend::AddToWorld(PhysicsShapeState& s) {
         s.inWorld = true;
     }
     if (!s.mirrorInWorld && NeedsMirror(s)) {
+        TouchDebris();
         if (!s.mirror) {
             s.mirror = std::make_unique<btCollisionObject>();
             s.mirror->setUserPointer(static_cast<PhysicsObjectInfo*>(&s));
@@ -575,6 +623,7 @@ void BulletBackend::AddToWorld(PhysicsShapeState& s) {
 
 void BulletBackend::RemoveFromWorld(PhysicsShapeState& s) {
     if (s.mirrorInWorld) {
+        TouchDebris();
         debrisWorld_->removeCollisionObject(s.mirror.get());
         s.mirrorInWorld = false;
     }
@@ -849,6 +898,7 @@ void BulletBackend::PreStep() {
     if (seenStructure_ != PhysicsRegistry::StructureVersion()) RefreshRoles();
     for (PhysicsShapeState* s : activeShapes_) SyncOwnObject(*s);
     for (PhysicsBodyState* b : activeBodies_) {
+        if (IsDebris(*b)) continue;  // taken care of by the sync before the step
         if (!b->inWorld) {
             SyncBody(*b, 0);  // adds it, pose from its transform
             continue;
@@ -867,14 +917,26 @@ void BulletBackend::PreStep() {
 }
 
 void BulletBackend::Sync(float dt) {
+    if (dt > 0) JoinDebris();
     if (seenStructure_ != PhysicsRegistry::StructureVersion()) RefreshRoles();
     sweeps_ = dt > 0 ? 0 : sweeps_;
     // Static and trigger objects first: sweeps must see walls made this frame.
     for (PhysicsShapeState* s : activeShapes_) SyncOwnObject(*s);
-    for (PhysicsBodyState* b : activeBodies_) SyncBody(*b, dt);
+    if (dt <= 0) {
+        for (PhysicsBodyState* b : activeBodies_)
+            if (!IsDebris(*b)) SyncBody(*b, 0);  // queries do not see debris; the step's sync brings it
+        return;
+    }
+    // Debris first, so that its step can start while the game's bodies are brought up to date.
+    for (PhysicsBodyState* b : activeBodies_)
+        if (IsDebris(*b)) SyncBody(*b, dt);
+    KickDebris(dt);
+    for (PhysicsBodyState* b : activeBodies_)
+        if (!IsDebris(*b)) SyncBody(*b, dt);
 }
 
 void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
+    if (IsDebris(s)) TouchDebris();
     Rigidbody* r = s.rigidbody;
     Transform* t = r->GetTransform();
     btRigidBody* rb = s.rb.get();
@@ -1080,6 +1142,7 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
     }
     s.layer = layer;
     if (t->Version() != s.transformVersion || rebuilt) {
+        if (s.mirrorInWorld) TouchDebris();  // its shape and copy are the debris step's too
         Vector3 scale = ClampScale(t->LossyScale());
         if (!Same(scale, s.scale)) {
             ApplyScale(s.shape.get(), c, scale);
@@ -1106,13 +1169,157 @@ void BulletBackend::Step(float dt) {
     triggerOverlaps_.clear();
     steppingBackend = this;
     world_->stepSimulation(dt, 0, dt);
-    if (debrisWorld_->getNumCollisionObjects() > 0) debrisWorld_->stepSimulation(dt, 0, dt);
     steppingBackend = nullptr;
     WriteBack();
 }
 
+void BulletBackend::KickDebris(float dt) {
+    JoinDebris();
+    if (debrisWorld_->getNumCollisionObjects() == 0) return;
+    kickedBodies_.clear();
+    for (PhysicsBodyState* b : activeBodies_) {
+        if (!b->inWorld || b->world != debrisWorld_.get()) continue;
+        const Transform* t = b->rigidbody->GetTransform();
+        const Transform* parent = t->Parent();
+        b->kickHasParent = parent != nullptr;
+        if (parent) {
+            b->kickParentInverse = parent->WorldToLocalMatrix();
+            b->kickParentRotation = parent->Rotation();
+            b->kickParentVersion = parent->Version();
+        }
+        b->kickLocalPosition = t->LocalPosition();
+        b->kickLocalRotation = t->LocalRotation();
+        kickedBodies_.push_back(b);
+    }
+    debrisSteppingBackend = this;
+    debrisInFlight_ = true;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    if (Physics::DebrisThread() && std::thread::hardware_concurrency() > 1) {
+        if (!debrisThread_.joinable()) {
+            // Bullet's profiler numbers threads on first use, unguarded: number this one first.
+            { CProfileSample numbered("main"); }
+            debrisThread_ = std::thread([this] { DebrisWorker(); });
+            std::unique_lock<std::mutex> lock(debrisMutex_);
+            debrisDoneSignal_.wait(lock, [this] { return debrisDone_; });
+        }
+        {
+            std::lock_guard<std::mutex> lock(debrisMutex_);
+            debrisDt_ = dt;
+            debrisJob_ = true;
+            debrisDone_ = false;
+        }
+        debrisWake_.notify_one();
+        return;
+    }
+#endif
+    debrisWorld_->stepSimulation(dt, 0, dt);
+}
+
+void BulletBackend::DebrisWorker() {
+    {
+        CProfileSample numbered("debris");
+        std::lock_guard<std::mutex> lock(debrisMutex_);
+        debrisDone_ = true;
+    }
+    debrisDoneSignal_.notify_one();
+    for (;;) {
+        float dt;
+        {
+            std::unique_lock<std::mutex> lock(debrisMutex_);
+            debrisWake_.wait(lock, [this] { return debrisJob_ || debrisQuit_; });
+            if (debrisQuit_) return;
+            debrisJob_ = false;
+            dt = debrisDt_;
+        }
+        debrisWorld_->stepSimulation(dt, 0, dt);
+        {
+            std::lock_guard<std::mutex> lock(debrisMutex_);
+            debrisDone_ = true;
+        }
+        debrisDoneSignal_.notify_one();
+    }
+}
+
+void BulletBackend::JoinDebris() {
+    if (!debrisInFlight_) return;
+    if (debrisThread_.joinable()) {
+        std::unique_lock<std::mutex> lock(debrisMutex_);
+        debrisDoneSignal_.wait(lock, [this] { return debrisDone_; });
+    }
+    debrisInFlight_ = false;
+    debrisSteppingBackend = nullptr;
+    WriteBackDebris();
+    debrisPairs_.clear();
+    GatherFrom(*debrisDispatcher_, debrisPairs_);
+    for (const auto& [o0, o1] : debrisTriggerOverlaps_) {
+        Collider* c0 = ResolveCollider(o0, -1);
+        Collider* c1 = ResolveCollider(o1, -1);
+        if (!c0 || !c1 || c0 == c1) continue;
+        Pair p;
+        p.trigger = true;
+        p.a = c0->Serial() < c1->Serial() ? c0 : c1;
+        p.b = p.a == c0 ? c1 : c0;
+        p.serialA = p.a->Serial();
+        p.serialB = p.b->Serial();
+        debrisPairs_.push_back(p);
+    }
+    debrisTriggerOverlaps_.clear();
+    debrisOverlaps_ = debrisWorld_->getPairCache()->getNumOverlappingPairs();
+    debrisAwake_ = 0;
+    for (const PhysicsBodyState* b : kickedBodies_) debrisAwake_ += !b->kinematic && b->rb->isActive();
+    kickedBodies_.clear();
+}
+
+// As WriteBack, in the parent's frame of the step's start: a parent that moved since (a level's
+// blocks marching on) carries the result with it, as it would have carried a pose written at once.
+void BulletBackend::WriteBackDebris() {
+    for (PhysicsBodyState* b : kickedBodies_) {
+        btRigidBody* rb = b->rb.get();
+        Rigidbody* r = b->rigidbody;
+        Transform* t = r->GetTransform();
+        bool write = false;
+        btTransform pose;
+        if (b->kinematic) {
+            if (b->movedThisStep) {
+                pose = ObjectPose(*b, rb->getWorldTransform());
+                write = true;
+                b->movedThisStep = false;
+            }
+            b->sweepFrom = rb->getWorldTransform();
+            b->hasSweepFrom = true;
+        } else if (rb->isActive()) {
+            btVector3 w = rb->getAngularVelocity();
+            float maxW = r->MaxAngularVelocity();
+            if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+            btVector3 v = rb->getLinearVelocity();
+            float maxV = b->preStepSpeed + r->MaxDepenetrationVelocity();
+            if (v.length2() > maxV * maxV) rb->setLinearVelocity(v * (maxV / v.length()));
+            pose = ObjectPose(*b, rb->getWorldTransform());
+            write = true;
+            r->SetSimulatedState(G(rb->getLinearVelocity()), G(rb->getAngularVelocity()), false);
+        } else if (!r->IsSleeping()) {
+            r->SetSimulatedState(Vector3(0), Vector3(0), true);
+        }
+        // Placed by the game since the step started: its placement stands (the sync teleports).
+        const bool placed = t->LocalPosition() != b->kickLocalPosition || t->LocalRotation() != b->kickLocalRotation;
+        if (write && !placed) {
+            Vector3 p = G(pose.getOrigin());
+            Quaternion q = G(pose.getRotation());
+            if (b->kickHasParent) {
+                p = Vector3(b->kickParentInverse * Vector4(p, 1.0f));
+                q = glm::inverse(b->kickParentRotation) * q;
+            }
+            t->SetLocalPosition(p);
+            t->SetLocalRotation(q);
+        }
+        const bool carried = b->kickHasParent && t->Parent() && t->Parent()->Version() != b->kickParentVersion;
+        if (!placed && !carried) b->transformVersion = t->Version();
+    }
+}
+
 void BulletBackend::WriteBack() {
     for (PhysicsBodyState* b : activeBodies_) {
+        if (b->inWorld && b->world == debrisWorld_.get()) continue;  // when its step is taken in
         btRigidBody* rb = b->rb.get();
         Rigidbody* r = b->rigidbody;
         Transform* t = r->GetTransform();
@@ -1153,7 +1360,7 @@ Collider* BulletBackend::ResolveCollider(const btCollisionObject* object, int ch
     return body->children[childIndex];
 }
 
-void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher) {
+void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pair>& out) {
     int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -1186,7 +1393,7 @@ void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher) {
             }
             p.serialA = p.a->Serial();
             p.serialB = p.b->Serial();
-            cur_.push_back(p);
+            out.push_back(p);
         }
         // Teleported kinematic bodies and triggers keep stale points otherwise.
         bool kinematic = (i0->body && i0->body->kinematic) || (i1->body && i1->body->kinematic);
@@ -1196,8 +1403,10 @@ void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher) {
 
 void BulletBackend::GatherContacts() {
     cur_.clear();
-    GatherFrom(*dispatcher_);
-    GatherFrom(*debrisDispatcher_);
+    GatherFrom(*dispatcher_, cur_);
+    // The debris step taken in last (one step behind the game's).
+    cur_.insert(cur_.end(), debrisPairs_.begin(), debrisPairs_.end());
+    debrisPairs_.clear();
     for (const auto& [o0, o1] : triggerOverlaps_) {
         Collider* c0 = ResolveCollider(o0, -1);
         Collider* c1 = ResolveCollider(o1, -1);

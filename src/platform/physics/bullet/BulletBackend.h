@@ -1,7 +1,10 @@
 #pragma once
 // Engine side: the Bullet world behind PhysicsWorld. Only physics sources include this.
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -60,6 +63,14 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     // Bullet body sits there; the object's transform stays at the origin.
     btVector3 com{0, 0, 0};
     bool hasCom = false;
+    // Debris: where its parent and its own local pose stood when its step started, so that the
+    // result lands in the parent's frame of then (a parent that moved meanwhile carries it on).
+    Matrix4 kickParentInverse{1.0f};
+    Quaternion kickParentRotation{1, 0, 0, 0};
+    Vector3 kickLocalPosition{0, 0, 0};
+    Quaternion kickLocalRotation{1, 0, 0, 0};
+    uint32_t kickParentVersion = 0;
+    bool kickHasParent = false;
     float cachedDrag = -1, cachedAngularDrag = -1, cachedDt = -1;
     float preStepSpeed = 0;
     bool movedThisStep = false;
@@ -79,6 +90,8 @@ public:
     void Step(float dt);
     void GatherContacts();
     void DispatchEvents();
+    // Waits for the debris step in flight, writes its poses back and reads its contacts.
+    void JoinDebris();
 
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                  uint32_t layerMask, QueryTriggerInteraction triggers);
@@ -99,13 +112,13 @@ public:
     int ObjectCount() const;
     int PairCount() const { return static_cast<int>(prev_.size()); }
     int SweepCount() const { return sweeps_; }
-    int OverlapCount() const {
-        return world_->getPairCache()->getNumOverlappingPairs() + debrisWorld_->getPairCache()->getNumOverlappingPairs();
-    }
+    int OverlapCount() const { return world_->getPairCache()->getNumOverlappingPairs() + debrisOverlaps_; }
     int AwakeCount() const;
 
     // Bullet's pair callback: trigger pairs of boxes and spheres are tested here directly.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+    static void DebrisNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                   const btDispatcherInfo& info);
 
     // The collider behind a Bullet object and a child index (compound) of a contact or hit.
     static Collider* ResolveCollider(const btCollisionObject* object, int childIndex);
@@ -145,8 +158,17 @@ private:
     void RemoveFromWorld(PhysicsShapeState& s);
     bool SweepKinematic(PhysicsBodyState& s, const btTransform& from, btTransform& to);
     bool NeedsMirror(const PhysicsShapeState& s) const;
-    void GatherFrom(btCollisionDispatcher& dispatcher);
+    void GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pair>& out);
     void WriteBack();
+    // The debris step: started at the end of a step's sync, taken in (poses written back, contacts
+    // read) at the next step's sync, or before anything touches the debris world in between.
+    bool IsDebris(const PhysicsBodyState& s) const;
+    void KickDebris(float dt);
+    void TouchDebris() {
+        if (debrisInFlight_) JoinDebris();
+    }
+    void WriteBackDebris();
+    void DebrisWorker();
     void PurgePairs(Collider* c);
     void DetachFromCompound(PhysicsShapeState& shape);
     void Deliver(const PendingEvent& e, bool toA);
@@ -157,6 +179,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     // The debris world: bodies on debris layers and copies of the static colliders they meet.
+    std::unique_ptr<btDefaultCollisionConfiguration> debrisConfig_;  // its own pools: it may step on its own thread
     std::unique_ptr<btCollisionDispatcher> debrisDispatcher_;
     std::unique_ptr<btDbvtBroadphase> debrisBroadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> debrisSolver_;
@@ -172,6 +195,17 @@ private:
     std::vector<Pair> prev_, cur_;
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps_;
     std::vector<PendingEvent> events_;
+    std::vector<PhysicsBodyState*> kickedBodies_;  // the debris bodies of the step in flight
+    std::vector<Pair> debrisPairs_;                // its contacts, for the next GatherContacts
+    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> debrisTriggerOverlaps_,
+        debrisTriggersReady_;
+    bool debrisInFlight_ = false;
+    int debrisOverlaps_ = 0, debrisAwake_ = 0;
+    std::thread debrisThread_;
+    std::mutex debrisMutex_;
+    std::condition_variable debrisWake_, debrisDoneSignal_;
+    bool debrisJob_ = false, debrisDone_ = true, debrisQuit_ = false;
+    float debrisDt_ = 0;
     Collision scratch_;
     int sweeps_ = 0;
     bool dispatching_ = false;
