@@ -22,13 +22,15 @@ public:
 struct Outcome {
     std::vector<Vector3> positions;
     std::vector<Quaternion> rotations;
+    std::vector<Vector3> debrisPositions;  // the last batch of pieces
     float debrisRestHeight = -1;
     bool rayHitTheFloor = false;
 };
 
 // A kinematic pusher shoves a row of loose boxes against a wall for three seconds. With
 // `debris`, batches of falling pieces come and go on the far side of the same floor meanwhile.
-Outcome Play(bool debris) {
+Outcome Play(bool debris, bool debrisThread = true) {
+    Physics::SetDebrisThread(debrisThread);
     Engine engine;
     PhysicsWorld physics(engine);
     Layers::Define(DebrisLayer, "Fx");
@@ -73,6 +75,8 @@ Outcome Play(bool debris) {
         out.positions.push_back(t->Position());
         out.rotations.push_back(t->Rotation());
     }
+    for (GameObject* piece : batch) out.debrisPositions.push_back(piece->GetTransform()->Position());
+    Physics::SetDebrisThread(true);
     if (keeper) {
         out.debrisRestHeight = keeper->GetTransform()->Position().y;
         RaycastHit hit;
@@ -96,6 +100,24 @@ TEST(DebrisTest, PiecesOnADebrisLayerLeaveTheGameExactlyAsItWas) {
     // Debris still lands on the game's floor, and queries see through it.
     EXPECT_NEAR(withDebris.debrisRestHeight, 0.25f, 0.03f);
     EXPECT_TRUE(withDebris.rayHitTheFloor);
+}
+
+// Debris worlds step on threads of their own while the game goes on, or in place: the same
+// numbers either way, the game's and the debris's.
+TEST(DebrisTest, DebrisStepsTheSameOnItsOwnThreadsAsInPlace) {
+    const Outcome threaded = Play(true, true);
+    const Outcome inPlace = Play(true, false);
+    ASSERT_EQ(threaded.positions.size(), inPlace.positions.size());
+    for (size_t i = 0; i < threaded.positions.size(); ++i) {
+        EXPECT_EQ(threaded.positions[i], inPlace.positions[i]) << i;
+        EXPECT_EQ(threaded.rotations[i], inPlace.rotations[i]) << i;
+    }
+    ASSERT_EQ(threaded.debrisPositions.size(), 8u);
+    ASSERT_EQ(inPlace.debrisPositions.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(threaded.debrisPositions[i], inPlace.debrisPositions[i]) << i;
+    EXPECT_EQ(threaded.debrisRestHeight, inPlace.debrisRestHeight);
+    // The pieces flew off where they were made: they were simulated.
+    EXPECT_GT(Vec::Distance(threaded.debrisPositions[0], Vector3(30, 3.1f, -1)), 0.2f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/physics/bullet/BulletAllocator.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,8 +14,17 @@ struct FreeBlock {
     FreeBlock* next;
 };
 FreeBlock* freeLists[kClasses] = {};
-long systemAllocations = 0;
+std::atomic<long> systemAllocations{0};
 bool installed = false;
+// Debris worlds step on threads of their own: the lists are shared, each use is short.
+std::atomic_flag listLock = ATOMIC_FLAG_INIT;
+struct ListGuard {
+    ListGuard() {
+        while (listLock.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~ListGuard() { listLock.clear(std::memory_order_release); }
+};
 
 int ClassOf(size_t size) {
     size_t block = 32;
@@ -25,11 +35,15 @@ int ClassOf(size_t size) {
 
 void* Allocate(size_t size) {
     int c = ClassOf(size);
-    char* raw;
-    if (c >= 0 && freeLists[c]) {
-        raw = reinterpret_cast<char*>(freeLists[c]);
-        freeLists[c] = freeLists[c]->next;
-    } else {
+    char* raw = nullptr;
+    if (c >= 0) {
+        ListGuard guard;
+        if (freeLists[c]) {
+            raw = reinterpret_cast<char*>(freeLists[c]);
+            freeLists[c] = freeLists[c]->next;
+        }
+    }
+    if (!raw) {
         size_t payload = c >= 0 ? (size_t(32) << c) : size;
         raw = static_cast<char*>(std::malloc(payload + kHeader));
         if (!raw) return nullptr;
@@ -48,6 +62,7 @@ void Free(void* ptr) {
         return;
     }
     auto* block = reinterpret_cast<FreeBlock*>(raw);
+    ListGuard guard;
     block->next = freeLists[c];
     freeLists[c] = block;
 }
@@ -59,5 +74,5 @@ void Install() {
     installed = true;
     btAlignedAllocSetCustom(Allocate, Free);
 }
-long SystemAllocations() { return systemAllocations; }
+long SystemAllocations() { return systemAllocations.load(); }
 }  // namespace BulletAllocator

@@ -296,7 +296,6 @@ int SimpleOverlap(const btCollisionObject* a, const btCollisionObject* b) {
 }
 
 BulletBackend* steppingBackend = nullptr;
-BulletBackend* debrisSteppingBackend = nullptr;  // read by the debris step (maybe on its thread)
 }  // namespace
 
 void BulletBackend::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -316,10 +315,10 @@ void BulletBackend::DebrisNearCallback(btBroadphasePair& pair, btCollisionDispat
                                        const btDispatcherInfo& info) {
     auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (debrisSteppingBackend && (!a->hasContactResponse() || !b->hasContactResponse())) {
+    if (!a->hasContactResponse() || !b->hasContactResponse()) {
         int overlap = SimpleOverlap(a, b);
         if (overlap >= 0) {
-            if (overlap == 1) debrisSteppingBackend->debrisTriggerOverlaps_.push_back({a, b});
+            if (overlap == 1) static_cast<DebrisWorld::Dispatcher&>(dispatcher).owner->triggerOverlaps.push_back({a, b});
             return;
         }
     }
@@ -351,24 +350,29 @@ BulletBackend::BulletBackend() {
     // Debris steps in a world of its own: its proxies, pairs, manifolds and islands never shift
     // the order in which the game's are solved, so the game's results do not depend on it.
     btDefaultCollisionConstructionInfo debrisPools;
-    debrisPools.m_defaultMaxPersistentManifoldPoolSize = 512;
-    debrisPools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
-    debrisConfig_ = std::make_unique<btDefaultCollisionConfiguration>(debrisPools);
-    debrisDispatcher_ = std::make_unique<btCollisionDispatcher>(debrisConfig_.get());
-    debrisBroadphase_ = std::make_unique<btDbvtBroadphase>();
-    debrisSolver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    debrisWorld_ = std::make_unique<btDiscreteDynamicsWorld>(debrisDispatcher_.get(), debrisBroadphase_.get(),
-                                                             debrisSolver_.get(), debrisConfig_.get());
-    debrisDispatcher_->setNearCallback(&BulletBackend::DebrisNearCallback);
-    debrisWorld_->getPairCache()->setOverlapFilterCallback(filter_.get());
-    // Debris is seen for two seconds and stacks on nothing: a third of Bullet's 10 solver passes
-    // settles it as well.
-    debrisWorld_->getSolverInfo().m_numIterations = 4;
-    // We move static objects ourselves and update their bounds then.
-    for (btDiscreteDynamicsWorld* w : {world_.get(), debrisWorld_.get()}) {
-        w->setForceUpdateAllAabbs(false);
-        w->setGravity(B(Physics::Gravity()));
+    debrisPools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    debrisPools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    for (auto& d : debris_) {
+        d = std::make_unique<DebrisWorld>();
+        d->config = std::make_unique<btDefaultCollisionConfiguration>(debrisPools);
+        d->dispatcher = std::make_unique<DebrisWorld::Dispatcher>(d->config.get());
+        d->dispatcher->owner = d.get();
+        d->broadphase = std::make_unique<btDbvtBroadphase>();
+        d->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        d->world = std::make_unique<btDiscreteDynamicsWorld>(d->dispatcher.get(), d->broadphase.get(), d->solver.get(),
+                                                             d->config.get());
+        d->dispatcher->setNearCallback(&BulletBackend::DebrisNearCallback);
+        d->world->getPairCache()->setOverlapFilterCallback(filter_.get());
+        // Debris is seen for two seconds and stacks on nothing: a third of Bullet's 10 solver
+        // passes settles it as well.
+        d->world->getSolverInfo().m_numIterations = 4;
+        d->world->setForceUpdateAllAabbs(false);
+        d->world->setGravity(B(Physics::Gravity()));
+        d->triggerOverlaps.reserve(16);
     }
+    // We move static objects ourselves and update their bounds then.
+    world_->setForceUpdateAllAabbs(false);
+    world_->setGravity(B(Physics::Gravity()));
     // Bodies at rest fall asleep after 0.4 s (Bullet waits 2 s), as mobile engines do: a
     // level's blocks touched by balls stop costing steps soon after.
     gDeactivationTime = 0.4f;
@@ -376,7 +380,6 @@ BulletBackend::BulletBackend() {
     prev_.reserve(256);
     debrisPairs_.reserve(256);
     kickedBodies_.reserve(256);
-    debrisTriggerOverlaps_.reserve(16);
     cur_.reserve(256);
     events_.reserve(128);
     triggerOverlaps_.reserve(256);
@@ -385,13 +388,14 @@ BulletBackend::BulletBackend() {
 
 BulletBackend::~BulletBackend() {
     JoinDebris();
-    if (debrisThread_.joinable()) {
+    for (auto& d : debris_) {
+        if (!d->thread.joinable()) continue;
         {
-            std::lock_guard<std::mutex> lock(debrisMutex_);
-            debrisQuit_ = true;
+            std::lock_guard<std::mutex> lock(d->mutex);
+            d->quit.store(true);
         }
-        debrisWake_.notify_one();
-        debrisThread_.join();
+        d->wake.notify_one();
+        d->thread.join();
     }
     for (auto& s : shapes_) {
         RemoveFromWorld(*s);
@@ -403,11 +407,7 @@ BulletBackend::~BulletBackend() {
     }
     shapes_.clear();
     bodies_.clear();
-    debrisWorld_.reset();
-    debrisSolver_.reset();
-    debrisBroadphase_.reset();
-    debrisDispatcher_.reset();
-    debrisConfig_.reset();
+    for (auto& d : debris_) d.reset();
     world_.reset();
     filter_.reset();
     solver_.reset();
@@ -419,18 +419,20 @@ BulletBackend::~BulletBackend() {
 int BulletBackend::AwakeCount() const {
     int n = debrisAwake_;  // as of the last debris step taken in
     for (const PhysicsBodyState* b : activeBodies_)
-        n += !b->kinematic && b->inWorld && b->world != debrisWorld_.get() && b->rb->isActive();
+        n += !b->kinematic && b->inWorld && b->world == world_.get() && b->rb->isActive();
     return n;
 }
 
 int BulletBackend::ObjectCount() const {
-    return world_->getNumCollisionObjects() + debrisWorld_->getNumCollisionObjects();
+    int n = world_->getNumCollisionObjects();
+    for (const auto& d : debris_) n += d->world->getNumCollisionObjects();  // not changed by a step
+    return n;
 }
 
 void BulletBackend::SetGravity(const Vector3& g) {
     JoinDebris();
     world_->setGravity(B(g));
-    debrisWorld_->setGravity(B(g));
+    for (auto& d : debris_) d->world->setGravity(B(g));
     for (PhysicsBodyState* b : activeBodies_)
         if (b->rb && !b->kinematic && b->rigidbody->UseGravity()) {
             b->rb->setGravity(B(g));
@@ -493,7 +495,7 @@ void BulletBackend::OnColliderDisabled(Collider* c) {
     PhysicsShapeState* s = c->BackendState();
     if (!s) return;
     // Its shape may be in the debris step's hands (a debris body's or a mirror's).
-    if (s->mirror || (s->compoundOwner && IsDebris(*s->compoundOwner))) TouchDebris();
+    if (s->mirrorInWorld || (s->compoundOwner && IsDebris(*s->compoundOwner))) TouchDebris();
     RemoveFromWorld(*s);
     activeShapes_.erase(std::remove(activeShapes_.begin(), activeShapes_.end(), s), activeShapes_.end());
     DetachFromCompound(*s);
@@ -567,17 +569,29 @@ void BulletBackend::OnBodyDestroyed(Rigidbody* r) {
 }
 
 bool BulletBackend::IsDebris(const PhysicsBodyState& s) const {
-    if (s.inWorld) return s.world == debrisWorld_.get();
+    if (s.inWorld) return s.world != world_.get();
     return Physics::IsDebrisLayer(s.rigidbody->GetGameObject()->Layer());
 }
 
 void BulletBackend::AddToWorld(PhysicsBodyState& s) {
     if (s.inWorld) return;
-    s.world = Physics::IsDebrisLayer(s.rigidbody->GetGameObject()->Layer()) ? debrisWorld_.get() : world_.get();
-    if (s.world == debrisWorld_.get()) TouchDebris();
+    const int layer = s.rigidbody->GetGameObject()->Layer();
+    s.world = world_.get();
+    s.debrisWorld = -1;
+    if (Physics::IsDebrisLayer(layer)) {
+        TouchDebris();
+        // Debris that meets other debris stays together; the rest goes where there is least.
+        int pick = 0;
+        if ((Physics::LayerCollisionMask(layer) & Physics::DebrisLayerMask()) == 0)
+            for (int i = 1; i < kDebrisWorlds; ++i)
+                if (debris_[i]->bodies < debris_[pick]->bodies) pick = i;
+        s.debrisWorld = pick;
+        s.world = debris_[pick]->world.get();
+        ++debris_[pick]->bodies;
+    }
     // Tumbling pieces need no gyroscopic correction (Bullet's default for the game's bodies).
     const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
-    const bool debris = s.world == debrisWorld_.get();
+    const bool debris = s.debrisWorld >= 0;
     s.rb->setFlags(debris ? s.rb->getFlags() & ~gyroscopic : s.rb->getFlags() | gyroscopic);
     s.world->addRigidBody(s.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     s.inWorld = true;
@@ -586,7 +600,11 @@ void BulletBackend::AddToWorld(PhysicsBodyState& s) {
 
 void BulletBackend::RemoveFromWorld(PhysicsBodyState& s) {
     if (!s.inWorld) return;
-    if (s.world == debrisWorld_.get()) TouchDebris();
+    if (s.debrisWorld >= 0) {
+        TouchDebris();
+        --debris_[s.debrisWorld]->bodies;
+        s.debrisWorld = -1;
+    }
     s.world->removeRigidBody(s.rb.get());
     s.world = nullptr;
     s.inWorld = false;
@@ -607,16 +625,19 @@ void BulletBackend::AddToWorld(PhysicsShapeState& s) {
     }
     if (!s.mirrorInWorld && NeedsMirror(s)) {
         TouchDebris();
-        if (!s.mirror) {
-            s.mirror = std::make_unique<btCollisionObject>();
-            s.mirror->setUserPointer(static_cast<PhysicsObjectInfo*>(&s));
+        for (int i = 0; i < kDebrisWorlds; ++i) {
+            auto& mirror = s.mirror[i];
+            if (!mirror) {
+                mirror = std::make_unique<btCollisionObject>();
+                mirror->setUserPointer(static_cast<PhysicsObjectInfo*>(&s));
+            }
+            mirror->setCollisionShape(s.object->getCollisionShape());
+            mirror->setCollisionFlags(s.object->getCollisionFlags());
+            mirror->setWorldTransform(s.object->getWorldTransform());
+            mirror->setInterpolationWorldTransform(s.object->getWorldTransform());
+            debris_[i]->world->addCollisionObject(mirror.get(), btBroadphaseProxy::DefaultFilter,
+                                                  btBroadphaseProxy::AllFilter);
         }
-        s.mirror->setCollisionShape(s.object->getCollisionShape());
-        s.mirror->setCollisionFlags(s.object->getCollisionFlags());
-        s.mirror->setWorldTransform(s.object->getWorldTransform());
-        s.mirror->setInterpolationWorldTransform(s.object->getWorldTransform());
-        debrisWorld_->addCollisionObject(s.mirror.get(), btBroadphaseProxy::DefaultFilter,
-                                         btBroadphaseProxy::AllFilter);
         s.mirrorInWorld = true;
     }
 }
@@ -624,7 +645,7 @@ void BulletBackend::AddToWorld(PhysicsShapeState& s) {
 void BulletBackend::RemoveFromWorld(PhysicsShapeState& s) {
     if (s.mirrorInWorld) {
         TouchDebris();
-        debrisWorld_->removeCollisionObject(s.mirror.get());
+        for (int i = 0; i < kDebrisWorlds; ++i) debris_[i]->world->removeCollisionObject(s.mirror[i].get());
         s.mirrorInWorld = false;
     }
     if (!s.inWorld) return;
@@ -704,10 +725,14 @@ void BulletBackend::RefreshRoles() {
         bool child = owner && !trigger;
         bool detect = owner ? attached->DetectCollisions() : true;
         bool changed = s->trigger != trigger || s->detect != detect || s->body != owner;
-        s->trigger = trigger;
-        s->detect = detect;
-        s->body = owner;
-        s->layer = c->GetGameObject()->Layer();
+        const int layer = c->GetGameObject()->Layer();
+        if (changed || s->layer != layer) {
+            if (s->mirrorInWorld) TouchDebris();  // the debris step's pair filter reads these
+            s->trigger = trigger;
+            s->detect = detect;
+            s->body = owner;
+            s->layer = layer;
+        }
         if (s->compoundOwner && s->compoundOwner != (child ? owner : nullptr)) DetachFromCompound(*s);
         if (child) {
             RemoveFromWorld(*s);
@@ -728,6 +753,7 @@ void BulletBackend::RefreshRoles() {
         }
         bool detect = b->rigidbody->DetectCollisions();
         if (b->detect != detect) {
+            if (IsDebris(*b)) TouchDebris();
             b->detect = detect;
             if (b->inWorld) {
                 RemoveFromWorld(*b);
@@ -1136,11 +1162,11 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
         rebuilt = true;
     }
     int layer = c->GetGameObject()->Layer();
-    if (layer != s.layer && s.inWorld) {
+    if (layer != s.layer) {
+        if (s.mirrorInWorld) TouchDebris();
+        if (s.inWorld) RemoveFromWorld(s);
         s.layer = layer;
-        RemoveFromWorld(s);
     }
-    s.layer = layer;
     if (t->Version() != s.transformVersion || rebuilt) {
         if (s.mirrorInWorld) TouchDebris();  // its shape and copy are the debris step's too
         Vector3 scale = ClampScale(t->LossyScale());
@@ -1154,11 +1180,12 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
         s.object->setInterpolationWorldTransform(pose);
         s.transformVersion = t->Version();
         if (s.inWorld) world_->updateSingleAabb(s.object.get());
-        if (s.mirrorInWorld) {
-            s.mirror->setWorldTransform(pose);
-            s.mirror->setInterpolationWorldTransform(pose);
-            debrisWorld_->updateSingleAabb(s.mirror.get());
-        }
+        if (s.mirrorInWorld)
+            for (int i = 0; i < kDebrisWorlds; ++i) {
+                s.mirror[i]->setWorldTransform(pose);
+                s.mirror[i]->setInterpolationWorldTransform(pose);
+                debris_[i]->world->updateSingleAabb(s.mirror[i].get());
+            }
     }
     AddToWorld(s);
 }
@@ -1175,10 +1202,12 @@ void BulletBackend::Step(float dt) {
 
 void BulletBackend::KickDebris(float dt) {
     JoinDebris();
-    if (debrisWorld_->getNumCollisionObjects() == 0) return;
+    bool any = false;
+    for (const auto& d : debris_) any = any || d->world->getNumCollisionObjects() > 0;
+    if (!any) return;
     kickedBodies_.clear();
     for (PhysicsBodyState* b : activeBodies_) {
-        if (!b->inWorld || b->world != debrisWorld_.get()) continue;
+        if (!b->inWorld || b->debrisWorld < 0) continue;
         const Transform* t = b->rigidbody->GetTransform();
         const Transform* parent = t->Parent();
         b->kickHasParent = parent != nullptr;
@@ -1191,80 +1220,116 @@ void BulletBackend::KickDebris(float dt) {
         b->kickLocalRotation = t->LocalRotation();
         kickedBodies_.push_back(b);
     }
-    debrisSteppingBackend = this;
     debrisInFlight_ = true;
+    debrisThreaded_ = false;
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    if (Physics::DebrisThread() && std::thread::hardware_concurrency() > 1) {
-        if (!debrisThread_.joinable()) {
-            // Bullet's profiler numbers threads on first use, unguarded: number this one first.
-            { CProfileSample numbered("main"); }
-            debrisThread_ = std::thread([this] { DebrisWorker(); });
-            std::unique_lock<std::mutex> lock(debrisMutex_);
-            debrisDoneSignal_.wait(lock, [this] { return debrisDone_; });
-        }
-        {
-            std::lock_guard<std::mutex> lock(debrisMutex_);
-            debrisDt_ = dt;
-            debrisJob_ = true;
-            debrisDone_ = false;
-        }
-        debrisWake_.notify_one();
-        return;
-    }
+    debrisThreaded_ = Physics::DebrisThread() && std::thread::hardware_concurrency() > 1;
 #endif
-    debrisWorld_->stepSimulation(dt, 0, dt);
+    if (debrisThreaded_) StartDebrisThreads();
+    for (auto& d : debris_) {
+        if (d->world->getNumCollisionObjects() == 0) continue;
+        if (!debrisThreaded_) {
+            d->world->stepSimulation(dt, 0, dt);
+            continue;
+        }
+        d->Request(dt);
+    }
 }
 
-void BulletBackend::DebrisWorker() {
+void BulletBackend::StartDebrisThreads() {
+    if (debris_[0]->thread.joinable()) return;
+    // Bullet's profiler numbers threads on first use, unguarded: number them one after another.
+    { CProfileSample numbered("main"); }
+    for (auto& d : debris_) {
+        DebrisWorld* w = d.get();
+        w->requested.store(1);  // taken as done once the thread has numbered itself
+        w->thread = std::thread([w] { w->Work(); });
+        w->Wait();
+    }
+}
+
+namespace {
+// Waits for `ready` spinning up to about half a millisecond (a busy level's next debris step
+// comes sooner), then asleep on `signal`.
+template <class Ready>
+void SpinThenWait(std::mutex& mutex, std::condition_variable& signal, const Ready& ready) {
+    for (int i = 0; i < 20000; ++i) {
+        if (ready()) return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    signal.wait(lock, ready);
+}
+}  // namespace
+
+void BulletBackend::DebrisWorld::Request(float step) {
+    dt = step;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requested.fetch_add(1, std::memory_order_release);
+    }
+    wake.notify_one();
+}
+
+void BulletBackend::DebrisWorld::Wait() {
+    SpinThenWait(mutex, doneSignal, [this] {
+        return completed.load(std::memory_order_acquire) == requested.load(std::memory_order_relaxed);
+    });
+}
+
+void BulletBackend::DebrisWorld::Work() {
     {
         CProfileSample numbered("debris");
-        std::lock_guard<std::mutex> lock(debrisMutex_);
-        debrisDone_ = true;
     }
-    debrisDoneSignal_.notify_one();
+    uint32_t seen = requested.load(std::memory_order_acquire);
+    auto finish = [this](uint32_t upTo) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            completed.store(upTo, std::memory_order_release);
+        }
+        doneSignal.notify_one();
+    };
+    finish(seen);
     for (;;) {
-        float dt;
-        {
-            std::unique_lock<std::mutex> lock(debrisMutex_);
-            debrisWake_.wait(lock, [this] { return debrisJob_ || debrisQuit_; });
-            if (debrisQuit_) return;
-            debrisJob_ = false;
-            dt = debrisDt_;
-        }
-        debrisWorld_->stepSimulation(dt, 0, dt);
-        {
-            std::lock_guard<std::mutex> lock(debrisMutex_);
-            debrisDone_ = true;
-        }
-        debrisDoneSignal_.notify_one();
+        SpinThenWait(mutex, wake, [this, seen] {
+            return quit.load(std::memory_order_relaxed) || requested.load(std::memory_order_acquire) != seen;
+        });
+        if (quit.load()) return;
+        seen = requested.load(std::memory_order_acquire);
+        world->stepSimulation(dt, 0, dt);
+        finish(seen);
     }
 }
 
 void BulletBackend::JoinDebris() {
     if (!debrisInFlight_) return;
-    if (debrisThread_.joinable()) {
-        std::unique_lock<std::mutex> lock(debrisMutex_);
-        debrisDoneSignal_.wait(lock, [this] { return debrisDone_; });
-    }
+    if (debrisThreaded_)
+        for (auto& d : debris_) d->Wait();
     debrisInFlight_ = false;
-    debrisSteppingBackend = nullptr;
     WriteBackDebris();
     debrisPairs_.clear();
-    GatherFrom(*debrisDispatcher_, debrisPairs_);
-    for (const auto& [o0, o1] : debrisTriggerOverlaps_) {
-        Collider* c0 = ResolveCollider(o0, -1);
-        Collider* c1 = ResolveCollider(o1, -1);
-        if (!c0 || !c1 || c0 == c1) continue;
-        Pair p;
-        p.trigger = true;
-        p.a = c0->Serial() < c1->Serial() ? c0 : c1;
-        p.b = p.a == c0 ? c1 : c0;
-        p.serialA = p.a->Serial();
-        p.serialB = p.b->Serial();
-        debrisPairs_.push_back(p);
+    debrisOverlaps_ = 0;
+    for (auto& d : debris_) {
+        GatherFrom(*d->dispatcher, debrisPairs_);
+        for (const auto& [o0, o1] : d->triggerOverlaps) {
+            Collider* c0 = ResolveCollider(o0, -1);
+            Collider* c1 = ResolveCollider(o1, -1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            Pair p;
+            p.trigger = true;
+            p.a = c0->Serial() < c1->Serial() ? c0 : c1;
+            p.b = p.a == c0 ? c1 : c0;
+            p.serialA = p.a->Serial();
+            p.serialB = p.b->Serial();
+            debrisPairs_.push_back(p);
+        }
+        d->triggerOverlaps.clear();
+        debrisOverlaps_ += d->world->getPairCache()->getNumOverlappingPairs();
     }
-    debrisTriggerOverlaps_.clear();
-    debrisOverlaps_ = debrisWorld_->getPairCache()->getNumOverlappingPairs();
     debrisAwake_ = 0;
     for (const PhysicsBodyState* b : kickedBodies_) debrisAwake_ += !b->kinematic && b->rb->isActive();
     kickedBodies_.clear();
@@ -1319,7 +1384,7 @@ void BulletBackend::WriteBackDebris() {
 
 void BulletBackend::WriteBack() {
     for (PhysicsBodyState* b : activeBodies_) {
-        if (b->inWorld && b->world == debrisWorld_.get()) continue;  // when its step is taken in
+        if (b->inWorld && b->debrisWorld >= 0) continue;  // when its step is taken in
         btRigidBody* rb = b->rb.get();
         Rigidbody* r = b->rigidbody;
         Transform* t = r->GetTransform();

@@ -1,5 +1,6 @@
 #pragma once
 // Engine side: the Bullet world behind PhysicsWorld. Only physics sources include this.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -26,18 +27,22 @@ struct PhysicsObjectInfo {
     bool detect = true;
 };
 
+// Debris that meets no other debris is spread over this many worlds, each stepped on a thread
+// of its own where there is one.
+constexpr int kDebrisWorlds = 2;
+
 struct PhysicsShapeState : PhysicsObjectInfo {
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionShape> shape;      // unscaled; null when the collider has no shape
     std::unique_ptr<btCollisionObject> object;    // its own object (static solid or trigger)
-    std::unique_ptr<btCollisionObject> mirror;    // its copy in the debris world, when debris meets it
+    std::unique_ptr<btCollisionObject> mirror[kDebrisWorlds];  // its copies in the debris worlds, when debris meets it
     PhysicsBodyState* compoundOwner = nullptr;    // the body whose compound holds the shape
     uint32_t shapeVersion = 0;
     uint32_t transformVersion = 0;
     Vector3 scale{1, 1, 1};
     Vector3 centerOffset{0, 0, 0};  // box or sphere centre, local
     bool inWorld = false;
-    bool mirrorInWorld = false;
+    bool mirrorInWorld = false;  // the copies are in their worlds
     bool warnedEmpty = false;
 };
 
@@ -52,7 +57,8 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     uint32_t velocityVersion = 0;
     uint32_t transformVersion = 0;
     uint32_t childPoseKey = 0;
-    btDiscreteDynamicsWorld* world = nullptr;  // the game's or the debris world, while in one
+    btDiscreteDynamicsWorld* world = nullptr;  // the game's or a debris world, while in one
+    int debrisWorld = -1;                      // which debris world
     bool inWorld = false;
     bool kinematic = false;
     bool hasSweepFrom = false;
@@ -120,6 +126,32 @@ public:
     static void DebrisNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                    const btDispatcherInfo& info);
 
+    // A debris world with its own pools, stepping on its own thread when there is one. The
+    // thread spins a little for the next step before it sleeps (waking a sleeping core costs
+    // more than a debris step in a busy level).
+    struct DebrisWorld {
+        struct Dispatcher : btCollisionDispatcher {
+            using btCollisionDispatcher::btCollisionDispatcher;
+            DebrisWorld* owner = nullptr;
+        };
+        std::unique_ptr<btDefaultCollisionConfiguration> config;
+        std::unique_ptr<Dispatcher> dispatcher;
+        std::unique_ptr<btDbvtBroadphase> broadphase;
+        std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+        std::unique_ptr<btDiscreteDynamicsWorld> world;
+        std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps;
+        int bodies = 0;  // debris bodies in it, for spreading new ones
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable wake, doneSignal;
+        std::atomic<uint32_t> requested{0}, completed{0};
+        std::atomic<bool> quit{false};
+        float dt = 0;  // of the step requested, written before `requested` moves on
+        void Work();
+        void Request(float step);
+        void Wait();
+    };
+
     // The collider behind a Bullet object and a child index (compound) of a contact or hit.
     static Collider* ResolveCollider(const btCollisionObject* object, int childIndex);
 
@@ -168,7 +200,7 @@ private:
         if (debrisInFlight_) JoinDebris();
     }
     void WriteBackDebris();
-    void DebrisWorker();
+    void StartDebrisThreads();
     void PurgePairs(Collider* c);
     void DetachFromCompound(PhysicsShapeState& shape);
     void Deliver(const PendingEvent& e, bool toA);
@@ -178,12 +210,8 @@ private:
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
-    // The debris world: bodies on debris layers and copies of the static colliders they meet.
-    std::unique_ptr<btDefaultCollisionConfiguration> debrisConfig_;  // its own pools: it may step on its own thread
-    std::unique_ptr<btCollisionDispatcher> debrisDispatcher_;
-    std::unique_ptr<btDbvtBroadphase> debrisBroadphase_;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> debrisSolver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> debrisWorld_;
+    // The debris worlds: bodies on debris layers and copies of the static colliders they meet.
+    std::unique_ptr<DebrisWorld> debris_[kDebrisWorlds];
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::unique_ptr<btSphereShape> emptyShape_;  // stands in for a body without colliders
 
@@ -197,15 +225,9 @@ private:
     std::vector<PendingEvent> events_;
     std::vector<PhysicsBodyState*> kickedBodies_;  // the debris bodies of the step in flight
     std::vector<Pair> debrisPairs_;                // its contacts, for the next GatherContacts
-    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> debrisTriggerOverlaps_,
-        debrisTriggersReady_;
     bool debrisInFlight_ = false;
+    bool debrisThreaded_ = false;  // the step in flight runs on the worlds' threads
     int debrisOverlaps_ = 0, debrisAwake_ = 0;
-    std::thread debrisThread_;
-    std::mutex debrisMutex_;
-    std::condition_variable debrisWake_, debrisDoneSignal_;
-    bool debrisJob_ = false, debrisDone_ = true, debrisQuit_ = false;
-    float debrisDt_ = 0;
     Collision scratch_;
     int sweeps_ = 0;
     bool dispatching_ = false;
