@@ -1211,6 +1211,7 @@ void BulletBackend::KickDebris(float dt) {
         const Transform* t = b->rigidbody->GetTransform();
         const Transform* parent = t->Parent();
         b->kickHasParent = parent != nullptr;
+        b->kickParent = parent;
         if (parent) {
             b->kickParentInverse = parent->WorldToLocalMatrix();
             b->kickParentRotation = parent->Rotation();
@@ -1365,8 +1366,10 @@ void BulletBackend::WriteBackDebris() {
         } else if (!r->IsSleeping()) {
             r->SetSimulatedState(Vector3(0), Vector3(0), true);
         }
-        // Placed by the game since the step started: its placement stands (the sync teleports).
-        const bool placed = t->LocalPosition() != b->kickLocalPosition || t->LocalRotation() != b->kickLocalRotation;
+        // Placed (or moved to another parent) by the game since the step started: its placement
+        // stands (the sync teleports).
+        const bool placed = t->Parent() != b->kickParent || t->LocalPosition() != b->kickLocalPosition ||
+                            t->LocalRotation() != b->kickLocalRotation;
         if (write && !placed) {
             Vector3 p = G(pose.getOrigin());
             Quaternion q = G(pose.getRotation());
@@ -1377,7 +1380,7 @@ void BulletBackend::WriteBackDebris() {
             t->SetLocalPosition(p);
             t->SetLocalRotation(q);
         }
-        const bool carried = b->kickHasParent && t->Parent() && t->Parent()->Version() != b->kickParentVersion;
+        const bool carried = b->kickHasParent && t->Parent() == b->kickParent && t->Parent()->Version() != b->kickParentVersion;
         if (!placed && !carried) b->transformVersion = t->Version();
     }
 }

@@ -76,6 +76,7 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     Vector3 kickLocalPosition{0, 0, 0};
     Quaternion kickLocalRotation{1, 0, 0, 0};
     uint32_t kickParentVersion = 0;
+    const Transform* kickParent = nullptr;
     bool kickHasParent = false;
     float cachedDrag = -1, cachedAngularDrag = -1, cachedDt = -1;
     float preStepSpeed = 0;
