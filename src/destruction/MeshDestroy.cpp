@@ -638,10 +638,11 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     const float force = ExplodeForce();
     const Vector3 pushPoint = placement->Position();
     const int fragments = static_cast<int>(final.pieces.size());
+    const PartMesh::Placement where = PartMesh::Placement::For(*this, container->GetTransform(), destroyScale);
     PartPtr part = NewPart();
     for (const Piece& piece : final.pieces) {
         FillPart(*part, final, piece);
-        GameObject* fragment = part->MakeFragmentObject(*this, container->GetTransform(), material, destroyScale);
+        GameObject* fragment = part->MakeFragmentObject(*this, where, material);
         disappearance->AddObject(fragment);
         // The box centre is the fragment's offset from the mesh origin, in the mesh's own axes.
         part->fragmentBody->AddForceAtPosition(part->Bounds.center * force, pushPoint, ForceMode::Force);

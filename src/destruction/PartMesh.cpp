@@ -10,6 +10,7 @@
 #include "platform/render/Renderer.h"
 #include "destruction/FragmentPool.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 
 namespace {
@@ -275,17 +276,37 @@ int MeshDestroy::PartMesh::TriangleCount() const {
     return static_cast<int>(n / 3);
 }
 
+MeshDestroy::PartMesh::Placement MeshDestroy::PartMesh::Placement::For(MeshDestroy& original, Transform* parent,
+                                                                      float destroyScale) {
+    if (!(destroyScale > 0)) destroyScale = 1;
+    const Transform* placement = original.Parent();
+    Placement out;
+    out.parent = parent;
+    // What SetPosition and SetRotation work out under the parent (a world pose without one).
+    const Vector3 position = placement->Position();
+    const Quaternion rotation = placement->Rotation();
+    out.localPosition = parent ? parent->InverseTransformPoint(position) : position;
+    out.localRotation = parent ? glm::inverse(parent->Rotation()) * rotation : rotation;
+    out.localScale = placement->LocalScale() / destroyScale;
+    out.layer = Layers::NameToLayer("Fx");
+    return out;
+}
+
 GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Transform* parent,
                                                       const MaterialPtr& material, float destroyScale) {
-    if (!(destroyScale > 0)) destroyScale = 1;
-    Transform* placement = original.Parent();
+    return MakeFragmentObject(original, Placement::For(original, parent, destroyScale), material);
+}
+
+GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, const Placement& placement,
+                                                      const MaterialPtr& material) {
     // A pooled object: inactive until it is set up, then switched on where it stands.
-    GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), parent);
+    GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), placement.parent);
     FragmentPool::Parts& parts = *FragmentPool::PartsOf(fragment);
-    fragment->SetLayer("Fx");
+    if (placement.layer >= 0) fragment->SetLayer(placement.layer);
     Transform* t = fragment->GetTransform();
-    t->SetPositionAndRotation(placement->Position(), placement->Rotation());
-    t->SetLocalScale(placement->LocalScale() / destroyScale);
+    t->SetLocalPosition(placement.localPosition);
+    t->SetLocalRotation(placement.localRotation);
+    t->SetLocalScale(placement.localScale);
 
     // The mesh has one submesh: the first list is shown, any others are left out.
     if (!parts.filter->mesh) parts.filter->mesh = std::make_shared<Mesh>();
