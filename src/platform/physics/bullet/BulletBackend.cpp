@@ -598,7 +598,8 @@ void BulletBackend::BuildShape(PhysicsShapeState& s) {
         }
         auto hull = std::make_unique<btConvexHullShape>();
         for (const Vector3& v : mesh->vertices) hull->addPoint(B(v), false);
-        hull->recalcLocalAabb();
+        // No box yet: every build is followed by ApplyScale (the scale is forced below), whose
+        // setLocalScaling measures the finished hull, with its margin, once.
         if (meshCollider->OptimizeHull() && mesh->vertices.size() > 8) hull->optimizeConvexHull();
         hull->setMargin(meshCollider->Margin());
         s.shape = std::move(hull);
