@@ -94,6 +94,7 @@ void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out
         const Along a = along(points[i]);
         const int32_t at = int32_t(i);
         const Ints index = Ints{at, at, at, at};
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const Ints up = a.s[k] > top[k], down = a.s[k] < bottom[k];
             top[k] = pick(up, a.s[k], top[k]);
