@@ -249,7 +249,14 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             D[c] = d0, D[c + 1] = d1, D[c + 2] = d2;
             const uint8_t mask = uint8_t((d0 > 0) | ((d1 > 0) << 1) | ((d2 > 0) << 2));
             M[c / 3] = mask;
-            if (mask == 7) {
+            if (!Boxes) {
+                // Only the room to count: without a branch (the sides of a piece's triangles
+                // take turns unpredictably).
+                const size_t whole1 = mask == 7, whole0 = mask == 0, cut = 1 - whole1 - whole0;
+                cuts += cut;
+                room[0] += whole0 + 2 * cut;  // one or two pieces per side: room for two
+                room[1] += whole1 + 2 * cut;
+            } else if (mask == 7) {
                 ++room[1];
                 if (Boxes) {
                     GrowBox(min1, max1, V[c]);
