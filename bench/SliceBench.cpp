@@ -12,6 +12,12 @@
 //   12-triangle block to about 760); allocs is the heap allocations per destruction.
 // Goals: <= 30 us per block for DestroyMesh, <= 0.5 ms for 2,000 triangles, linear growth
 // (the complexity fit at the end of each family).
+// Where it stands (min of 5 repetitions on the shared development machine): DestroyMesh 52 us
+// per block (Slice 32 us of it, 31 allocations), 206 us for the rounded block (Slice 136 us),
+// 553 us for 2,000 triangles (Slice 394 us); DestroyMeshAndStep 90 us per block. The rest of a
+// block's time is the fragments: nearly half of it the search for each piece's distinct
+// corners (its hull points), most of the rest renting, placing and switching on the pooled
+// objects.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

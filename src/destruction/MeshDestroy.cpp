@@ -30,8 +30,10 @@ Vector3 UnitOrZero(const Vector3& v, float& length) {
     length = std::sqrt(glm::dot(v, v));
     return length > 0 ? v / length : Vector3(0);
 }
+// Every comparison is made and the results combined without a branch: which end of an edge
+// comes first follows no pattern.
 inline bool Before(const Vector3& a, const Vector3& b) {
-    return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.z < b.z)));
+    return (a.x < b.x) | ((a.x == b.x) & ((a.y < b.y) | ((a.y == b.y) & (a.z < b.z))));
 }
 
 // Where the edge from `a` to `b` meets the plane, given the ends' signed distances to it (of
@@ -247,7 +249,14 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             D[c] = d0, D[c + 1] = d1, D[c + 2] = d2;
             const uint8_t mask = uint8_t((d0 > 0) | ((d1 > 0) << 1) | ((d2 > 0) << 2));
             M[c / 3] = mask;
-            if (mask == 7) {
+            if (!Boxes) {
+                // Only the room to count: without a branch (the sides of a piece's triangles
+                // take turns unpredictably).
+                const size_t whole1 = mask == 7, whole0 = mask == 0, cut = 1 - whole1 - whole0;
+                cuts += cut;
+                room[0] += whole0 + 2 * cut;  // one or two pieces per side: room for two
+                room[1] += whole1 + 2 * cut;
+            } else if (mask == 7) {
                 ++room[1];
                 if (Boxes) {
                     GrowBox(min1, max1, V[c]);
@@ -312,9 +321,12 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
                 continue;
             }
             const size_t c = size_t(t) * 3;
-            const bool up0 = mask & 1, up1 = mask & 2, up2 = mask & 4;
-            const int lone = up1 == up2 ? 0 : (up0 == up2 ? 1 : 2);
-            const size_t ia = c + size_t(lone), ib = c + size_t((lone + 1) % 3), ic = c + size_t((lone + 2) % 3);
+            // The corner alone on its side, and the two after it, by the side mask (a table:
+            // the masks of cut triangles follow no pattern).
+            static constexpr uint8_t LoneOf[8] = {0, 0, 1, 2, 2, 1, 0, 0};
+            static constexpr uint8_t Next[3] = {1, 2, 0}, After[3] = {2, 0, 1};
+            const int lone = LoneOf[mask];
+            const size_t ia = c + size_t(lone), ib = c + size_t(Next[lone]), ic = c + size_t(After[lone]);
             const Vector3 &A = S.v[ia], &B = S.v[ib], &C = S.v[ic];
             const Vector3 &NA = S.n[ia], &NB = S.n[ib], &NC = S.n[ic];
             const Vector2 &UA = S.uv[ia], &UB = S.uv[ib], &UC = S.uv[ic];
@@ -337,15 +349,16 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             } else {
                 Vector3 cross;
                 if (CapCross(anchor, P1, P2, cross)) {
+                    // Each side winds the segment toward its own cap normal; which way round
+                    // follows no pattern, so the order is chosen by selection, not by a branch.
                     const float facing = glm::dot(cross, plane.normal);
-                    if (-facing > 0)
-                        put(w[1], anchor, P1, P2, positiveCap, positiveCap, positiveCap, anchorUV, UP1, UP2);
-                    else
-                        put(w[1], anchor, P2, P1, positiveCap, positiveCap, positiveCap, anchorUV, UP1, UP2);
-                    if (facing > 0)
-                        put(w[0], anchor, P1, P2, negativeCap, negativeCap, negativeCap, anchorUV, UP1, UP2);
-                    else
-                        put(w[0], anchor, P2, P1, negativeCap, negativeCap, negativeCap, anchorUV, UP1, UP2);
+                    // (The texture coordinates keep their order either way.)
+                    const Vector3* const ends3[2] = {&P1, &P2};
+                    const int p = -facing > 0 ? 0 : 1, q = facing > 0 ? 0 : 1;
+                    put(w[1], anchor, *ends3[p], *ends3[1 - p], positiveCap, positiveCap, positiveCap, anchorUV, UP1,
+                        UP2);
+                    put(w[0], anchor, *ends3[q], *ends3[1 - q], negativeCap, negativeCap, negativeCap, anchorUV, UP1,
+                        UP2);
                 }
             }
             // The side holding the lone corner gets one triangle, the other side two.
@@ -638,10 +651,11 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     const float force = ExplodeForce();
     const Vector3 pushPoint = placement->Position();
     const int fragments = static_cast<int>(final.pieces.size());
+    const PartMesh::Placement where = PartMesh::Placement::For(*this, container->GetTransform(), destroyScale);
     PartPtr part = NewPart();
     for (const Piece& piece : final.pieces) {
         FillPart(*part, final, piece);
-        GameObject* fragment = part->MakeFragmentObject(*this, container->GetTransform(), material, destroyScale);
+        GameObject* fragment = part->MakeFragmentObject(*this, where, material);
         disappearance->AddObject(fragment);
         // The box centre is the fragment's offset from the mesh origin, in the mesh's own axes.
         part->fragmentBody->AddForceAtPosition(part->Bounds.center * force, pushPoint, ForceMode::Force);

@@ -12,9 +12,11 @@
 // corners (three per triangle, never shared, so no index lists) in two grow-only arenas that
 // take turns, positions, normals and texture coordinates in three arrays. Each cut reads its
 // piece twice: once for the plane distances, the exact room of each side and the boxes of the
-// whole triangles, once to write both sides, runs of whole triangles as block copies. Only the
-// final pieces become PartMesh arrays, which then move into the fragments' meshes. The figures
-// come from bench/SliceBench.cpp.
+// whole triangles, once to write both sides, runs of whole triangles as block copies. The
+// cut's choices that follow no pattern (which end of an edge comes first, which corner is
+// alone, which way a cap turns, each side's room in the last pass) are made without branches.
+// Only the final pieces become PartMesh arrays, which then move into the fragments' meshes.
+// The figures come from bench/SliceBench.cpp.
 #include <functional>
 #include <memory>
 #include <vector>

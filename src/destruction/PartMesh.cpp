@@ -10,6 +10,7 @@
 #include "platform/render/Renderer.h"
 #include "destruction/FragmentPool.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 
 namespace {
@@ -60,42 +61,53 @@ constexpr size_t MaxHullPoints = 32;
 
 // The extreme points of `points` along the 26 directions to the faces, edges and corners of a
 // cube (each point taken once), into `out`. The directions need no normalising to find the
-// farthest point along them, so each is a plain sum of coordinates.
+// farthest point along them, so each is a plain sum of coordinates: 13 sums, in four vectors
+// of four lanes built in registers (the last three lanes are padding).
 void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out) {
+    typedef float Floats __attribute__((vector_size(16)));
+    typedef int32_t Ints __attribute__((vector_size(16)));
     constexpr int Sums = 13;
-    constexpr int Lanes = 16;  // the sums padded to a multiple of the vector width
-    auto along = [](const Vector3& p, float* s) {
-        s[0] = p.x, s[1] = p.y, s[2] = p.z;
-        s[3] = p.x + p.y, s[4] = p.x - p.y, s[5] = p.y + p.z, s[6] = p.y - p.z, s[7] = p.x + p.z, s[8] = p.x - p.z;
-        s[9] = p.x + p.y + p.z, s[10] = p.x + p.y - p.z, s[11] = p.x - p.y + p.z, s[12] = p.x - p.y - p.z;
-        s[13] = s[14] = s[15] = 0;
+    struct Along {
+        Floats s[4];
     };
-    // First the extremes alone, without a branch per sum; then the first point that reaches
-    // each, which is the point a running "greater than" search would keep.
-    float top[Lanes], bottom[Lanes], s[Lanes];
-    along(points[0], top);
-    for (int d = 0; d < Lanes; ++d) bottom[d] = top[d];
+    auto along = [](const Vector3& p) {
+        const float x = p.x, y = p.y, z = p.z;
+        return Along{{Floats{x, y, z, x + y}, Floats{x - y, y + z, y - z, x + z},
+                      Floats{x - z, x + y + z, x + y - z, x - y + z}, Floats{x - y - z, 0, 0, 0}}};
+    };
+    // Where `take` is set, `a` else `b`.
+    auto pick = [](Ints take, Floats a, Floats b) {
+        return reinterpret_cast<Floats>((reinterpret_cast<Ints>(a) & take) | (reinterpret_cast<Ints>(b) & ~take));
+    };
+    // One pass, without a branch per sum: an extreme moves only to a point strictly beyond it,
+    // so each keeps the first point that reaches it, and a NaN never moves one (an extreme of
+    // NaN stays with the first point).
+    const Along first = along(points[0]);
+    Floats top[4], bottom[4];
+    Ints high[4], low[4];
+    for (int k = 0; k < 4; ++k) {
+        top[k] = bottom[k] = first.s[k];
+        high[k] = low[k] = Ints{0, 0, 0, 0};
+    }
     const size_t count = points.size();
     for (size_t i = 1; i < count; ++i) {
-        along(points[i], s);
-        for (int d = 0; d < Lanes; ++d) {
-            top[d] = s[d] > top[d] ? s[d] : top[d];
-            bottom[d] = s[d] < bottom[d] ? s[d] : bottom[d];
+        const Along a = along(points[i]);
+        const int32_t at = int32_t(i);
+        const Ints index = Ints{at, at, at, at};
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const Ints up = a.s[k] > top[k], down = a.s[k] < bottom[k];
+            top[k] = pick(up, a.s[k], top[k]);
+            high[k] = (index & up) | (high[k] & ~up);
+            bottom[k] = pick(down, a.s[k], bottom[k]);
+            low[k] = (index & down) | (low[k] & ~down);
         }
     }
-    // Walked backwards, so that the first point reaching an extreme is the last one written.
-    int high[Lanes], low[Lanes];
-    for (int d = 0; d < Lanes; ++d) high[d] = low[d] = 0;  // an extreme of NaN: the first point
-    for (size_t i = count; i-- > 0;) {
-        along(points[i], s);
-        const int at = int(i);
-        for (int d = 0; d < Lanes; ++d) {
-            high[d] = s[d] == top[d] ? at : high[d];
-            low[d] = s[d] == bottom[d] ? at : low[d];
-        }
-    }
+    int32_t highs[16], lows[16];
+    std::memcpy(highs, high, sizeof(highs));
+    std::memcpy(lows, low, sizeof(lows));
     int best[2 * Sums];
-    for (int d = 0; d < Sums; ++d) best[d] = high[d], best[Sums + d] = low[d];
+    for (int d = 0; d < Sums; ++d) best[d] = highs[d], best[Sums + d] = lows[d];
     out.clear();
     for (int d = 0; d < 2 * Sums; ++d) {
         bool seen = false;
@@ -275,17 +287,37 @@ int MeshDestroy::PartMesh::TriangleCount() const {
     return static_cast<int>(n / 3);
 }
 
+MeshDestroy::PartMesh::Placement MeshDestroy::PartMesh::Placement::For(MeshDestroy& original, Transform* parent,
+                                                                      float destroyScale) {
+    if (!(destroyScale > 0)) destroyScale = 1;
+    const Transform* placement = original.Parent();
+    Placement out;
+    out.parent = parent;
+    // What SetPosition and SetRotation work out under the parent (a world pose without one).
+    const Vector3 position = placement->Position();
+    const Quaternion rotation = placement->Rotation();
+    out.localPosition = parent ? parent->InverseTransformPoint(position) : position;
+    out.localRotation = parent ? glm::inverse(parent->Rotation()) * rotation : rotation;
+    out.localScale = placement->LocalScale() / destroyScale;
+    out.layer = Layers::NameToLayer("Fx");
+    return out;
+}
+
 GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Transform* parent,
                                                       const MaterialPtr& material, float destroyScale) {
-    if (!(destroyScale > 0)) destroyScale = 1;
-    Transform* placement = original.Parent();
+    return MakeFragmentObject(original, Placement::For(original, parent, destroyScale), material);
+}
+
+GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, const Placement& placement,
+                                                      const MaterialPtr& material) {
     // A pooled object: inactive until it is set up, then switched on where it stands.
-    GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), parent);
+    GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), placement.parent);
     FragmentPool::Parts& parts = *FragmentPool::PartsOf(fragment);
-    fragment->SetLayer("Fx");
+    if (placement.layer >= 0) fragment->SetLayer(placement.layer);
     Transform* t = fragment->GetTransform();
-    t->SetPositionAndRotation(placement->Position(), placement->Rotation());
-    t->SetLocalScale(placement->LocalScale() / destroyScale);
+    t->SetLocalPosition(placement.localPosition);
+    t->SetLocalRotation(placement.localRotation);
+    t->SetLocalScale(placement.localScale);
 
     // The mesh has one submesh: the first list is shown, any others are left out.
     if (!parts.filter->mesh) parts.filter->mesh = std::make_shared<Mesh>();

@@ -43,12 +43,26 @@ public:
     // `min` and `max`. Replaces whatever the arrays held.
     void Assign(const Vector3* vertices, const Vector3* normals, const Vector2* uvs, size_t count,
                 const uint32_t* submeshEnds, size_t submeshes, const Vector3& min, const Vector3& max);
+    // Where every fragment of one destruction goes: the same local pose under the same parent,
+    // worked out once (as Transform::SetPositionAndRotation would for each), and the layer.
+    struct Placement {
+        Transform* parent = nullptr;
+        Vector3 localPosition{0, 0, 0};
+        Quaternion localRotation{1, 0, 0, 0};  // before Transform's normalising
+        Vector3 localScale{1, 1, 1};
+        int layer = 0;
+        // Under `parent`, placed and scaled after the slicer's Parent (scale divided by
+        // `destroyScale`, a value of 0 or less counting as 1).
+        static Placement For(MeshDestroy& original, Transform* parent, float destroyScale);
+    };
     // Creates the fragment: named after the slicer's object, on the "Fx" layer, under `parent`,
     // placed and scaled after the slicer's Parent (scale divided by `destroyScale`), with a
     // mesh renderer, a convex hull collider and a dynamic rigid body. The part's finished arrays
     // are handed over to the fragment's mesh (the part is left empty, its Bounds the mesh's).
     GameObject* MakeFragmentObject(MeshDestroy& original, Transform* parent, const MaterialPtr& material,
                                    float destroyScale);
+    // The same with the placement worked out beforehand (the way a destruction makes them all).
+    GameObject* MakeFragmentObject(MeshDestroy& original, const Placement& placement, const MaterialPtr& material);
 
     // Empties everything, keeping the buffers' capacity.
     void Clear();

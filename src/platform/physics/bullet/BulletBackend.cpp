@@ -687,7 +687,8 @@ void BulletBackend::BuildShape(PhysicsShapeState& s) {
         s.centerOffset = (lo + hi) * 0.5f;
         auto hull = std::make_unique<btConvexHullShape>();
         for (const Vector3& v : mesh->vertices) hull->addPoint(B(v - s.centerOffset), false);
-        hull->recalcLocalAabb();
+        // No box yet: every build is followed by ApplyScale (the scale is forced below), whose
+        // setLocalScaling measures the finished hull, with its margin, once.
         if (meshCollider->OptimizeHull() && mesh->vertices.size() > 8) hull->optimizeConvexHull();
         hull->setMargin(meshCollider->Margin());
         s.shape = std::move(hull);
