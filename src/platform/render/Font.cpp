@@ -13,19 +13,23 @@
 #include "platform/core/Log.h"
 
 namespace {
-constexpr int kAtlasSize = 1024;
+// 1024 x 512: both faces' whole printable ASCII at the bake size fills about three quarters of
+// it (a minute of play bakes 40 glyphs, 95 rows); a square atlas held 0.5 MB more here and as
+// much again in the driver.
+constexpr int kAtlasWidth = 1024;
+constexpr int kAtlasHeight = 512;
 const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
 // Shelf packer over the shared atlas.
 struct AtlasPacker {
     int x = 1, y = 1, shelf = 0;
     bool Place(int w, int h, int& outX, int& outY) {
-        if (x + w + 1 > kAtlasSize) {
+        if (x + w + 1 > kAtlasWidth) {
             x = 1;
             y += shelf + 1;
             shelf = 0;
         }
-        if (y + h + 1 > kAtlasSize) return false;
+        if (y + h + 1 > kAtlasHeight) return false;
         outX = x;
         outY = y;
         x += w + 1;
@@ -225,7 +229,7 @@ Font* Font::Default(bool bold) {
 }
 
 Texture& Font::Atlas() {
-    static Texture atlas(kAtlasSize, kAtlasSize, TextureFormat::R8);
+    static Texture atlas(kAtlasWidth, kAtlasHeight, TextureFormat::R8);
     return atlas;
 }
 
@@ -309,7 +313,7 @@ const Glyph& Font::GetGlyph(uint32_t cp) {
         Texture& atlas = Atlas();
         auto& px = atlas.Pixels();
         for (int row = 0; row < h; ++row)
-            std::copy(sdf + row * w, sdf + row * w + w, px.begin() + (static_cast<size_t>(ay + row) * kAtlasSize + ax));
+            std::copy(sdf + row * w, sdf + row * w + w, px.begin() + (static_cast<size_t>(ay + row) * kAtlasWidth + ax));
         atlas.MarkChanged();
         g.blank = false;
         // stb gives the box's top-left offset with y down; flip to y up about the baseline.
@@ -317,8 +321,8 @@ const Glyph& Font::GetGlyph(uint32_t cp) {
         g.x1 = float(xoff + w);
         g.y1 = float(-yoff);
         g.y0 = float(-yoff - h);
-        g.uv = Rect(float(ax) / kAtlasSize, 1.0f - float(ay + h) / kAtlasSize, float(w) / kAtlasSize,
-                    float(h) / kAtlasSize);
+        g.uv = Rect(float(ax) / kAtlasWidth, 1.0f - float(ay + h) / kAtlasHeight, float(w) / kAtlasWidth,
+                    float(h) / kAtlasHeight);
     }
     return glyphs_.emplace(cp, g).first->second;
 }

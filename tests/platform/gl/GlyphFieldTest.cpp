@@ -70,3 +70,35 @@ TEST(GlyphFieldTest, MatchesTheExactFieldOfEachGlyph) {
         EXPECT_FALSE(font->BakeDistanceField(' ', none, w, h, x, y));
     }
 }
+
+// Both faces' whole printable ASCII fits the shared atlas, and each glyph's uv rectangle points
+// at exactly the field baked for it (rows top first in the texture, v up in uv space).
+TEST(GlyphFieldTest, TheAtlasHoldsBothFacesPrintableAsciiWhereTheirUvsPoint) {
+    for (bool bold : {false, true}) {
+        Font* font = Font::Default(bold);
+        if (!font) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+        const Texture& atlas = Font::Atlas();
+        const int aw = atlas.Width(), ah = atlas.Height();
+        for (uint32_t cp = 0x21; cp < 0x7f; ++cp) {
+            SCOPED_TRACE(testing::Message() << (bold ? "bold " : "regular ") << char(cp));
+            const Glyph& g = font->GetGlyph(cp);
+            ASSERT_FALSE(g.blank) << "the atlas is full";
+            std::vector<unsigned char> field;
+            int w, h, xoff, yoff;
+            ASSERT_TRUE(font->BakeDistanceField(cp, field, w, h, xoff, yoff));
+            const int ax = static_cast<int>(g.uv.x * aw + 0.5f);
+            const int ay = static_cast<int>((1.0f - g.uv.y - g.uv.height) * ah + 0.5f);
+            ASSERT_EQ(static_cast<int>(g.uv.width * aw + 0.5f), w);
+            ASSERT_EQ(static_cast<int>(g.uv.height * ah + 0.5f), h);
+            ASSERT_GE(ax, 0);
+            ASSERT_GE(ay, 0);
+            ASSERT_LE(ax + w, aw);
+            ASSERT_LE(ay + h, ah);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    wrong += atlas.Pixels()[static_cast<size_t>(ay + y) * aw + ax + x] != field[y * w + x];
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
