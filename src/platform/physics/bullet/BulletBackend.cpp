@@ -1382,7 +1382,25 @@ void BulletBackend::WriteBackDebris() {
             t->SetLocalRotation(q);
         }
         const bool carried = b->kickHasParent && t->Parent() == b->kickParent && t->Parent()->Version() != b->kickParentVersion;
-        if (!placed && !carried) b->transformVersion = t->Version();
+        if (placed) continue;
+        if (carried && Same(ClampScale(t->LossyScale()), b->bodyScale)) {
+            // Carried on by its parent: the body follows here, from the parent's pose (shared by
+            // its siblings), instead of through the piece's own world matrix in the sync. The
+            // same numbers as that: parent matrix times the local position, parent rotation
+            // times the local rotation.
+            const Transform* parent = t->Parent();
+            const Matrix4& m = parent->LocalToWorldMatrix();
+            const Vector3& local = t->LocalPosition();
+            const Vector3 at = Vector3(m[0] * local.x + m[1] * local.y + m[2] * local.z + m[3]);
+            const Quaternion turn = glm::normalize(parent->Rotation() * t->LocalRotation());
+            const btTransform carriedPose = BodyPose(*b, btTransform(B(turn), B(at)));
+            rb->setWorldTransform(carriedPose);
+            rb->setInterpolationWorldTransform(carriedPose);
+            if (!rb->isActive()) b->world->updateSingleAabb(rb);
+        } else if (carried) {
+            continue;  // rescaled as well: the sync rebuilds and places it
+        }
+        b->transformVersion = t->Version();
     }
 }
 
