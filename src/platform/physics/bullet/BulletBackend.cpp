@@ -1225,7 +1225,8 @@ void BulletBackend::KickDebris(float dt) {
     debrisInFlight_ = true;
     debrisThreaded_ = false;
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    debrisThreaded_ = Physics::DebrisThread() && std::thread::hardware_concurrency() > 1;
+    static const bool cores = std::thread::hardware_concurrency() > 1;
+    debrisThreaded_ = Physics::DebrisThread() && cores;
 #endif
     if (debrisThreaded_) StartDebrisThreads();
     for (auto& d : debris_) {
