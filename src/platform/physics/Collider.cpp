@@ -39,8 +39,12 @@ void Collider::SetIsTrigger(bool trigger) {
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
+    // As GetComponentInParent<Rigidbody>(): the first live one on this object or above it.
     GameObject* o = GetGameObject();
-    return o ? o->GetComponentInParent<Rigidbody>() : nullptr;
+    for (const Transform* t = o ? o->GetTransform() : nullptr; t; t = t->Parent())
+        for (const auto& c : t->GetGameObject()->Components())
+            if (c->IsLiveRigidbody()) return static_cast<Rigidbody*>(c.get());
+    return nullptr;
 }
 
 Vector3 Collider::ClosestPoint(const Vector3& p) const { return GetBounds().ClosestPoint(p); }

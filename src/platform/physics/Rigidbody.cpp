@@ -6,7 +6,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() { MarkAsRigidbody(); }
 
 Rigidbody::~Rigidbody() {
     if (state_) PhysicsRegistry::Forget(this);

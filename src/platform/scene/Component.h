@@ -25,6 +25,9 @@ public:
 
     // Engine components (renderers, colliders, bodies...) are not "scripted" components.
     virtual bool IsEngineComponent() const { return false; }
+    // A Rigidbody that is not being destroyed: what a collider's body search looks for, without
+    // a dynamic_cast per component.
+    bool IsLiveRigidbody() const { return isRigidbody_ && !destroying_; }
     // The simple class name, for logs.
     std::string TypeName() const;
 
@@ -52,6 +55,9 @@ public:
     virtual void OnApplicationFocus(bool) {}
     virtual void OnApplicationQuit() {}
 
+protected:
+    void MarkAsRigidbody() { isRigidbody_ = true; }
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -63,4 +69,5 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroying_ = false;
+    bool isRigidbody_ = false;
 };
