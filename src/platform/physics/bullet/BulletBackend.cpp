@@ -1318,18 +1318,7 @@ void BulletBackend::JoinDebris() {
     debrisOverlaps_ = 0;
     for (auto& d : debris_) {
         GatherFrom(*d->dispatcher, debrisPairs_);
-        for (const auto& [o0, o1] : d->triggerOverlaps) {
-            Collider* c0 = ResolveCollider(o0, -1);
-            Collider* c1 = ResolveCollider(o1, -1);
-            if (!c0 || !c1 || c0 == c1) continue;
-            Pair p;
-            p.trigger = true;
-            p.a = c0->Serial() < c1->Serial() ? c0 : c1;
-            p.b = p.a == c0 ? c1 : c0;
-            p.serialA = p.a->Serial();
-            p.serialB = p.b->Serial();
-            debrisPairs_.push_back(p);
-        }
+        for (const auto& [o0, o1] : d->triggerOverlaps) AddTriggerPair(o0, o1, debrisPairs_);
         d->triggerOverlaps.clear();
         debrisOverlaps_ += d->world->getPairCache()->getNumOverlappingPairs();
     }
@@ -1343,31 +1332,9 @@ void BulletBackend::JoinDebris() {
 void BulletBackend::WriteBackDebris() {
     for (PhysicsBodyState* b : kickedBodies_) {
         btRigidBody* rb = b->rb.get();
-        Rigidbody* r = b->rigidbody;
-        Transform* t = r->GetTransform();
-        bool write = false;
+        Transform* t = b->rigidbody->GetTransform();
         btTransform pose;
-        if (b->kinematic) {
-            if (b->movedThisStep) {
-                pose = ObjectPose(*b, rb->getWorldTransform());
-                write = true;
-                b->movedThisStep = false;
-            }
-            b->sweepFrom = rb->getWorldTransform();
-            b->hasSweepFrom = true;
-        } else if (rb->isActive()) {
-            btVector3 w = rb->getAngularVelocity();
-            float maxW = r->MaxAngularVelocity();
-            if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
-            btVector3 v = rb->getLinearVelocity();
-            float maxV = b->preStepSpeed + r->MaxDepenetrationVelocity();
-            if (v.length2() > maxV * maxV) rb->setLinearVelocity(v * (maxV / v.length()));
-            pose = ObjectPose(*b, rb->getWorldTransform());
-            write = true;
-            r->SetSimulatedState(G(rb->getLinearVelocity()), G(rb->getAngularVelocity()), false);
-        } else if (!r->IsSleeping()) {
-            r->SetSimulatedState(Vector3(0), Vector3(0), true);
-        }
+        const bool write = TakeStepResult(*b, pose);
         // Placed (or moved to another parent) by the game since the step started: its placement
         // stands (the sync teleports).
         const bool placed = t->Parent() != b->kickParent || t->LocalPosition() != b->kickLocalPosition ||
@@ -1405,33 +1372,40 @@ void BulletBackend::WriteBackDebris() {
     }
 }
 
+// What a step left for a body: its speeds clamped and its velocities recorded; true with the
+// object's pose when that is to be written back (a moving body, a kinematic one moved by the step).
+bool BulletBackend::TakeStepResult(PhysicsBodyState& b, btTransform& pose) {
+    btRigidBody* rb = b.rb.get();
+    Rigidbody* r = b.rigidbody;
+    if (b.kinematic) {
+        const bool moved = b.movedThisStep;
+        if (moved) pose = ObjectPose(b, rb->getWorldTransform());
+        b.movedThisStep = false;
+        b.sweepFrom = rb->getWorldTransform();
+        b.hasSweepFrom = true;
+        return moved;
+    }
+    if (rb->isActive()) {
+        btVector3 w = rb->getAngularVelocity();
+        float maxW = r->MaxAngularVelocity();
+        if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+        btVector3 v = rb->getLinearVelocity();
+        float maxV = b.preStepSpeed + r->MaxDepenetrationVelocity();
+        if (v.length2() > maxV * maxV) rb->setLinearVelocity(v * (maxV / v.length()));
+        pose = ObjectPose(b, rb->getWorldTransform());
+        r->SetSimulatedState(G(rb->getLinearVelocity()), G(rb->getAngularVelocity()), false);
+        return true;
+    }
+    if (!r->IsSleeping()) r->SetSimulatedState(Vector3(0), Vector3(0), true);
+    return false;
+}
+
 void BulletBackend::WriteBack() {
     for (PhysicsBodyState* b : activeBodies_) {
         if (b->inWorld && b->debrisWorld >= 0) continue;  // when its step is taken in
-        btRigidBody* rb = b->rb.get();
-        Rigidbody* r = b->rigidbody;
-        Transform* t = r->GetTransform();
-        if (b->kinematic) {
-            if (b->movedThisStep) {
-                const btTransform w = ObjectPose(*b, rb->getWorldTransform());
-                t->SetPositionAndRotation(G(w.getOrigin()), G(w.getRotation()));
-                b->movedThisStep = false;
-            }
-            b->sweepFrom = rb->getWorldTransform();
-            b->hasSweepFrom = true;
-        } else if (rb->isActive()) {
-            btVector3 w = rb->getAngularVelocity();
-            float maxW = r->MaxAngularVelocity();
-            if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
-            btVector3 v = rb->getLinearVelocity();
-            float maxV = b->preStepSpeed + r->MaxDepenetrationVelocity();
-            if (v.length2() > maxV * maxV) rb->setLinearVelocity(v * (maxV / v.length()));
-            const btTransform pose = ObjectPose(*b, rb->getWorldTransform());
-            t->SetPositionAndRotation(G(pose.getOrigin()), G(pose.getRotation()));
-            r->SetSimulatedState(G(rb->getLinearVelocity()), G(rb->getAngularVelocity()), false);
-        } else if (!r->IsSleeping()) {
-            r->SetSimulatedState(Vector3(0), Vector3(0), true);
-        }
+        Transform* t = b->rigidbody->GetTransform();
+        btTransform pose;
+        if (TakeStepResult(*b, pose)) t->SetPositionAndRotation(G(pose.getOrigin()), G(pose.getRotation()));
         b->transformVersion = t->Version();
     }
 }
@@ -1489,24 +1463,26 @@ void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pa
     }
 }
 
+void BulletBackend::AddTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1, std::vector<Pair>& out) {
+    Collider* c0 = ResolveCollider(o0, -1);
+    Collider* c1 = ResolveCollider(o1, -1);
+    if (!c0 || !c1 || c0 == c1) return;
+    Pair p;
+    p.trigger = true;
+    p.a = c0->Serial() < c1->Serial() ? c0 : c1;
+    p.b = p.a == c0 ? c1 : c0;
+    p.serialA = p.a->Serial();
+    p.serialB = p.b->Serial();
+    out.push_back(p);
+}
+
 void BulletBackend::GatherContacts() {
     cur_.clear();
     GatherFrom(*dispatcher_, cur_);
     // The debris step taken in last (one step behind the game's).
     cur_.insert(cur_.end(), debrisPairs_.begin(), debrisPairs_.end());
     debrisPairs_.clear();
-    for (const auto& [o0, o1] : triggerOverlaps_) {
-        Collider* c0 = ResolveCollider(o0, -1);
-        Collider* c1 = ResolveCollider(o1, -1);
-        if (!c0 || !c1 || c0 == c1) continue;
-        Pair p;
-        p.trigger = true;
-        p.a = c0->Serial() < c1->Serial() ? c0 : c1;
-        p.b = p.a == c0 ? c1 : c0;
-        p.serialA = p.a->Serial();
-        p.serialB = p.b->Serial();
-        cur_.push_back(p);
-    }
+    for (const auto& [o0, o1] : triggerOverlaps_) AddTriggerPair(o0, o1, cur_);
     auto less = [](const Pair& x, const Pair& y) {
         if (x.serialA != y.serialA) return x.serialA < y.serialA;
         if (x.serialB != y.serialB) return x.serialB < y.serialB;

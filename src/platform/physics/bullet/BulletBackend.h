@@ -193,6 +193,8 @@ private:
     bool NeedsMirror(const PhysicsShapeState& s) const;
     void GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pair>& out);
     void WriteBack();
+    bool TakeStepResult(PhysicsBodyState& b, btTransform& pose);
+    static void AddTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1, std::vector<Pair>& out);
     // The debris step: started at the end of a step's sync, taken in (poses written back, contacts
     // read) at the next step's sync, or before anything touches the debris world in between.
     bool IsDebris(const PhysicsBodyState& s) const;
