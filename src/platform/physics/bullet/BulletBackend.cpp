@@ -1211,7 +1211,6 @@ void BulletBackend::KickDebris(float dt) {
         if (!b->inWorld || b->debrisWorld < 0) continue;
         const Transform* t = b->rigidbody->GetTransform();
         const Transform* parent = t->Parent();
-        b->kickHasParent = parent != nullptr;
         b->kickParent = parent;
         if (parent) {
             b->kickParentInverse = parent->WorldToLocalMatrix();
@@ -1342,14 +1341,14 @@ void BulletBackend::WriteBackDebris() {
         if (write && !placed) {
             Vector3 p = G(pose.getOrigin());
             Quaternion q = G(pose.getRotation());
-            if (b->kickHasParent) {
+            if (b->kickParent) {
                 p = Vector3(b->kickParentInverse * Vector4(p, 1.0f));
                 q = glm::inverse(b->kickParentRotation) * q;
             }
             t->SetLocalPosition(p);
             t->SetLocalRotation(q);
         }
-        const bool carried = b->kickHasParent && t->Parent() == b->kickParent && t->Parent()->Version() != b->kickParentVersion;
+        const bool carried = b->kickParent && t->Parent() == b->kickParent && t->Parent()->Version() != b->kickParentVersion;
         if (placed) continue;
         if (carried && Same(ClampScale(t->LossyScale()), b->bodyScale)) {
             // Carried on by its parent: the body follows here, from the parent's pose (shared by

@@ -77,7 +77,6 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     Quaternion kickLocalRotation{1, 0, 0, 0};
     uint32_t kickParentVersion = 0;
     const Transform* kickParent = nullptr;
-    bool kickHasParent = false;
     float cachedDrag = -1, cachedAngularDrag = -1, cachedDt = -1;
     float preStepSpeed = 0;
     bool movedThisStep = false;
