@@ -76,7 +76,7 @@ TEST(Statistics, BalancesChangeByOrdinaryAssignmentAndSaturate) {
         s.AddGems(c.add, "");
         EXPECT_EQ(s.GemsCount().Value(), c.expected) << c.start << " + " << c.add;
         s.CoinsCount() = c.start;
-        s.RemoveCoins(-c.add == INT_MIN ? INT_MIN : -c.add, "");
+        s.RemoveCoins(c.add == INT_MIN ? INT_MIN : -c.add, "");  // -INT_MIN does not exist
         if (c.add != INT_MIN) {
             EXPECT_EQ(s.CoinsCount().Value(), c.expected) << c.start << " - " << -c.add;
         }

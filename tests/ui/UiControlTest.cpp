@@ -148,7 +148,10 @@ TEST_F(ControlTest, DestroyingAControlStopsItsTweensWhereTheyAre) {
     float alpha = group->alpha;
     EXPECT_GT(alpha, 0);
     EXPECT_LT(alpha, 1);
+    EXPECT_GT(Tweens::ActiveCount(), 0);
+    Ref<CanvasGroup> gone(group);
     Destroy(c->GetGameObject());
-    engine.RunSeconds(0.3);
-    EXPECT_FLOAT_EQ(group->alpha, alpha);
+    engine.RunSeconds(0.3);  // nothing writes to the freed group (the sanitizers would say)
+    EXPECT_EQ(gone.Get(), nullptr);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
