@@ -1,5 +1,6 @@
 #pragma once
 // A behaviour attached to a scene object, with the usual lifecycle callbacks.
+#include <cstdint>
 #include <string>
 
 #include "platform/routine/Routine.h"
@@ -42,9 +43,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The scene stops calling a step a component leaves as it is: these versions say so on their
+    // first call (an override must not call them).
+    virtual void FixedUpdate() { skipSteps_ |= kSkipFixedUpdate; }
+    virtual void Update() { skipSteps_ |= kSkipUpdate; }
+    virtual void LateUpdate() { skipSteps_ |= kSkipLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -70,4 +73,6 @@ private:
     bool startQueued_ = false;
     bool destroying_ = false;
     bool isRigidbody_ = false;
+    enum : uint8_t { kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4 };
+    uint8_t skipSteps_ = 0;
 };

@@ -107,6 +107,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    uint8_t skipSteps_ = 0;  // steps none of its components take (Component::skipSteps_ of them all)
     bool destroying_ = false;
     bool dontDestroyOnLoad_ = false;
     bool hideInHierarchy_ = false;

@@ -133,6 +133,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
+    skipSteps_ = 0;  // the newcomer may take any step
     if (scene_->Building())
         scene_->pendingAwake_.push_back(c);
     else
@@ -243,11 +244,14 @@ void Scene::FixedUpdate() {
     size_t count = objects_.size();
     for (size_t i = 0; i < count; ++i) {
         GameObject* o = objects_[i].get();
-        if (!o->activeInHierarchy_) continue;
+        if (!o->activeInHierarchy_ || (o->skipSteps_ & Component::kSkipFixedUpdate)) continue;
+        bool allSkip = true;
         for (size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
-            if (c->enabledState_ && c->started_) c->FixedUpdate();
+            if (c->enabledState_ && c->started_ && !(c->skipSteps_ & Component::kSkipFixedUpdate)) c->FixedUpdate();
+            allSkip = allSkip && (c->skipSteps_ & Component::kSkipFixedUpdate);
         }
+        if (allSkip) o->skipSteps_ |= Component::kSkipFixedUpdate;
     }
 }
 
@@ -255,11 +259,14 @@ void Scene::Update() {
     size_t count = objects_.size();
     for (size_t i = 0; i < count; ++i) {
         GameObject* o = objects_[i].get();
-        if (!o->activeInHierarchy_) continue;
+        if (!o->activeInHierarchy_ || (o->skipSteps_ & Component::kSkipUpdate)) continue;
+        bool allSkip = true;
         for (size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
-            if (c->enabledState_ && c->started_) c->Update();
+            if (c->enabledState_ && c->started_ && !(c->skipSteps_ & Component::kSkipUpdate)) c->Update();
+            allSkip = allSkip && (c->skipSteps_ & Component::kSkipUpdate);
         }
+        if (allSkip) o->skipSteps_ |= Component::kSkipUpdate;
     }
 }
 
@@ -267,11 +274,14 @@ void Scene::LateUpdate() {
     size_t count = objects_.size();
     for (size_t i = 0; i < count; ++i) {
         GameObject* o = objects_[i].get();
-        if (!o->activeInHierarchy_) continue;
+        if (!o->activeInHierarchy_ || (o->skipSteps_ & Component::kSkipLateUpdate)) continue;
+        bool allSkip = true;
         for (size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
-            if (c->enabledState_ && c->started_) c->LateUpdate();
+            if (c->enabledState_ && c->started_ && !(c->skipSteps_ & Component::kSkipLateUpdate)) c->LateUpdate();
+            allSkip = allSkip && (c->skipSteps_ & Component::kSkipLateUpdate);
         }
+        if (allSkip) o->skipSteps_ |= Component::kSkipLateUpdate;
     }
 }
 
