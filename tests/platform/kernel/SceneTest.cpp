@@ -40,6 +40,21 @@ TEST_F(KernelTest, LifecycleRunsInFrameOrder) {
     EXPECT_EQ(calls, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
 }
 
+// Components that take no step cost no call, and an object whose components all took none
+// still has the steps of one added later, in order.
+TEST_F(KernelTest, StepsReachComponentsAddedToAnObjectThatTookNone) {
+    class Still : public Component {};
+    GameObject* o = GameObject::Create("A");
+    o->AddComponent<Still>();
+    engine.RunFrames(3);  // nothing on it updates: it is passed over from now on
+    o->AddComponent<Recorder>()->tag = "late";
+    engine.Step(0.02f);
+    engine.Step(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "late.Start", "late.FixedUpdate",
+                                               "late.Update", "late.LateUpdate", "late.FixedUpdate", "late.Update",
+                                               "late.LateUpdate"}));
+}
+
 TEST_F(KernelTest, FixedStepsFollowScaledTime) {
     GameObject::Create("A")->AddComponent<Recorder>();
     engine.RunSeconds(1.0);
