@@ -23,6 +23,12 @@ void Transform::SetLocalRotation(const Quaternion& q) {
     MarkDirty();
 }
 
+void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+}
+
 void Transform::SetLocalScale(const Vector3& s) {
     localScale_ = s;
     MarkDirty();

@@ -19,6 +19,7 @@ public:
     void SetLocalPosition(const Vector3& p);
     const Quaternion& LocalRotation() const { return localRotation_; }
     void SetLocalRotation(const Quaternion& q);
+    void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q);  // one change, not two
     Vector3 LocalEulerAngles() const { return Quat::EulerAngles(localRotation_); }
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quat::Euler(e)); }
     const Vector3& LocalScale() const { return localScale_; }

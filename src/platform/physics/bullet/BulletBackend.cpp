@@ -1345,8 +1345,7 @@ void BulletBackend::WriteBackDebris() {
                 p = Vector3(b->kickParentInverse * Vector4(p, 1.0f));
                 q = glm::inverse(b->kickParentRotation) * q;
             }
-            t->SetLocalPosition(p);
-            t->SetLocalRotation(q);
+            t->SetLocalPositionAndRotation(p, q);
         }
         const bool carried = b->kickParent && t->Parent() == b->kickParent && t->Parent()->Version() != b->kickParentVersion;
         if (placed) continue;
