@@ -15,18 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "GameBinary.h"
 #include "platform/assets/Content.h"
 
 namespace {
-
-std::string GameBinary() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "ricochet";
-    path[n] = 0;
-    std::string dir(path);
-    return dir.substr(0, dir.rfind('/')) + "/ricochet";
-}
 
 struct Summary {
     bool ok = false;

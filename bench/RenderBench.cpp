@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "GameBinary.h"
 #include "content/GameplayTemplates.h"
 #include "content/LevelTemplates.h"
 #include "content/Visuals.h"
@@ -145,15 +146,6 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["instances"] = s.instances;
 }
 BENCHMARK(BM_LevelFrame)->ArgName("msaa")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(60);
-
-std::string GameBinary() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "ricochet";
-    path[n] = 0;
-    std::string dir(path);
-    return dir.substr(0, dir.rfind('/')) + "/ricochet";
-}
 
 // Runs the game offscreen; returns the trace's events named `ev`.
 std::vector<Json> RunGame(const std::string& arguments, const char* ev) {

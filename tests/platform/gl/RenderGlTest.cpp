@@ -59,6 +59,18 @@ public:
 
 class RenderGlTest : public GlFixture {
 protected:
+    // What the window holds, read back top row first and opaque.
+    static Bitmap WindowPixels(int width, int height) {
+        Bitmap shown;
+        shown.width = width;
+        shown.height = height;
+        shown.pixels.resize(size_t(width) * size_t(height) * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, shown.pixels.data());
+        shown.FlipRows();
+        for (size_t i = 3; i < shown.pixels.size(); i += 4) shown.pixels[i] = 255;
+        return shown;
+    }
     void BuildFixedScene() {
         Camera* cam = AddCamera({0, 7, -7}, {42, 0, 0}, 55);
         cam->backgroundColor = Color(0.12f, 0.15f, 0.24f, 1);
@@ -114,15 +126,7 @@ TEST_F(RenderGlTest, PresentCopiesThePictureToTheWindow) {
         engine.RunFrames(1);
         Bitmap picture;
         ASSERT_TRUE(render->ReadPixels(picture));
-        Bitmap shown;
-        shown.width = 256;
-        shown.height = 384;
-        shown.pixels.resize(256 * 384 * 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadPixels(0, 0, 256, 384, GL_RGBA, GL_UNSIGNED_BYTE, shown.pixels.data());
-        shown.FlipRows();
-        for (size_t i = 3; i < shown.pixels.size(); i += 4) shown.pixels[i] = 255;
-        ImageDifference d = CompareImages(shown, picture, 2);
+        ImageDifference d = CompareImages(WindowPixels(256, 384), picture, 2);
         EXPECT_TRUE(d.sameSize);
         EXPECT_EQ(d.maxChannelDelta, 0) << "differing " << d.differingFraction;
     }
@@ -148,17 +152,6 @@ TEST_F(RenderGlTest, DrawingStraightToTheWindowKeepsThePicture) {
     BuildFixedScene();
     FixedOverlay overlay;
     Draw2D::AddSource(&overlay);
-    auto windowPixels = [] {
-        Bitmap shown;
-        shown.width = 256;
-        shown.height = 384;
-        shown.pixels.resize(256 * 384 * 4);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadPixels(0, 0, 256, 384, GL_RGBA, GL_UNSIGNED_BYTE, shown.pixels.data());
-        shown.FlipRows();
-        for (size_t i = 3; i < shown.pixels.size(); i += 4) shown.pixels[i] = 255;
-        return shown;
-    };
     RenderSettings::Current().msaaSamples = 1;
     engine.RunFrames(1);
     Bitmap throughTarget;
@@ -176,7 +169,7 @@ TEST_F(RenderGlTest, DrawingStraightToTheWindowKeepsThePicture) {
         EXPECT_TRUE(d.sameSize);
         // The window's format may round a blend differently by one step.
         EXPECT_LE(d.maxChannelDelta, 1) << "differing " << d.differingFraction;
-        EXPECT_LE(CompareImages(windowPixels(), throughTarget, 0).maxChannelDelta, 1);
+        EXPECT_LE(CompareImages(WindowPixels(256, 384), throughTarget, 0).maxChannelDelta, 1);
     }
 
     RenderSettings::Current().msaaSamples = 4;
@@ -184,7 +177,7 @@ TEST_F(RenderGlTest, DrawingStraightToTheWindowKeepsThePicture) {
     EXPECT_FALSE(backend->DrawsStraightToWindow());
     Bitmap smoothed;
     ASSERT_TRUE(render->ReadPixels(smoothed));
-    EXPECT_EQ(CompareImages(windowPixels(), smoothed, 0).maxChannelDelta, 0);
+    EXPECT_EQ(CompareImages(WindowPixels(256, 384), smoothed, 0).maxChannelDelta, 0);
     EXPECT_GT(CompareImages(smoothed, throughTarget, 0).maxChannelDelta, 0);
     Draw2D::RemoveSource(&overlay);
 }
