@@ -188,6 +188,11 @@ void BM_ResidentAfterAMinute(benchmark::State& state) {
             return;
         }
         state.counters["rss_mb"] = e[0]["rss_kb"].get<double>() / 1024.0;
+        // The GL driver's own libraries (LLVM alone is over 40 MB resident once loaded, before
+        // any drawing), and what is left for the game and what the driver allocates.
+        const double driver = e[0].value("rss_driver_code_kb", 0.0) / 1024.0;
+        state.counters["driver_code_mb"] = driver;
+        state.counters["rest_mb"] = e[0]["rss_kb"].get<double>() / 1024.0 - driver;
     }
 }
 BENCHMARK(BM_ResidentAfterAMinute)->Unit(benchmark::kSecond)->Iterations(1);

@@ -73,6 +73,27 @@ long ResidentKilobytes() {
     return kb;
 }
 
+long DriverCodeKilobytes() {
+    FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return -1;
+    char line[512];
+    long kb = 0;
+    bool driver = false;
+    while (std::fgets(line, sizeof line, f)) {
+        // A mapping's first line starts with its address range ("7f12-7f34 r-xp ..."); its
+        // fields follow as "Name: value" lines.
+        const char* colon = std::strchr(line, ':');
+        const char* dash = std::strchr(line, '-');
+        if (dash && (!colon || dash < colon)) {
+            driver = std::strstr(line, "/dri/") || std::strstr(line, "libLLVM") || std::strstr(line, "libgallium");
+        } else if (driver && std::strncmp(line, "Rss:", 4) == 0) {
+            kb += std::strtol(line + 4, nullptr, 10);
+        }
+    }
+    std::fclose(f);
+    return kb;
+}
+
 WindowedRunner::WindowedRunner(Engine& engine) : engine_(engine) {}
 
 WindowedRunner::~WindowedRunner() {
@@ -263,7 +284,8 @@ int WindowedRunner::Run(const AppOptions& options) {
     if (Trace::Enabled())
         TraceEvent("run_end")
             .Field("frames", static_cast<int64_t>(Time::FrameCount()))
-            .Field("rss_kb", static_cast<int64_t>(ResidentKilobytes()));
+            .Field("rss_kb", static_cast<int64_t>(ResidentKilobytes()))
+            .Field("rss_driver_code_kb", static_cast<int64_t>(DriverCodeKilobytes()));
     engine_.SendQuit();
     return status;
 }

@@ -58,3 +58,6 @@ double MillisecondsSinceProcessStart();
 void MarkStartupStep(const char* step);
 // The process's resident memory (VmRSS) in kilobytes, or -1.
 long ResidentKilobytes();
+// Of that, the GL driver's libraries (the DRI driver and LLVM, the software rasteriser's shader
+// compiler): their code, data and relocations, but not what they allocate. -1 without /proc.
+long DriverCodeKilobytes();

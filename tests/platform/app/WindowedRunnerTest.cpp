@@ -1,5 +1,6 @@
-// The windowed runner offscreen: its first frame reports how long the start took, step by step;
-// frames drawn straight into the window do not pile up in the driver.
+// The windowed runner offscreen: its first frame reports how long the start took, step by step,
+// and its end the resident memory; frames drawn straight into the window do not pile up in the
+// driver.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,9 +25,17 @@ TEST(WindowedRunnerTest, FirstFrameListsTheStartUpStepsInOrder) {
     if (!runner.Open(options)) GTEST_SKIP() << "no GL ES 3.0 context here";
     EXPECT_EQ(runner.Run(options), 0);
 
-    int firstFrames = 0;
+    int firstFrames = 0, runEnds = 0;
     for (const std::string& line : trace.lines) {
         Json j;
+        if (ParseJson(line, j) && j.is_object() && j.value("ev", "") == "run_end") {
+            // The driver's libraries are a part of the resident memory, never all of it.
+            ++runEnds;
+            ASSERT_TRUE(j["rss_kb"].is_number() && j["rss_driver_code_kb"].is_number()) << line;
+            EXPECT_GT(j["rss_kb"].get<long>(), 0) << line;
+            EXPECT_GE(j["rss_driver_code_kb"].get<long>(), 0) << line;
+            EXPECT_LT(j["rss_driver_code_kb"].get<long>(), j["rss_kb"].get<long>()) << line;
+        }
         if (!ParseJson(line, j) || !j.is_object() || j.value("ev", "") != "first_frame") continue;
         ++firstFrames;
         ASSERT_TRUE(j.contains("ms_since_start") && j["ms_since_start"].is_number()) << line;
@@ -42,6 +51,7 @@ TEST(WindowedRunnerTest, FirstFrameListsTheStartUpStepsInOrder) {
         EXPECT_LE(previous, j["ms_since_start"].get<double>());
     }
     EXPECT_EQ(firstFrames, 1);
+    EXPECT_EQ(runEnds, 1);
 }
 
 // A full screen of small shapes, new geometry every frame; notes the resident memory at two
