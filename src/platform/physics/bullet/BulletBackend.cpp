@@ -183,6 +183,46 @@ struct KinematicSweep : SweepClosest {
     btVector3 motion;
 };
 
+// A translating shape's sweep through a world: Bullet's convexSweepTest without its angular
+// part. Bullet widens the cast's box by the turn between the two poses (for a translation, the
+// rounding of the rotation into a quaternion and back) and works that turn out first; this
+// takes the box as it stands. The box only chooses candidates: a candidate whose bounds (widened
+// by the contact threshold) the moving box misses cannot be hit, so the closest hit is the same.
+struct TranslationSweep : btBroadphaseRayCallback {
+    TranslationSweep(const btConvexShape* s, const btTransform& f, const btTransform& t,
+                     btCollisionWorld::ConvexResultCallback& r)
+        : shape(s), from(f), to(t), result(r) {
+        const btVector3 travel = to.getOrigin() - from.getOrigin();
+        const btVector3 dir = travel.fuzzyZero() ? btVector3(0, 0, 0) : travel.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(travel);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0)) return false;  // nothing comes closer
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result.needsCollision(object->getBroadphaseHandle()))
+            btCollisionWorld::objectQuerySingle(shape, from, to, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), result, 0);
+        return true;
+    }
+    static void Run(btCollisionWorld& world, const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                    btCollisionWorld::ConvexResultCallback& result) {
+        btTransform turn;
+        turn.setIdentity();
+        turn.setRotation(from.getRotation());
+        btVector3 lo, hi;
+        shape->getAabb(turn, lo, hi);
+        TranslationSweep sweep(shape, from, to, result);
+        world.getBroadphase()->rayTest(from.getOrigin(), to.getOrigin(), sweep, lo, hi);
+    }
+    const btConvexShape* shape;
+    btTransform from, to;
+    btCollisionWorld::ConvexResultCallback& result;
+};
+
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(uint32_t m, bool t, std::vector<Collider*>& o) : mask(m), triggers(t), out(o) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -1126,7 +1166,7 @@ bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from,
         btTransform b = to * local;
         a.setRotation(b.getRotation());  // sweep the translation only
         KinematicSweep cb(a.getOrigin(), b.getOrigin(), &s);
-        s.world->convexSweepTest(convex, a, b, cb, 0);
+        TranslationSweep::Run(*s.world, convex, a, b, cb);
         if (cb.hasHit() && cb.m_closestHitFraction < best) {
             best = cb.m_closestHitFraction;
             hit = true;
