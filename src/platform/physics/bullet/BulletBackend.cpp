@@ -737,9 +737,12 @@ void BulletBackend::BuildShape(PhysicsShapeState& s) {
 }
 
 // Scale and offset of a shape for a given world scale.
-static void ApplyScale(btCollisionShape* shape, Collider* c, const Vector3& worldScale) {
-    if (dynamic_cast<PlaneCollider*>(c)) return;  // endless whatever the scale
-    if (dynamic_cast<SphereCollider*>(c)) {
+// By the shape's type (BuildShape made it from the collider's): a cast per call cost more than
+// the scaling of a box.
+static void ApplyScale(btCollisionShape* shape, const Vector3& worldScale) {
+    const int type = shape->getShapeType();
+    if (type == STATIC_PLANE_PROXYTYPE) return;  // endless whatever the scale
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
         float m = std::max(worldScale.x, std::max(worldScale.y, worldScale.z));
         shape->setLocalScaling(btVector3(m, m, m));
     } else {
@@ -804,7 +807,91 @@ void BulletBackend::RefreshRoles() {
     }
 }
 
+// Only the scale changed of a body whose one collider Bullet uses directly (a fragment shrinking
+// away): the same shape at its new size, its place and the centre of mass worked out as a
+// rebuild does, without taking the compound apart and putting it together again; the mass
+// properties follow the new size. The same numbers as a rebuild. False, leaving the rest to the
+// rebuild, when more than the scale changed. A body that Bullet sees as a compound is rebuilt:
+// taking the compound apart also drops the contacts Bullet keeps per child, which the numbers
+// of its next steps depend on.
+bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
+    btCompoundShape* compound = s.compound.get();
+    Rigidbody* r = s.rigidbody;
+    const int n = compound->getNumChildShapes();
+    if (n != 1 || s.children.size() != 1 || s.childVersions.size() != 1) return false;
+    if (s.rb->getCollisionShape() != compound->getChildShape(0)) return false;
+    if (r->IsKinematic() || s.kinematic || s.settingsVersion != r->SettingsVersion() || r->DetectCollisions() != s.detect)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        Collider* c = s.children[i];
+        PhysicsShapeState* cs = c ? c->BackendState() : nullptr;
+        if (!cs || !cs->shape || cs->shapeVersion != c->ShapeVersion() || s.childVersions[i] != c->ShapeVersion() ||
+            compound->getChildShape(i) != cs->shape.get())
+            return false;
+    }
+    const Transform* bt = r->GetTransform();
+    Quaternion inv = Quat::Inverse(bt->Rotation());
+    Vector3 bodyPos = bt->Position();
+    for (int i = 0; i < n; ++i) {
+        Collider* c = s.children[i];
+        PhysicsShapeState* cs = c->BackendState();
+        const Transform* ct = c->GetTransform();
+        Vector3 scale = ClampScale(ct->LossyScale());
+        ApplyScale(cs->shape.get(), scale);
+        cs->scale = scale;
+        cs->transformVersion = ct->Version();
+        Vector3 offset = ct->Rotation() * (cs->centerOffset * scale);
+        Vector3 relPos = inv * (ct->Position() + offset - bodyPos);
+        Quaternion relRot = inv * ct->Rotation();
+        compound->updateChildTransform(i, btTransform(B(relRot), B(relPos)), false);
+    }
+    btVector3 com(0, 0, 0);
+    btScalar total = 0;
+    for (int i = 0; i < n; ++i) {
+        btVector3 mn, mx;
+        compound->getChildShape(i)->getAabb(compound->getChildTransform(i), mn, mx);
+        btVector3 size = mx - mn;
+        btScalar volume = std::max(size.x() * size.y() * size.z(), btScalar(1e-9f));
+        com += (mn + mx) * (btScalar(0.5f) * volume);
+        total += volume;
+    }
+    com /= total;
+    if (com.length2() < 1e-12f) com.setZero();
+    // A compound without a centre keeps the bounds a rebuild would (which only grow): rebuild it.
+    if (com.isZero()) return false;
+    const bool comMoved = com != s.com;
+    s.com = com;
+    s.hasCom = true;
+    for (int i = 0; i < n; ++i) {
+        btTransform local = compound->getChildTransform(i);
+        local.setOrigin(local.getOrigin() - com);
+        compound->updateChildTransform(i, local, false);
+    }
+    compound->recalculateLocalAabb();
+    btCollisionShape* use = compound;
+    if (n == 1) {
+        const btTransform& local = compound->getChildTransform(0);
+        if (local.getOrigin().length2() < 1e-12f && local.getRotation().angle(btQuaternion::getIdentity()) < 1e-6f)
+            use = compound->getChildShape(0);
+    }
+    if (s.rb->getCollisionShape() != use) return false;  // the rebuild swaps it
+    btVector3 mn, mx;
+    use->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 half = (mx - mn) * 0.5f;
+    s.minExtent = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
+    s.bodyScale = ClampScale(bt->LossyScale());
+    ApplyMass(s);
+    if (comMoved && s.inWorld) {
+        btTransform pose = BodyPose(s, PoseOf(bt));
+        s.rb->setWorldTransform(pose);
+        s.rb->setInterpolationWorldTransform(pose);
+    }
+    if (s.inWorld) s.world->updateSingleAabb(s.rb.get());
+    return true;
+}
+
 void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
+    if (RescaleCompound(s)) return;
     btCompoundShape* compound = s.compound.get();
     // A shape about to be rebuilt may be the body's own shape: take the body off it first.
     bool reshaping = false;
@@ -839,7 +926,7 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
         }
         const Transform* ct = c->GetTransform();
         Vector3 scale = ClampScale(ct->LossyScale());
-        ApplyScale(cs->shape.get(), c, scale);
+        ApplyScale(cs->shape.get(), scale);
         cs->scale = scale;
         cs->transformVersion = ct->Version();
         Vector3 offset = ct->Rotation() * (cs->centerOffset * scale);
@@ -935,30 +1022,40 @@ void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
         rb->setLinearVelocity(btVector3(0, 0, 0));
         rb->setAngularVelocity(btVector3(0, 0, 0));
     } else {
-        btVector3 inertia(0, 0, 0);
-        s.rb->getCollisionShape()->calculateLocalInertia(r->Mass(), inertia);
-        rb->setMassProps(r->Mass(), inertia);
         rb->setCollisionFlags(flags);
-        rb->updateInertiaTensor();
-        if (wasKinematic || rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
-        // Fast bodies use Bullet's own swept sphere, unless they asked for none (debris).
-        bool ccd = r->GetCollisionDetectionMode() != CollisionDetectionMode::NoSweep;
-        rb->setCcdMotionThreshold(ccd ? s.minExtent * 0.5f : 0.0f);
-        rb->setCcdSweptSphereRadius(ccd ? s.minExtent * 0.8f : 0.0f);
+        if (wasKinematic) rb->forceActivationState(ACTIVE_TAG);
     }
-    if (kinematic || !r->UseGravity()) {
-        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        rb->setGravity(btVector3(0, 0, 0));
-    } else {
-        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-        rb->setGravity(world_->getGravity());
-    }
+    ApplyMass(s);
     int c = static_cast<int>(r->Constraints());
     rb->setLinearFactor(btVector3((c & 2) ? 0 : 1, (c & 4) ? 0 : 1, (c & 8) ? 0 : 1));
     rb->setAngularFactor(btVector3((c & 16) ? 0 : 1, (c & 32) ? 0 : 1, (c & 64) ? 0 : 1));
     s.cachedDt = -1;
     if (readd) AddToWorld(s);
     if (kinematic && s.inWorld) rb->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+// What follows from the mass and the shape's size: inertia, Bullet's swept sphere, the weight.
+void BulletBackend::ApplyMass(PhysicsBodyState& s) {
+    Rigidbody* r = s.rigidbody;
+    btRigidBody* rb = s.rb.get();
+    if (!s.kinematic) {
+        btVector3 inertia(0, 0, 0);
+        rb->getCollisionShape()->calculateLocalInertia(r->Mass(), inertia);
+        rb->setMassProps(r->Mass(), inertia);
+        rb->updateInertiaTensor();
+        if (rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
+        // Fast bodies use Bullet's own swept sphere, unless they asked for none (debris).
+        bool ccd = r->GetCollisionDetectionMode() != CollisionDetectionMode::NoSweep;
+        rb->setCcdMotionThreshold(ccd ? s.minExtent * 0.5f : 0.0f);
+        rb->setCcdSweptSphereRadius(ccd ? s.minExtent * 0.8f : 0.0f);
+    }
+    if (s.kinematic || !r->UseGravity()) {
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(btVector3(0, 0, 0));
+    } else {
+        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(world_->getGravity());
+    }
 }
 
 void BulletBackend::PreStep() {
@@ -1212,7 +1309,7 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
         if (s.mirrorInWorld) TouchDebris();  // its shape and copy are the debris step's too
         Vector3 scale = ClampScale(t->LossyScale());
         if (!Same(scale, s.scale)) {
-            ApplyScale(s.shape.get(), c, scale);
+            ApplyScale(s.shape.get(), scale);
             s.scale = scale;
         }
         btTransform pose = PoseOf(t);

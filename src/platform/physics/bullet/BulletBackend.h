@@ -183,7 +183,9 @@ private:
     void SyncBody(PhysicsBodyState& s, float dt);
     void SyncOwnObject(PhysicsShapeState& s);
     void RebuildCompound(PhysicsBodyState& s);
+    bool RescaleCompound(PhysicsBodyState& s);
     void ApplyBodySettings(PhysicsBodyState& s);
+    void ApplyMass(PhysicsBodyState& s);
     void AddToWorld(PhysicsBodyState& s);
     void RemoveFromWorld(PhysicsBodyState& s);
     void AddToWorld(PhysicsShapeState& s);
