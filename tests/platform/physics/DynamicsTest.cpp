@@ -161,6 +161,22 @@ TEST_F(DynamicsTest, SleepHoldsABodyUntilWokenUp) {
     EXPECT_LT(box->GetTransform()->Position().y, 4.0f);
 }
 
+TEST_F(DynamicsTest, PushesGivenBeforeSleepDoNotWaitForTheWakeUp) {
+    GameObject* box = MakeDynamicBox("Box", {0, 5, 0});
+    body->SetUseGravity(false);
+    engine.RunSeconds(0.1);
+    body->AddForce({50, 0, 0});
+    body->AddForce({0, 3, 0}, ForceMode::Impulse);
+    body->AddTorque({0, 9, 0}, ForceMode::VelocityChange);
+    body->Sleep();
+    engine.RunSeconds(0.5);
+    body->WakeUp();
+    engine.RunSeconds(0.5);
+    EXPECT_EQ(body->Velocity(), Vector3(0));
+    EXPECT_EQ(body->AngularVelocity(), Vector3(0));
+    EXPECT_FLOAT_EQ(box->GetTransform()->Position().x, 0.0f);
+}
+
 TEST_F(DynamicsTest, KinematicMovePositionPushesADynamicBody) {
     GameObject* target = MakeDynamicBox("Target", {0, 0, 2});
     body->SetUseGravity(false);

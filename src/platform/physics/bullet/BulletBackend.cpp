@@ -413,6 +413,7 @@ BulletBackend::BulletBackend() {
     // We move static objects ourselves and update their bounds then.
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(B(Physics::Gravity()));
+    gravityLength_ = world_->getGravity().length();
     // Bodies at rest fall asleep after 0.4 s (Bullet waits 2 s), as mobile engines do: a
     // level's blocks touched by balls stop costing steps soon after.
     gDeactivationTime = 0.4f;
@@ -472,6 +473,7 @@ int BulletBackend::ObjectCount() const {
 void BulletBackend::SetGravity(const Vector3& g) {
     JoinDebris();
     world_->setGravity(B(g));
+    gravityLength_ = world_->getGravity().length();
     for (auto& d : debris_) d->world->setGravity(B(g));
     for (PhysicsBodyState* b : activeBodies_)
         if (b->rb && !b->kinematic && b->rigidbody->UseGravity()) {
@@ -1162,6 +1164,9 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
     }
 
     s.movedThisStep = false;
+    // Forces, torques and impulses come with a wake-up (Rigidbody; Sleep after them keeps its own
+    // mark): without either there are none to give or clear.
+    const bool pushed = p.wake || p.sleep;
     if (s.kinematic) {
         bool moving = p.hasMovePosition || p.hasMoveRotation;
         if (moving || transformChanged) {
@@ -1210,18 +1215,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         // The step renews the bounds of awake bodies itself (debris carried by a moving parent
         // would otherwise pay twice each step); only a sleeping one needs it here.
         if (boundsStale && !rb->isActive()) s.world->updateSingleAabb(rb);
-        if (s.hasCom) {
-            // Turning parts were taken about the origin; about the centre of mass they differ.
-            Vector3 arm = G(rb->getWorldTransform().getBasis() * s.com);
-            p.torque -= glm::cross(arm, p.forceAtPosition);
-            p.angularImpulse -= glm::cross(arm, p.impulseAtPosition);
-        }
-        if (glm::dot(p.force, p.force) > 0) rb->applyCentralForce(B(p.force));
-        if (glm::dot(p.torque, p.torque) > 0) rb->applyTorque(B(p.torque));
-        if (glm::dot(p.impulse, p.impulse) > 0) rb->applyCentralImpulse(B(p.impulse));
-        if (glm::dot(p.angularImpulse, p.angularImpulse) > 0) rb->applyTorqueImpulse(B(p.angularImpulse));
-        Vector3 dw = p.angularAcceleration * dt + p.angularVelocityChange;
-        if (glm::dot(dw, dw) > 0) rb->setAngularVelocity(rb->getAngularVelocity() + B(dw));
+        if (pushed) ApplyPush(s, dt);
         if (r->Drag() != s.cachedDrag || r->AngularDrag() != s.cachedAngularDrag || dt != s.cachedDt) {
             // Bullet damps v *= (1 - d)^dt; we want v *= 1 / (1 + drag * dt) per step.
             auto damping = [dt](float drag) {
@@ -1232,13 +1226,40 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             s.cachedAngularDrag = r->AngularDrag();
             s.cachedDt = dt;
         }
-        btVector3 impulseDv = B(p.impulse) * rb->getInvMass() + B(p.force) * rb->getInvMass() * dt;
-        s.preStepSpeed = rb->getLinearVelocity().length() + impulseDv.length() + world_->getGravity().length() * dt;
+        // Its speed before the step, with what is given to it, bounds what contacts add. Without a
+        // push that adds nothing: the same sum without the zero terms.
+        const float speed = rb->getLinearVelocity().length();
+        if (pushed) {
+            btVector3 impulseDv = B(p.impulse) * rb->getInvMass() + B(p.force) * rb->getInvMass() * dt;
+            s.preStepSpeed = speed + impulseDv.length() + gravityLength_ * dt;
+        } else {
+            s.preStepSpeed = speed + gravityLength_ * dt;
+        }
     }
-    p.force = p.torque = p.impulse = p.angularImpulse = p.angularAcceleration = p.angularVelocityChange = Vector3(0);
-    p.forceAtPosition = p.impulseAtPosition = Vector3(0);
+    if (pushed) {
+        p.force = p.torque = p.impulse = p.angularImpulse = p.angularAcceleration = p.angularVelocityChange = Vector3(0);
+        p.forceAtPosition = p.impulseAtPosition = Vector3(0);
+    }
     p.wake = p.sleep = p.teleported = false;
     s.transformVersion = t->Version();
+}
+
+// The forces, torques and impulses given since the last step.
+void BulletBackend::ApplyPush(PhysicsBodyState& s, float dt) {
+    btRigidBody* rb = s.rb.get();
+    Rigidbody::PendingMotion& p = s.rigidbody->Pending();
+    if (s.hasCom) {
+        // Turning parts were taken about the origin; about the centre of mass they differ.
+        Vector3 arm = G(rb->getWorldTransform().getBasis() * s.com);
+        p.torque -= glm::cross(arm, p.forceAtPosition);
+        p.angularImpulse -= glm::cross(arm, p.impulseAtPosition);
+    }
+    if (glm::dot(p.force, p.force) > 0) rb->applyCentralForce(B(p.force));
+    if (glm::dot(p.torque, p.torque) > 0) rb->applyTorque(B(p.torque));
+    if (glm::dot(p.impulse, p.impulse) > 0) rb->applyCentralImpulse(B(p.impulse));
+    if (glm::dot(p.angularImpulse, p.angularImpulse) > 0) rb->applyTorqueImpulse(B(p.angularImpulse));
+    Vector3 dw = p.angularAcceleration * dt + p.angularVelocityChange;
+    if (glm::dot(dw, dw) > 0) rb->setAngularVelocity(rb->getAngularVelocity() + B(dw));
 }
 
 bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from, btTransform& to) {

@@ -186,6 +186,7 @@ private:
     bool RescaleCompound(PhysicsBodyState& s);
     void ApplyBodySettings(PhysicsBodyState& s);
     void ApplyMass(PhysicsBodyState& s);
+    void ApplyPush(PhysicsBodyState& s, float dt);
     void AddToWorld(PhysicsBodyState& s);
     void RemoveFromWorld(PhysicsBodyState& s);
     void AddToWorld(PhysicsShapeState& s);
@@ -234,5 +235,6 @@ private:
     int debrisOverlaps_ = 0, debrisAwake_ = 0;
     Collision scratch_;
     int sweeps_ = 0;
+    float gravityLength_ = 0;  // of the game world's gravity
     bool dispatching_ = false;
 };
