@@ -248,14 +248,16 @@ TEST_F(DynamicsTest, ConvexMeshFragmentFallsAndRestsOnItsHull) {
 // A piece shrinking away (as destruction fragments do) tumbles across the floor: only its scale
 // changes from step to step. Its colliders rebuilt every step as well (a setting touched) must
 // change nothing: the body moves bit for bit the same, for a lone hull off its origin, a box off
-// its origin and two boxes. On a debris layer too, where the fragments are.
+// its origin, two boxes and a box about its origin. On a debris layer too, where the fragments
+// are.
 TEST(ShrinkingBodyTest, MovesExactlyAsWhenItsCollidersAreRebuiltEveryStep) {
     struct Case {
         const char* name;
-        int shape;  // 0 hull, 1 box, 2 two boxes
+        int shape;  // 0 hull, 1 box, 2 two boxes, 3 a box about its origin
         bool debris;
     };
-    const Case cases[] = {{"hull", 0, false}, {"box", 1, false}, {"two boxes", 2, false}, {"hull debris", 0, true}};
+    const Case cases[] = {{"hull", 0, false}, {"box", 1, false}, {"two boxes", 2, false},
+                          {"centred box", 3, false}, {"hull debris", 0, true}};
     struct Result {
         Vector3 position, velocity, angularVelocity;
         Quaternion rotation;
@@ -284,7 +286,7 @@ TEST(ShrinkingBodyTest, MovesExactlyAsWhenItsCollidersAreRebuiltEveryStep) {
         } else {
             boxes.push_back(piece->AddComponent<BoxCollider>());
             boxes[0]->SetSize({1, 0.4f, 0.7f});
-            boxes[0]->SetCenter({0.5f, 0.1f, 0});
+            if (c.shape != 3) boxes[0]->SetCenter({0.5f, 0.1f, 0});
             if (c.shape == 2) {
                 boxes.push_back(piece->AddComponent<BoxCollider>());
                 boxes[1]->SetSize({0.3f, 0.9f, 0.3f});

@@ -832,56 +832,53 @@ bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
             return false;
     }
     const Transform* bt = r->GetTransform();
-    Quaternion inv = Quat::Inverse(bt->Rotation());
-    Vector3 bodyPos = bt->Position();
-    for (int i = 0; i < n; ++i) {
-        Collider* c = s.children[i];
-        PhysicsShapeState* cs = c->BackendState();
-        const Transform* ct = c->GetTransform();
-        Vector3 scale = ClampScale(ct->LossyScale());
-        ApplyScale(cs->shape.get(), scale);
-        cs->scale = scale;
-        cs->transformVersion = ct->Version();
-        Vector3 offset = ct->Rotation() * (cs->centerOffset * scale);
-        Vector3 relPos = inv * (ct->Position() + offset - bodyPos);
-        Quaternion relRot = inv * ct->Rotation();
-        compound->updateChildTransform(i, btTransform(B(relRot), B(relPos)), false);
-    }
+    const Quaternion bodyRot = bt->Rotation();
+    const Vector3 bodyPos = bt->Position();
+    const Quaternion inv = Quat::Inverse(bodyRot);
+    Collider* c = s.children[0];
+    PhysicsShapeState* cs = c->BackendState();
+    const Transform* ct = c->GetTransform();
+    const Quaternion rot = ct == bt ? bodyRot : ct->Rotation();
+    const Vector3 pos = ct == bt ? bodyPos : ct->Position();
+    const Vector3 scale = ClampScale(ct->LossyScale());
+    btCollisionShape* shape = cs->shape.get();
+    ApplyScale(shape, scale);
+    cs->scale = scale;
+    cs->transformVersion = ct->Version();
+    const Vector3 offset = rot * (cs->centerOffset * scale);
+    const Vector3 relPos = inv * (pos + offset - bodyPos);
+    const Quaternion relRot = inv * rot;
+    btTransform local(B(relRot), B(relPos));
     btVector3 com(0, 0, 0);
-    btScalar total = 0;
-    for (int i = 0; i < n; ++i) {
+    {
         btVector3 mn, mx;
-        compound->getChildShape(i)->getAabb(compound->getChildTransform(i), mn, mx);
+        shape->getAabb(local, mn, mx);
         btVector3 size = mx - mn;
         btScalar volume = std::max(size.x() * size.y() * size.z(), btScalar(1e-9f));
         com += (mn + mx) * (btScalar(0.5f) * volume);
-        total += volume;
+        com /= volume;
     }
-    com /= total;
     if (com.length2() < 1e-12f) com.setZero();
-    // A compound without a centre keeps the bounds a rebuild would (which only grow): rebuild it.
-    if (com.isZero()) return false;
     const bool comMoved = com != s.com;
     s.com = com;
-    s.hasCom = true;
-    for (int i = 0; i < n; ++i) {
-        btTransform local = compound->getChildTransform(i);
+    s.hasCom = !com.isZero();
+    if (s.hasCom) {
+        // The rebuild's bounds: worked out afresh.
         local.setOrigin(local.getOrigin() - com);
-        compound->updateChildTransform(i, local, false);
+        compound->updateChildTransform(0, local, true);
+    } else {
+        // The rebuild's bounds grow from the old ones: the same steps.
+        compound->removeChildShapeByIndex(0);
+        compound->addChildShape(local, shape);
     }
-    compound->recalculateLocalAabb();
-    btCollisionShape* use = compound;
-    if (n == 1) {
-        const btTransform& local = compound->getChildTransform(0);
-        if (local.getOrigin().length2() < 1e-12f && local.getRotation().angle(btQuaternion::getIdentity()) < 1e-6f)
-            use = compound->getChildShape(0);
-    }
-    if (s.rb->getCollisionShape() != use) return false;  // the rebuild swaps it
+    const bool atOrigin =
+        local.getOrigin().length2() < 1e-12f && local.getRotation().angle(btQuaternion::getIdentity()) < 1e-6f;
+    if (!atOrigin) return false;  // the rebuild hands Bullet the compound instead
     btVector3 mn, mx;
-    use->getAabb(btTransform::getIdentity(), mn, mx);
+    shape->getAabb(btTransform::getIdentity(), mn, mx);
     btVector3 half = (mx - mn) * 0.5f;
     s.minExtent = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
-    s.bodyScale = ClampScale(bt->LossyScale());
+    s.bodyScale = ct == bt ? scale : ClampScale(bt->LossyScale());
     ApplyMass(s);
     if (comMoved && s.inWorld) {
         btTransform pose = BodyPose(s, PoseOf(bt));
