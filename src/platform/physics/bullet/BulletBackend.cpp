@@ -409,6 +409,7 @@ BulletBackend::BulletBackend() {
         d->world->setForceUpdateAllAabbs(false);
         d->world->setGravity(B(Physics::Gravity()));
         d->triggerOverlaps.reserve(16);
+        d->kicked.reserve(256);
     }
     // We move static objects ourselves and update their bounds then.
     world_->setForceUpdateAllAabbs(false);
@@ -1362,6 +1363,7 @@ void BulletBackend::KickDebris(float dt) {
     for (const auto& d : debris_) any = any || d->world->getNumCollisionObjects() > 0;
     if (!any) return;
     kickedBodies_.clear();
+    for (auto& d : debris_) d->kicked.clear();
     for (PhysicsBodyState* b : activeBodies_) {
         if (!b->inWorld || b->debrisWorld < 0) continue;
         const Transform* t = b->rigidbody->GetTransform();
@@ -1374,7 +1376,10 @@ void BulletBackend::KickDebris(float dt) {
         }
         b->kickLocalPosition = t->LocalPosition();
         b->kickLocalRotation = t->LocalRotation();
+        b->kickMaxAngularVelocity = b->rigidbody->MaxAngularVelocity();
+        b->kickMaxDepenetrationVelocity = b->rigidbody->MaxDepenetrationVelocity();
         kickedBodies_.push_back(b);
+        if (!b->kinematic) debris_[b->debrisWorld]->kicked.push_back(b);
     }
     debrisInFlight_ = true;
     debrisThreaded_ = false;
@@ -1387,6 +1392,7 @@ void BulletBackend::KickDebris(float dt) {
         if (d->world->getNumCollisionObjects() == 0) continue;
         if (!debrisThreaded_) {
             d->world->stepSimulation(dt, 0, dt);
+            d->TakeResults();
             continue;
         }
         d->Request(dt);
@@ -1458,7 +1464,36 @@ void BulletBackend::DebrisWorld::Work() {
         if (quit.load()) return;
         seen = requested.load(std::memory_order_acquire);
         world->stepSimulation(dt, 0, dt);
+        TakeResults();
         finish(seen);
+    }
+}
+
+// On the world's thread, after its step: what TakeStepResult does for a moving body, and its pose
+// put in the parent's frame of the step's start, from what the step and its start left (nothing
+// the game changes meanwhile). The main thread then only writes it.
+void BulletBackend::DebrisWorld::TakeResults() {
+    for (PhysicsBodyState* b : kicked) {
+        btRigidBody* rb = b->rb.get();
+        b->stepMoved = rb->isActive();
+        if (!b->stepMoved) continue;
+        btVector3 w = rb->getAngularVelocity();
+        const float maxW = b->kickMaxAngularVelocity;
+        if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+        btVector3 v = rb->getLinearVelocity();
+        const float maxV = b->preStepSpeed + b->kickMaxDepenetrationVelocity;
+        if (v.length2() > maxV * maxV) rb->setLinearVelocity(v * (maxV / v.length()));
+        const btTransform pose = ObjectPose(*b, rb->getWorldTransform());
+        Vector3 p = G(pose.getOrigin());
+        Quaternion q = G(pose.getRotation());
+        if (b->kickParent) {
+            p = Vector3(b->kickParentInverse * Vector4(p, 1.0f));
+            q = glm::inverse(b->kickParentRotation) * q;
+        }
+        b->stepPosition = p;
+        b->stepRotation = q;
+        b->stepVelocity = G(rb->getLinearVelocity());
+        b->stepAngularVelocity = G(rb->getAngularVelocity());
     }
 }
 
@@ -1479,6 +1514,7 @@ void BulletBackend::JoinDebris() {
     debrisAwake_ = 0;
     for (const PhysicsBodyState* b : kickedBodies_) debrisAwake_ += !b->kinematic && b->rb->isActive();
     kickedBodies_.clear();
+    for (auto& d : debris_) d->kicked.clear();
 }
 
 // As WriteBack, in the parent's frame of the step's start: a parent that moved since (a level's
@@ -1486,22 +1522,38 @@ void BulletBackend::JoinDebris() {
 void BulletBackend::WriteBackDebris() {
     for (PhysicsBodyState* b : kickedBodies_) {
         btRigidBody* rb = b->rb.get();
-        Transform* t = b->rigidbody->GetTransform();
-        btTransform pose;
-        const bool write = TakeStepResult(*b, pose);
+        Rigidbody* r = b->rigidbody;
+        Transform* t = r->GetTransform();
+        bool write = false;
+        Vector3 p;
+        Quaternion q;
+        if (!b->kinematic) {
+            // Worked out on the debris thread (DebrisWorld::TakeResults).
+            write = b->stepMoved;
+            if (write) {
+                r->SetSimulatedState(b->stepVelocity, b->stepAngularVelocity, false);
+                p = b->stepPosition;
+                q = b->stepRotation;
+            } else if (!r->IsSleeping()) {
+                r->SetSimulatedState(Vector3(0), Vector3(0), true);
+            }
+        } else {
+            btTransform pose;
+            write = TakeStepResult(*b, pose);
+            if (write) {
+                p = G(pose.getOrigin());
+                q = G(pose.getRotation());
+                if (b->kickParent) {
+                    p = Vector3(b->kickParentInverse * Vector4(p, 1.0f));
+                    q = glm::inverse(b->kickParentRotation) * q;
+                }
+            }
+        }
         // Placed (or moved to another parent) by the game since the step started: its placement
         // stands (the sync teleports).
         const bool placed = t->Parent() != b->kickParent || t->LocalPosition() != b->kickLocalPosition ||
                             t->LocalRotation() != b->kickLocalRotation;
-        if (write && !placed) {
-            Vector3 p = G(pose.getOrigin());
-            Quaternion q = G(pose.getRotation());
-            if (b->kickParent) {
-                p = Vector3(b->kickParentInverse * Vector4(p, 1.0f));
-                q = glm::inverse(b->kickParentRotation) * q;
-            }
-            t->SetLocalPositionAndRotation(p, q);
-        }
+        if (write && !placed) t->SetLocalPositionAndRotation(p, q);
         const bool carried = b->kickParent && t->Parent() == b->kickParent && t->Parent()->Version() != b->kickParentVersion;
         if (placed) continue;
         if (carried && Same(ClampScale(t->LossyScale()), b->bodyScale)) {

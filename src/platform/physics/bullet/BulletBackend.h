@@ -77,6 +77,13 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     Quaternion kickLocalRotation{1, 0, 0, 0};
     uint32_t kickParentVersion = 0;
     const Transform* kickParent = nullptr;
+    float kickMaxAngularVelocity = 0, kickMaxDepenetrationVelocity = 0;
+    // Debris: what its step left, worked out on the step's thread (DebrisWorld::TakeResults):
+    // whether it moved, its velocities, its pose in the parent's frame of the step's start.
+    bool stepMoved = false;
+    Vector3 stepPosition{0, 0, 0};
+    Quaternion stepRotation{1, 0, 0, 0};
+    Vector3 stepVelocity{0, 0, 0}, stepAngularVelocity{0, 0, 0};
     float cachedDrag = -1, cachedAngularDrag = -1, cachedDt = -1;
     float preStepSpeed = 0;
     bool movedThisStep = false;
@@ -140,6 +147,7 @@ public:
         std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
         std::unique_ptr<btDiscreteDynamicsWorld> world;
         std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps;
+        std::vector<PhysicsBodyState*> kicked;  // its moving bodies of the step in flight
         int bodies = 0;  // debris bodies in it, for spreading new ones
         std::thread thread;
         std::mutex mutex;
@@ -148,6 +156,7 @@ public:
         std::atomic<bool> quit{false};
         float dt = 0;  // of the step requested, written before `requested` moves on
         void Work();
+        void TakeResults();
         void Request(float step);
         void Wait();
     };
