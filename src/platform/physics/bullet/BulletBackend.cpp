@@ -32,7 +32,7 @@ PhysicsObjectInfo* InfoOf(const btCollisionObject* o) {
     return o ? static_cast<PhysicsObjectInfo*>(o->getUserPointer()) : nullptr;
 }
 
-Vector3 ClampScale(Vector3 s) {
+[[gnu::always_inline]] inline Vector3 ClampScale(Vector3 s) {
     s = glm::abs(s);
     return glm::max(s, Vector3(kMinScale));
 }
@@ -42,7 +42,7 @@ btTransform PoseOf(const Transform* t) {
 }
 
 // The Bullet body's pose for an object pose, and back: the body sits at the centre of mass.
-btTransform BodyPose(const PhysicsBodyState& s, const btTransform& object) {
+[[gnu::always_inline]] inline btTransform BodyPose(const PhysicsBodyState& s, const btTransform& object) {
     if (!s.hasCom) return object;
     return btTransform(object.getBasis(), object.getOrigin() + object.getBasis() * s.com);
 }
@@ -52,7 +52,7 @@ btTransform ObjectPose(const PhysicsBodyState& s, const btTransform& body) {
     return btTransform(body.getBasis(), body.getOrigin() - body.getBasis() * s.com);
 }
 
-bool Same(const Vector3& a, const Vector3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-6f))); }
+[[gnu::always_inline]] inline bool Same(const Vector3& a, const Vector3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-6f))); }
 
 // The pair filter: the layer matrix, collision switches, one side needs a body, a body never
 // meets its own triggers. Every object goes in with the same group, so kinematic-vs-static pairs
@@ -410,6 +410,7 @@ BulletBackend::BulletBackend() {
         d->world->setGravity(B(Physics::Gravity()));
         d->triggerOverlaps.reserve(16);
         d->kicked.reserve(256);
+        d->frames = &kickFrames_;
     }
     // We move static objects ourselves and update their bounds then.
     world_->setForceUpdateAllAabbs(false);
@@ -422,6 +423,7 @@ BulletBackend::BulletBackend() {
     prev_.reserve(256);
     debrisPairs_.reserve(256);
     kickedBodies_.reserve(256);
+    kickFrames_.reserve(16);
     cur_.reserve(256);
     events_.reserve(128);
     triggerOverlaps_.reserve(256);
@@ -1363,16 +1365,26 @@ void BulletBackend::KickDebris(float dt) {
     for (const auto& d : debris_) any = any || d->world->getNumCollisionObjects() > 0;
     if (!any) return;
     kickedBodies_.clear();
+    kickFrames_.clear();
     for (auto& d : debris_) d->kicked.clear();
     for (PhysicsBodyState* b : activeBodies_) {
         if (!b->inWorld || b->debrisWorld < 0) continue;
         const Transform* t = b->rigidbody->GetTransform();
         const Transform* parent = t->Parent();
         b->kickParent = parent;
+        b->kickFrame = -1;
         if (parent) {
-            b->kickParentInverse = parent->WorldToLocalMatrix();
-            b->kickParentRotation = parent->Rotation();
-            b->kickParentVersion = parent->Version();
+            // Pieces of one parent mostly come together: the last frames are looked at first.
+            for (int i = static_cast<int>(kickFrames_.size()) - 1; i >= 0 && b->kickFrame < 0; --i)
+                if (kickFrames_[i].parent == parent) b->kickFrame = i;
+            if (b->kickFrame < 0) {
+                DebrisKickFrame& f = kickFrames_.emplace_back();
+                f.parent = parent;
+                f.inverse = parent->WorldToLocalMatrix();
+                f.inverseRotation = glm::inverse(parent->Rotation());
+                f.version = parent->Version();
+                b->kickFrame = static_cast<int>(kickFrames_.size()) - 1;
+            }
         }
         b->kickLocalPosition = t->LocalPosition();
         b->kickLocalRotation = t->LocalRotation();
@@ -1486,9 +1498,10 @@ void BulletBackend::DebrisWorld::TakeResults() {
         const btTransform pose = ObjectPose(*b, rb->getWorldTransform());
         Vector3 p = G(pose.getOrigin());
         Quaternion q = G(pose.getRotation());
-        if (b->kickParent) {
-            p = Vector3(b->kickParentInverse * Vector4(p, 1.0f));
-            q = glm::inverse(b->kickParentRotation) * q;
+        if (b->kickFrame >= 0) {
+            const DebrisKickFrame& f = (*frames)[b->kickFrame];
+            p = Vector3(f.inverse * Vector4(p, 1.0f));
+            q = f.inverseRotation * q;
         }
         b->stepPosition = p;
         b->stepRotation = q;
@@ -1543,9 +1556,10 @@ void BulletBackend::WriteBackDebris() {
             if (write) {
                 p = G(pose.getOrigin());
                 q = G(pose.getRotation());
-                if (b->kickParent) {
-                    p = Vector3(b->kickParentInverse * Vector4(p, 1.0f));
-                    q = glm::inverse(b->kickParentRotation) * q;
+                if (b->kickFrame >= 0) {
+                    const DebrisKickFrame& f = kickFrames_[b->kickFrame];
+                    p = Vector3(f.inverse * Vector4(p, 1.0f));
+                    q = f.inverseRotation * q;
                 }
             }
         }
@@ -1554,18 +1568,26 @@ void BulletBackend::WriteBackDebris() {
         const bool placed = t->Parent() != b->kickParent || t->LocalPosition() != b->kickLocalPosition ||
                             t->LocalRotation() != b->kickLocalRotation;
         if (write && !placed) t->SetLocalPositionAndRotation(p, q);
-        const bool carried = b->kickParent && t->Parent() == b->kickParent && t->Parent()->Version() != b->kickParentVersion;
-        if (placed) continue;
-        if (carried && Same(ClampScale(t->LossyScale()), b->bodyScale)) {
+        if (placed) continue;  // so its parent is the one of the step's start
+        DebrisKickFrame* frame = b->kickFrame >= 0 ? &kickFrames_[b->kickFrame] : nullptr;
+        const bool carried = frame && t->Parent()->Version() != frame->version;
+        if (carried && !frame->nowRead) {
+            const Transform* parent = t->Parent();
+            frame->nowMatrix = parent->LocalToWorldMatrix();
+            frame->nowRotation = parent->Rotation();
+            frame->nowScale = parent->LossyScale();
+            frame->nowRead = true;
+        }
+        // Its world scale (LossyScale: the parent's times its own) as the body was built for.
+        if (carried && Same(ClampScale(frame->nowScale * t->LocalScale()), b->bodyScale)) {
             // Carried on by its parent: the body follows here, from the parent's pose (shared by
             // its siblings), instead of through the piece's own world matrix in the sync. The
             // same numbers as that: parent matrix times the local position, parent rotation
             // times the local rotation.
-            const Transform* parent = t->Parent();
-            const Matrix4& m = parent->LocalToWorldMatrix();
+            const Matrix4& m = frame->nowMatrix;
             const Vector3& local = t->LocalPosition();
             const Vector3 at = Vector3(m[0] * local.x + m[1] * local.y + m[2] * local.z + m[3]);
-            const Quaternion turn = glm::normalize(parent->Rotation() * t->LocalRotation());
+            const Quaternion turn = glm::normalize(frame->nowRotation * t->LocalRotation());
             const btTransform carriedPose = BodyPose(*b, btTransform(B(turn), B(at)));
             rb->setWorldTransform(carriedPose);
             rb->setInterpolationWorldTransform(carriedPose);
