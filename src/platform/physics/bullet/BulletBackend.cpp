@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsRegistry.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletAllocator.h"
+#include "platform/physics/bullet/ScaledHull.h"
 #include "platform/scene/GameObject.h"
 
 namespace {
@@ -730,12 +731,13 @@ void BulletBackend::BuildShape(PhysicsShapeState& s) {
             hi = glm::max(hi, v);
         }
         s.centerOffset = (lo + hi) * 0.5f;
-        auto hull = std::make_unique<btConvexHullShape>();
+        auto hull = std::make_unique<ScaledHull>();
         for (const Vector3& v : mesh->vertices) hull->addPoint(B(v - s.centerOffset), false);
         // No box yet: every build is followed by ApplyScale (the scale is forced below), whose
         // setLocalScaling measures the finished hull, with its margin, once.
         if (meshCollider->OptimizeHull() && mesh->vertices.size() > 8) hull->optimizeConvexHull();
         hull->setMargin(meshCollider->Margin());
+        hull->KeepPointBox();
         s.shape = std::move(hull);
     }
     s.scale = Vector3(-1);  // forces the scale to be applied
