@@ -824,24 +824,19 @@ void BulletBackend::RefreshRoles() {
 bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
     btCompoundShape* compound = s.compound.get();
     Rigidbody* r = s.rigidbody;
-    const int n = compound->getNumChildShapes();
-    if (n != 1 || s.children.size() != 1 || s.childVersions.size() != 1) return false;
+    if (compound->getNumChildShapes() != 1 || s.children.size() != 1 || s.childVersions.size() != 1) return false;
     if (s.rb->getCollisionShape() != compound->getChildShape(0)) return false;
     if (r->IsKinematic() || s.kinematic || s.settingsVersion != r->SettingsVersion() || r->DetectCollisions() != s.detect)
         return false;
-    for (int i = 0; i < n; ++i) {
-        Collider* c = s.children[i];
-        PhysicsShapeState* cs = c ? c->BackendState() : nullptr;
-        if (!cs || !cs->shape || cs->shapeVersion != c->ShapeVersion() || s.childVersions[i] != c->ShapeVersion() ||
-            compound->getChildShape(i) != cs->shape.get())
-            return false;
-    }
+    Collider* c = s.children[0];
+    PhysicsShapeState* cs = c ? c->BackendState() : nullptr;
+    if (!cs || !cs->shape || cs->shapeVersion != c->ShapeVersion() || s.childVersions[0] != c->ShapeVersion() ||
+        compound->getChildShape(0) != cs->shape.get())
+        return false;
     const Transform* bt = r->GetTransform();
     const Quaternion bodyRot = bt->Rotation();
     const Vector3 bodyPos = bt->Position();
     const Quaternion inv = Quat::Inverse(bodyRot);
-    Collider* c = s.children[0];
-    PhysicsShapeState* cs = c->BackendState();
     const Transform* ct = c->GetTransform();
     const Quaternion rot = ct == bt ? bodyRot : ct->Rotation();
     const Vector3 pos = ct == bt ? bodyPos : ct->Position();
