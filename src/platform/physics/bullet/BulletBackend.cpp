@@ -184,8 +184,8 @@ struct KinematicSweep : SweepClosest {
     btVector3 motion;
 };
 
-// A translating shape's sweep through a world: Bullet's convexSweepTest without its angular
-// part. Bullet widens the cast's box by the turn between the two poses (for a translation, the
+// A translating shape's sweep through a world: Bullet's convexSweepTest without working out a
+// turn. Bullet widens the cast's box by the turn between the two poses (for a translation, the
 // rounding of the rotation into a quaternion and back) and works that turn out first; this
 // takes the box as it stands. The box only chooses candidates: a candidate whose bounds (widened
 // by the contact threshold) the moving box misses cannot be hit, so the closest hit is the same.
