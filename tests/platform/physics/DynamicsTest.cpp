@@ -161,6 +161,22 @@ TEST_F(DynamicsTest, SleepHoldsABodyUntilWokenUp) {
     EXPECT_LT(box->GetTransform()->Position().y, 4.0f);
 }
 
+TEST_F(DynamicsTest, PushesGivenBeforeSleepDoNotWaitForTheWakeUp) {
+    GameObject* box = MakeDynamicBox("Box", {0, 5, 0});
+    body->SetUseGravity(false);
+    engine.RunSeconds(0.1);
+    body->AddForce({50, 0, 0});
+    body->AddForce({0, 3, 0}, ForceMode::Impulse);
+    body->AddTorque({0, 9, 0}, ForceMode::VelocityChange);
+    body->Sleep();
+    engine.RunSeconds(0.5);
+    body->WakeUp();
+    engine.RunSeconds(0.5);
+    EXPECT_EQ(body->Velocity(), Vector3(0));
+    EXPECT_EQ(body->AngularVelocity(), Vector3(0));
+    EXPECT_FLOAT_EQ(box->GetTransform()->Position().x, 0.0f);
+}
+
 TEST_F(DynamicsTest, KinematicMovePositionPushesADynamicBody) {
     GameObject* target = MakeDynamicBox("Target", {0, 0, 2});
     body->SetUseGravity(false);
@@ -227,6 +243,86 @@ TEST_F(DynamicsTest, ConvexMeshFragmentFallsAndRestsOnItsHull) {
     ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider->Name(), "Fragment");
     EXPECT_NEAR(hit.point.y, 0.4f, 0.05f);
+}
+
+// A piece shrinking away (as destruction fragments do) tumbles across the floor: only its scale
+// changes from step to step. Its colliders rebuilt every step as well (a setting touched) must
+// change nothing: the body moves bit for bit the same, for a lone hull off its origin, a box off
+// its origin, two boxes and a box about its origin. On a debris layer too, where the fragments
+// are.
+TEST(ShrinkingBodyTest, MovesExactlyAsWhenItsCollidersAreRebuiltEveryStep) {
+    struct Case {
+        const char* name;
+        int shape;  // 0 hull, 1 box, 2 two boxes, 3 a box about its origin
+        bool debris;
+    };
+    const Case cases[] = {{"hull", 0, false}, {"box", 1, false}, {"two boxes", 2, false},
+                          {"centred box", 3, false}, {"hull debris", 0, true}};
+    struct Result {
+        Vector3 position, velocity, angularVelocity;
+        Quaternion rotation;
+        float scale = 1;
+    };
+    auto play = [](const Case& c, bool rebuild) {
+        Engine engine;
+        PhysicsWorld physics(engine);
+        if (c.debris) {
+            Layers::Define(15, "Fx");
+            Physics::SetDebrisLayer(15);
+        }
+        MakeBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
+        GameObject* piece = GameObject::Create("Piece");
+        if (c.debris) piece->SetLayer(15);
+        piece->GetTransform()->SetPosition({0, 1.5f, 0});
+        piece->GetTransform()->SetRotation(Quat::Euler({20, 30, 10}));
+        std::vector<BoxCollider*> boxes;
+        MeshCollider* hull = nullptr;
+        if (c.shape == 0) {
+            auto mesh = MeshBuilder::Box({1, 0.4f, 0.7f});
+            for (Vector3& v : mesh->vertices) v += Vector3(0.6f, 0.1f, -0.2f);
+            hull = piece->AddComponent<MeshCollider>();
+            hull->SetOptimizeHull(false);
+            hull->SetSharedMesh(mesh);
+        } else {
+            boxes.push_back(piece->AddComponent<BoxCollider>());
+            boxes[0]->SetSize({1, 0.4f, 0.7f});
+            if (c.shape != 3) boxes[0]->SetCenter({0.5f, 0.1f, 0});
+            if (c.shape == 2) {
+                boxes.push_back(piece->AddComponent<BoxCollider>());
+                boxes[1]->SetSize({0.3f, 0.9f, 0.3f});
+                boxes[1]->SetCenter({-0.4f, 0, 0.2f});
+            }
+        }
+        auto* rb = piece->AddComponent<Rigidbody>();
+        if (c.debris) rb->SetCollisionDetectionMode(CollisionDetectionMode::NoSweep);
+        rb->SetVelocity({2, 1, 0.5f});
+        rb->SetAngularVelocity({3, -2, 4});
+        float scale = 1;
+        for (int i = 0; i < 60; ++i) {
+            scale *= 0.985f;
+            piece->GetTransform()->SetLocalScale(scale);
+            if (rebuild) rb->SetMass(rb->Mass());  // more than the scale changed: rebuilt
+            engine.Step();
+        }
+        physics.FinishDebrisStep();
+        Result r;
+        r.position = piece->GetTransform()->Position();
+        r.rotation = piece->GetTransform()->Rotation();
+        r.velocity = rb->Velocity();
+        r.angularVelocity = rb->AngularVelocity();
+        r.scale = scale;
+        return r;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result rescaled = play(c, false), rebuilt = play(c, true);
+        EXPECT_GT(glm::length(rescaled.position - Vector3(0, 1.5f, 0)), 0.5f);  // it went somewhere
+        EXPECT_GT(glm::length(rescaled.angularVelocity), 0.01f);
+        EXPECT_EQ(rescaled.position, rebuilt.position);
+        EXPECT_EQ(rescaled.rotation, rebuilt.rotation);
+        EXPECT_EQ(rescaled.velocity, rebuilt.velocity);
+        EXPECT_EQ(rescaled.angularVelocity, rebuilt.angularVelocity);
+    }
 }
 
 TEST_F(DynamicsTest, ChildCollidersMoveWithTheirBodyAndReportToBoth) {

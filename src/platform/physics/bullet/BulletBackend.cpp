@@ -10,6 +10,7 @@
 #include "platform/physics/PhysicsRegistry.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletAllocator.h"
+#include "platform/physics/bullet/ScaledHull.h"
 #include "platform/scene/GameObject.h"
 
 namespace {
@@ -32,7 +33,7 @@ PhysicsObjectInfo* InfoOf(const btCollisionObject* o) {
     return o ? static_cast<PhysicsObjectInfo*>(o->getUserPointer()) : nullptr;
 }
 
-Vector3 ClampScale(Vector3 s) {
+[[gnu::always_inline]] inline Vector3 ClampScale(Vector3 s) {
     s = glm::abs(s);
     return glm::max(s, Vector3(kMinScale));
 }
@@ -42,7 +43,7 @@ btTransform PoseOf(const Transform* t) {
 }
 
 // The Bullet body's pose for an object pose, and back: the body sits at the centre of mass.
-btTransform BodyPose(const PhysicsBodyState& s, const btTransform& object) {
+[[gnu::always_inline]] inline btTransform BodyPose(const PhysicsBodyState& s, const btTransform& object) {
     if (!s.hasCom) return object;
     return btTransform(object.getBasis(), object.getOrigin() + object.getBasis() * s.com);
 }
@@ -52,7 +53,7 @@ btTransform ObjectPose(const PhysicsBodyState& s, const btTransform& body) {
     return btTransform(body.getBasis(), body.getOrigin() - body.getBasis() * s.com);
 }
 
-bool Same(const Vector3& a, const Vector3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-6f))); }
+[[gnu::always_inline]] inline bool Same(const Vector3& a, const Vector3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-6f))); }
 
 // The pair filter: the layer matrix, collision switches, one side needs a body, a body never
 // meets its own triggers. Every object goes in with the same group, so kinematic-vs-static pairs
@@ -181,6 +182,46 @@ struct KinematicSweep : SweepClosest {
     }
     PhysicsBodyState* self;
     btVector3 motion;
+};
+
+// A translating shape's sweep through a world: Bullet's convexSweepTest without working out a
+// turn. Bullet widens the cast's box by the turn between the two poses (for a translation, the
+// rounding of the rotation into a quaternion and back) and works that turn out first; this
+// takes the box as it stands. The box only chooses candidates: a candidate whose bounds (widened
+// by the contact threshold) the moving box misses cannot be hit, so the closest hit is the same.
+struct TranslationSweep : btBroadphaseRayCallback {
+    TranslationSweep(const btConvexShape* s, const btTransform& f, const btTransform& t,
+                     btCollisionWorld::ConvexResultCallback& r)
+        : shape(s), from(f), to(t), result(r) {
+        const btVector3 travel = to.getOrigin() - from.getOrigin();
+        const btVector3 dir = travel.fuzzyZero() ? btVector3(0, 0, 0) : travel.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(travel);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == btScalar(0)) return false;  // nothing comes closer
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result.needsCollision(object->getBroadphaseHandle()))
+            btCollisionWorld::objectQuerySingle(shape, from, to, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), result, 0);
+        return true;
+    }
+    static void Run(btCollisionWorld& world, const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                    btCollisionWorld::ConvexResultCallback& result) {
+        btTransform turn;
+        turn.setIdentity();
+        turn.setRotation(from.getRotation());
+        btVector3 lo, hi;
+        shape->getAabb(turn, lo, hi);
+        TranslationSweep sweep(shape, from, to, result);
+        world.getBroadphase()->rayTest(from.getOrigin(), to.getOrigin(), sweep, lo, hi);
+    }
+    const btConvexShape* shape;
+    btTransform from, to;
+    btCollisionWorld::ConvexResultCallback& result;
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
@@ -369,10 +410,13 @@ BulletBackend::BulletBackend() {
         d->world->setForceUpdateAllAabbs(false);
         d->world->setGravity(B(Physics::Gravity()));
         d->triggerOverlaps.reserve(16);
+        d->kicked.reserve(256);
+        d->frames = &kickFrames_;
     }
     // We move static objects ourselves and update their bounds then.
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(B(Physics::Gravity()));
+    gravityLength_ = world_->getGravity().length();
     // Bodies at rest fall asleep after 0.4 s (Bullet waits 2 s), as mobile engines do: a
     // level's blocks touched by balls stop costing steps soon after.
     gDeactivationTime = 0.4f;
@@ -380,6 +424,7 @@ BulletBackend::BulletBackend() {
     prev_.reserve(256);
     debrisPairs_.reserve(256);
     kickedBodies_.reserve(256);
+    kickFrames_.reserve(16);
     cur_.reserve(256);
     events_.reserve(128);
     triggerOverlaps_.reserve(256);
@@ -432,6 +477,7 @@ int BulletBackend::ObjectCount() const {
 void BulletBackend::SetGravity(const Vector3& g) {
     JoinDebris();
     world_->setGravity(B(g));
+    gravityLength_ = world_->getGravity().length();
     for (auto& d : debris_) d->world->setGravity(B(g));
     for (PhysicsBodyState* b : activeBodies_)
         if (b->rb && !b->kinematic && b->rigidbody->UseGravity()) {
@@ -685,21 +731,25 @@ void BulletBackend::BuildShape(PhysicsShapeState& s) {
             hi = glm::max(hi, v);
         }
         s.centerOffset = (lo + hi) * 0.5f;
-        auto hull = std::make_unique<btConvexHullShape>();
+        auto hull = std::make_unique<ScaledHull>();
         for (const Vector3& v : mesh->vertices) hull->addPoint(B(v - s.centerOffset), false);
         // No box yet: every build is followed by ApplyScale (the scale is forced below), whose
         // setLocalScaling measures the finished hull, with its margin, once.
         if (meshCollider->OptimizeHull() && mesh->vertices.size() > 8) hull->optimizeConvexHull();
         hull->setMargin(meshCollider->Margin());
+        hull->KeepPointBox();
         s.shape = std::move(hull);
     }
     s.scale = Vector3(-1);  // forces the scale to be applied
 }
 
 // Scale and offset of a shape for a given world scale.
-static void ApplyScale(btCollisionShape* shape, Collider* c, const Vector3& worldScale) {
-    if (dynamic_cast<PlaneCollider*>(c)) return;  // endless whatever the scale
-    if (dynamic_cast<SphereCollider*>(c)) {
+// By the shape's type (BuildShape made it from the collider's): a cast per call cost more than
+// the scaling of a box.
+static void ApplyScale(btCollisionShape* shape, const Vector3& worldScale) {
+    const int type = shape->getShapeType();
+    if (type == STATIC_PLANE_PROXYTYPE) return;  // endless whatever the scale
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
         float m = std::max(worldScale.x, std::max(worldScale.y, worldScale.z));
         shape->setLocalScaling(btVector3(m, m, m));
     } else {
@@ -764,7 +814,83 @@ void BulletBackend::RefreshRoles() {
     }
 }
 
+// Only the scale changed of a body whose one collider Bullet uses directly (a fragment shrinking
+// away): the same shape at its new size, its place and the centre of mass worked out as a
+// rebuild does, without taking the compound apart and putting it together again; the mass
+// properties follow the new size. The same numbers as a rebuild. False, leaving the rest to the
+// rebuild, when more than the scale changed. A body that Bullet sees as a compound is rebuilt:
+// taking the compound apart also drops the contacts Bullet keeps per child, which the numbers
+// of its next steps depend on.
+bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
+    btCompoundShape* compound = s.compound.get();
+    Rigidbody* r = s.rigidbody;
+    if (compound->getNumChildShapes() != 1 || s.children.size() != 1 || s.childVersions.size() != 1) return false;
+    if (s.rb->getCollisionShape() != compound->getChildShape(0)) return false;
+    if (r->IsKinematic() || s.kinematic || s.settingsVersion != r->SettingsVersion() || r->DetectCollisions() != s.detect)
+        return false;
+    Collider* c = s.children[0];
+    PhysicsShapeState* cs = c ? c->BackendState() : nullptr;
+    if (!cs || !cs->shape || cs->shapeVersion != c->ShapeVersion() || s.childVersions[0] != c->ShapeVersion() ||
+        compound->getChildShape(0) != cs->shape.get())
+        return false;
+    const Transform* bt = r->GetTransform();
+    const Quaternion bodyRot = bt->Rotation();
+    const Vector3 bodyPos = bt->Position();
+    const Quaternion inv = Quat::Inverse(bodyRot);
+    const Transform* ct = c->GetTransform();
+    const Quaternion rot = ct == bt ? bodyRot : ct->Rotation();
+    const Vector3 pos = ct == bt ? bodyPos : ct->Position();
+    const Vector3 scale = ClampScale(ct->LossyScale());
+    btCollisionShape* shape = cs->shape.get();
+    ApplyScale(shape, scale);
+    cs->scale = scale;
+    cs->transformVersion = ct->Version();
+    const Vector3 offset = rot * (cs->centerOffset * scale);
+    const Vector3 relPos = inv * (pos + offset - bodyPos);
+    const Quaternion relRot = inv * rot;
+    btTransform local(B(relRot), B(relPos));
+    btVector3 com(0, 0, 0);
+    {
+        btVector3 mn, mx;
+        shape->getAabb(local, mn, mx);
+        btVector3 size = mx - mn;
+        btScalar volume = std::max(size.x() * size.y() * size.z(), btScalar(1e-9f));
+        com += (mn + mx) * (btScalar(0.5f) * volume);
+        com /= volume;
+    }
+    if (com.length2() < 1e-12f) com.setZero();
+    const bool comMoved = com != s.com;
+    s.com = com;
+    s.hasCom = !com.isZero();
+    if (s.hasCom) {
+        // The rebuild's bounds: worked out afresh.
+        local.setOrigin(local.getOrigin() - com);
+        compound->updateChildTransform(0, local, true);
+    } else {
+        // The rebuild's bounds grow from the old ones: the same steps.
+        compound->removeChildShapeByIndex(0);
+        compound->addChildShape(local, shape);
+    }
+    const bool atOrigin =
+        local.getOrigin().length2() < 1e-12f && local.getRotation().angle(btQuaternion::getIdentity()) < 1e-6f;
+    if (!atOrigin) return false;  // the rebuild hands Bullet the compound instead
+    btVector3 mn, mx;
+    shape->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 half = (mx - mn) * 0.5f;
+    s.minExtent = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
+    s.bodyScale = ct == bt ? scale : ClampScale(bt->LossyScale());
+    ApplyMass(s);
+    if (comMoved && s.inWorld) {
+        btTransform pose = BodyPose(s, PoseOf(bt));
+        s.rb->setWorldTransform(pose);
+        s.rb->setInterpolationWorldTransform(pose);
+    }
+    if (s.inWorld) s.world->updateSingleAabb(s.rb.get());
+    return true;
+}
+
 void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
+    if (RescaleCompound(s)) return;
     btCompoundShape* compound = s.compound.get();
     // A shape about to be rebuilt may be the body's own shape: take the body off it first.
     bool reshaping = false;
@@ -799,7 +925,7 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
         }
         const Transform* ct = c->GetTransform();
         Vector3 scale = ClampScale(ct->LossyScale());
-        ApplyScale(cs->shape.get(), c, scale);
+        ApplyScale(cs->shape.get(), scale);
         cs->scale = scale;
         cs->transformVersion = ct->Version();
         Vector3 offset = ct->Rotation() * (cs->centerOffset * scale);
@@ -895,30 +1021,40 @@ void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
         rb->setLinearVelocity(btVector3(0, 0, 0));
         rb->setAngularVelocity(btVector3(0, 0, 0));
     } else {
-        btVector3 inertia(0, 0, 0);
-        s.rb->getCollisionShape()->calculateLocalInertia(r->Mass(), inertia);
-        rb->setMassProps(r->Mass(), inertia);
         rb->setCollisionFlags(flags);
-        rb->updateInertiaTensor();
-        if (wasKinematic || rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
-        // Fast bodies use Bullet's own swept sphere, unless they asked for none (debris).
-        bool ccd = r->GetCollisionDetectionMode() != CollisionDetectionMode::NoSweep;
-        rb->setCcdMotionThreshold(ccd ? s.minExtent * 0.5f : 0.0f);
-        rb->setCcdSweptSphereRadius(ccd ? s.minExtent * 0.8f : 0.0f);
+        if (wasKinematic) rb->forceActivationState(ACTIVE_TAG);
     }
-    if (kinematic || !r->UseGravity()) {
-        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        rb->setGravity(btVector3(0, 0, 0));
-    } else {
-        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-        rb->setGravity(world_->getGravity());
-    }
+    ApplyMass(s);
     int c = static_cast<int>(r->Constraints());
     rb->setLinearFactor(btVector3((c & 2) ? 0 : 1, (c & 4) ? 0 : 1, (c & 8) ? 0 : 1));
     rb->setAngularFactor(btVector3((c & 16) ? 0 : 1, (c & 32) ? 0 : 1, (c & 64) ? 0 : 1));
     s.cachedDt = -1;
     if (readd) AddToWorld(s);
     if (kinematic && s.inWorld) rb->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+// What follows from the mass and the shape's size: inertia, Bullet's swept sphere, the weight.
+void BulletBackend::ApplyMass(PhysicsBodyState& s) {
+    Rigidbody* r = s.rigidbody;
+    btRigidBody* rb = s.rb.get();
+    if (!s.kinematic) {
+        btVector3 inertia(0, 0, 0);
+        rb->getCollisionShape()->calculateLocalInertia(r->Mass(), inertia);
+        rb->setMassProps(r->Mass(), inertia);
+        rb->updateInertiaTensor();
+        if (rb->getActivationState() == DISABLE_DEACTIVATION) rb->forceActivationState(ACTIVE_TAG);
+        // Fast bodies use Bullet's own swept sphere, unless they asked for none (debris).
+        bool ccd = r->GetCollisionDetectionMode() != CollisionDetectionMode::NoSweep;
+        rb->setCcdMotionThreshold(ccd ? s.minExtent * 0.5f : 0.0f);
+        rb->setCcdSweptSphereRadius(ccd ? s.minExtent * 0.8f : 0.0f);
+    }
+    if (s.kinematic || !r->UseGravity()) {
+        rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(btVector3(0, 0, 0));
+    } else {
+        rb->setFlags(rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rb->setGravity(world_->getGravity());
+    }
 }
 
 void BulletBackend::PreStep() {
@@ -1025,6 +1161,9 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
     }
 
     s.movedThisStep = false;
+    // Forces, torques and impulses come with a wake-up (Rigidbody; Sleep after them keeps its own
+    // mark): without either there are none to give or clear.
+    const bool pushed = p.wake || p.sleep;
     if (s.kinematic) {
         bool moving = p.hasMovePosition || p.hasMoveRotation;
         if (moving || transformChanged) {
@@ -1073,18 +1212,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         // The step renews the bounds of awake bodies itself (debris carried by a moving parent
         // would otherwise pay twice each step); only a sleeping one needs it here.
         if (boundsStale && !rb->isActive()) s.world->updateSingleAabb(rb);
-        if (s.hasCom) {
-            // Turning parts were taken about the origin; about the centre of mass they differ.
-            Vector3 arm = G(rb->getWorldTransform().getBasis() * s.com);
-            p.torque -= glm::cross(arm, p.forceAtPosition);
-            p.angularImpulse -= glm::cross(arm, p.impulseAtPosition);
-        }
-        if (glm::dot(p.force, p.force) > 0) rb->applyCentralForce(B(p.force));
-        if (glm::dot(p.torque, p.torque) > 0) rb->applyTorque(B(p.torque));
-        if (glm::dot(p.impulse, p.impulse) > 0) rb->applyCentralImpulse(B(p.impulse));
-        if (glm::dot(p.angularImpulse, p.angularImpulse) > 0) rb->applyTorqueImpulse(B(p.angularImpulse));
-        Vector3 dw = p.angularAcceleration * dt + p.angularVelocityChange;
-        if (glm::dot(dw, dw) > 0) rb->setAngularVelocity(rb->getAngularVelocity() + B(dw));
+        if (pushed) ApplyPush(s, dt);
         if (r->Drag() != s.cachedDrag || r->AngularDrag() != s.cachedAngularDrag || dt != s.cachedDt) {
             // Bullet damps v *= (1 - d)^dt; we want v *= 1 / (1 + drag * dt) per step.
             auto damping = [dt](float drag) {
@@ -1095,13 +1223,40 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             s.cachedAngularDrag = r->AngularDrag();
             s.cachedDt = dt;
         }
-        btVector3 impulseDv = B(p.impulse) * rb->getInvMass() + B(p.force) * rb->getInvMass() * dt;
-        s.preStepSpeed = rb->getLinearVelocity().length() + impulseDv.length() + world_->getGravity().length() * dt;
+        // Its speed before the step, with what is given to it, bounds what contacts add. Without a
+        // push that adds nothing: the same sum without the zero terms.
+        const float speed = rb->getLinearVelocity().length();
+        if (pushed) {
+            btVector3 impulseDv = B(p.impulse) * rb->getInvMass() + B(p.force) * rb->getInvMass() * dt;
+            s.preStepSpeed = speed + impulseDv.length() + gravityLength_ * dt;
+        } else {
+            s.preStepSpeed = speed + gravityLength_ * dt;
+        }
     }
-    p.force = p.torque = p.impulse = p.angularImpulse = p.angularAcceleration = p.angularVelocityChange = Vector3(0);
-    p.forceAtPosition = p.impulseAtPosition = Vector3(0);
+    if (pushed) {
+        p.force = p.torque = p.impulse = p.angularImpulse = p.angularAcceleration = p.angularVelocityChange = Vector3(0);
+        p.forceAtPosition = p.impulseAtPosition = Vector3(0);
+    }
     p.wake = p.sleep = p.teleported = false;
     s.transformVersion = t->Version();
+}
+
+// The forces, torques and impulses given since the last step.
+void BulletBackend::ApplyPush(PhysicsBodyState& s, float dt) {
+    btRigidBody* rb = s.rb.get();
+    Rigidbody::PendingMotion& p = s.rigidbody->Pending();
+    if (s.hasCom) {
+        // Turning parts were taken about the origin; about the centre of mass they differ.
+        Vector3 arm = G(rb->getWorldTransform().getBasis() * s.com);
+        p.torque -= glm::cross(arm, p.forceAtPosition);
+        p.angularImpulse -= glm::cross(arm, p.impulseAtPosition);
+    }
+    if (glm::dot(p.force, p.force) > 0) rb->applyCentralForce(B(p.force));
+    if (glm::dot(p.torque, p.torque) > 0) rb->applyTorque(B(p.torque));
+    if (glm::dot(p.impulse, p.impulse) > 0) rb->applyCentralImpulse(B(p.impulse));
+    if (glm::dot(p.angularImpulse, p.angularImpulse) > 0) rb->applyTorqueImpulse(B(p.angularImpulse));
+    Vector3 dw = p.angularAcceleration * dt + p.angularVelocityChange;
+    if (glm::dot(dw, dw) > 0) rb->setAngularVelocity(rb->getAngularVelocity() + B(dw));
 }
 
 bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from, btTransform& to) {
@@ -1126,7 +1281,7 @@ bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from,
         btTransform b = to * local;
         a.setRotation(b.getRotation());  // sweep the translation only
         KinematicSweep cb(a.getOrigin(), b.getOrigin(), &s);
-        s.world->convexSweepTest(convex, a, b, cb, 0);
+        TranslationSweep::Run(*s.world, convex, a, b, cb);
         if (cb.hasHit() && cb.m_closestHitFraction < best) {
             best = cb.m_closestHitFraction;
             hit = true;
@@ -1172,7 +1327,7 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
         if (s.mirrorInWorld) TouchDebris();  // its shape and copy are the debris step's too
         Vector3 scale = ClampScale(t->LossyScale());
         if (!Same(scale, s.scale)) {
-            ApplyScale(s.shape.get(), c, scale);
+            ApplyScale(s.shape.get(), scale);
             s.scale = scale;
         }
         btTransform pose = PoseOf(t);
@@ -1207,19 +1362,33 @@ void BulletBackend::KickDebris(float dt) {
     for (const auto& d : debris_) any = any || d->world->getNumCollisionObjects() > 0;
     if (!any) return;
     kickedBodies_.clear();
+    kickFrames_.clear();
+    for (auto& d : debris_) d->kicked.clear();
     for (PhysicsBodyState* b : activeBodies_) {
         if (!b->inWorld || b->debrisWorld < 0) continue;
         const Transform* t = b->rigidbody->GetTransform();
         const Transform* parent = t->Parent();
         b->kickParent = parent;
+        b->kickFrame = -1;
         if (parent) {
-            b->kickParentInverse = parent->WorldToLocalMatrix();
-            b->kickParentRotation = parent->Rotation();
-            b->kickParentVersion = parent->Version();
+            // Pieces of one parent mostly come together: the last frames are looked at first.
+            for (int i = static_cast<int>(kickFrames_.size()) - 1; i >= 0 && b->kickFrame < 0; --i)
+                if (kickFrames_[i].parent == parent) b->kickFrame = i;
+            if (b->kickFrame < 0) {
+                DebrisKickFrame& f = kickFrames_.emplace_back();
+                f.parent = parent;
+                f.inverse = parent->WorldToLocalMatrix();
+                f.inverseRotation = glm::inverse(parent->Rotation());
+                f.version = parent->Version();
+                b->kickFrame = static_cast<int>(kickFrames_.size()) - 1;
+            }
         }
         b->kickLocalPosition = t->LocalPosition();
         b->kickLocalRotation = t->LocalRotation();
+        b->kickMaxAngularVelocity = b->rigidbody->MaxAngularVelocity();
+        b->kickMaxDepenetrationVelocity = b->rigidbody->MaxDepenetrationVelocity();
         kickedBodies_.push_back(b);
+        if (!b->kinematic) debris_[b->debrisWorld]->kicked.push_back(b);
     }
     debrisInFlight_ = true;
     debrisThreaded_ = false;
@@ -1232,6 +1401,7 @@ void BulletBackend::KickDebris(float dt) {
         if (d->world->getNumCollisionObjects() == 0) continue;
         if (!debrisThreaded_) {
             d->world->stepSimulation(dt, 0, dt);
+            d->TakeResults();
             continue;
         }
         d->Request(dt);
@@ -1303,7 +1473,37 @@ void BulletBackend::DebrisWorld::Work() {
         if (quit.load()) return;
         seen = requested.load(std::memory_order_acquire);
         world->stepSimulation(dt, 0, dt);
+        TakeResults();
         finish(seen);
+    }
+}
+
+// On the world's thread, after its step: what TakeStepResult does for a moving body, and its pose
+// put in the parent's frame of the step's start, from what the step and its start left (nothing
+// the game changes meanwhile). The main thread then only writes it.
+void BulletBackend::DebrisWorld::TakeResults() {
+    for (PhysicsBodyState* b : kicked) {
+        btRigidBody* rb = b->rb.get();
+        b->stepMoved = rb->isActive();
+        if (!b->stepMoved) continue;
+        btVector3 w = rb->getAngularVelocity();
+        const float maxW = b->kickMaxAngularVelocity;
+        if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
+        btVector3 v = rb->getLinearVelocity();
+        const float maxV = b->preStepSpeed + b->kickMaxDepenetrationVelocity;
+        if (v.length2() > maxV * maxV) rb->setLinearVelocity(v * (maxV / v.length()));
+        const btTransform pose = ObjectPose(*b, rb->getWorldTransform());
+        Vector3 p = G(pose.getOrigin());
+        Quaternion q = G(pose.getRotation());
+        if (b->kickFrame >= 0) {
+            const DebrisKickFrame& f = (*frames)[b->kickFrame];
+            p = Vector3(f.inverse * Vector4(p, 1.0f));
+            q = f.inverseRotation * q;
+        }
+        b->stepPosition = p;
+        b->stepRotation = q;
+        b->stepVelocity = G(rb->getLinearVelocity());
+        b->stepAngularVelocity = G(rb->getAngularVelocity());
     }
 }
 
@@ -1324,6 +1524,7 @@ void BulletBackend::JoinDebris() {
     debrisAwake_ = 0;
     for (const PhysicsBodyState* b : kickedBodies_) debrisAwake_ += !b->kinematic && b->rb->isActive();
     kickedBodies_.clear();
+    for (auto& d : debris_) d->kicked.clear();
 }
 
 // As WriteBack, in the parent's frame of the step's start: a parent that moved since (a level's
@@ -1331,34 +1532,59 @@ void BulletBackend::JoinDebris() {
 void BulletBackend::WriteBackDebris() {
     for (PhysicsBodyState* b : kickedBodies_) {
         btRigidBody* rb = b->rb.get();
-        Transform* t = b->rigidbody->GetTransform();
-        btTransform pose;
-        const bool write = TakeStepResult(*b, pose);
+        Rigidbody* r = b->rigidbody;
+        Transform* t = r->GetTransform();
+        bool write = false;
+        Vector3 p;
+        Quaternion q;
+        if (!b->kinematic) {
+            // Worked out on the debris thread (DebrisWorld::TakeResults).
+            write = b->stepMoved;
+            if (write) {
+                r->SetSimulatedState(b->stepVelocity, b->stepAngularVelocity, false);
+                p = b->stepPosition;
+                q = b->stepRotation;
+            } else if (!r->IsSleeping()) {
+                r->SetSimulatedState(Vector3(0), Vector3(0), true);
+            }
+        } else {
+            btTransform pose;
+            write = TakeStepResult(*b, pose);
+            if (write) {
+                p = G(pose.getOrigin());
+                q = G(pose.getRotation());
+                if (b->kickFrame >= 0) {
+                    const DebrisKickFrame& f = kickFrames_[b->kickFrame];
+                    p = Vector3(f.inverse * Vector4(p, 1.0f));
+                    q = f.inverseRotation * q;
+                }
+            }
+        }
         // Placed (or moved to another parent) by the game since the step started: its placement
         // stands (the sync teleports).
         const bool placed = t->Parent() != b->kickParent || t->LocalPosition() != b->kickLocalPosition ||
                             t->LocalRotation() != b->kickLocalRotation;
-        if (write && !placed) {
-            Vector3 p = G(pose.getOrigin());
-            Quaternion q = G(pose.getRotation());
-            if (b->kickParent) {
-                p = Vector3(b->kickParentInverse * Vector4(p, 1.0f));
-                q = glm::inverse(b->kickParentRotation) * q;
-            }
-            t->SetLocalPositionAndRotation(p, q);
+        if (write && !placed) t->SetLocalPositionAndRotation(p, q);
+        if (placed) continue;  // so its parent is the one of the step's start
+        DebrisKickFrame* frame = b->kickFrame >= 0 ? &kickFrames_[b->kickFrame] : nullptr;
+        const bool carried = frame && t->Parent()->Version() != frame->version;
+        if (carried && !frame->nowRead) {
+            const Transform* parent = t->Parent();
+            frame->nowMatrix = parent->LocalToWorldMatrix();
+            frame->nowRotation = parent->Rotation();
+            frame->nowScale = parent->LossyScale();
+            frame->nowRead = true;
         }
-        const bool carried = b->kickParent && t->Parent() == b->kickParent && t->Parent()->Version() != b->kickParentVersion;
-        if (placed) continue;
-        if (carried && Same(ClampScale(t->LossyScale()), b->bodyScale)) {
+        // Its world scale (LossyScale: the parent's times its own) as the body was built for.
+        if (carried && Same(ClampScale(frame->nowScale * t->LocalScale()), b->bodyScale)) {
             // Carried on by its parent: the body follows here, from the parent's pose (shared by
             // its siblings), instead of through the piece's own world matrix in the sync. The
             // same numbers as that: parent matrix times the local position, parent rotation
             // times the local rotation.
-            const Transform* parent = t->Parent();
-            const Matrix4& m = parent->LocalToWorldMatrix();
+            const Matrix4& m = frame->nowMatrix;
             const Vector3& local = t->LocalPosition();
             const Vector3 at = Vector3(m[0] * local.x + m[1] * local.y + m[2] * local.z + m[3]);
-            const Quaternion turn = glm::normalize(parent->Rotation() * t->LocalRotation());
+            const Quaternion turn = glm::normalize(frame->nowRotation * t->LocalRotation());
             const btTransform carriedPose = BodyPose(*b, btTransform(B(turn), B(at)));
             rb->setWorldTransform(carriedPose);
             rb->setInterpolationWorldTransform(carriedPose);

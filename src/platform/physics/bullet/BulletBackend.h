@@ -46,6 +46,19 @@ struct PhysicsShapeState : PhysicsObjectInfo {
     bool warnedEmpty = false;
 };
 
+// Where a parent of debris stood when a debris step started, shared by its pieces.
+struct DebrisKickFrame {
+    const Transform* parent = nullptr;
+    Matrix4 inverse{1.0f};                     // world to the parent's frame
+    Quaternion inverseRotation{1, 0, 0, 0};
+    uint32_t version = 0;
+    // Where it stands when the step is taken in (read once, by its first piece still on it).
+    bool nowRead = false;
+    Matrix4 nowMatrix{1.0f};
+    Quaternion nowRotation{1, 0, 0, 0};
+    Vector3 nowScale{1, 1, 1};
+};
+
 struct PhysicsBodyState : PhysicsObjectInfo {
     Rigidbody* rigidbody = nullptr;
     std::unique_ptr<btCompoundShape> compound;
@@ -71,12 +84,17 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     bool hasCom = false;
     // Debris: where its parent and its own local pose stood when its step started, so that the
     // result lands in the parent's frame of then (a parent that moved meanwhile carries it on).
-    Matrix4 kickParentInverse{1.0f};
-    Quaternion kickParentRotation{1, 0, 0, 0};
     Vector3 kickLocalPosition{0, 0, 0};
     Quaternion kickLocalRotation{1, 0, 0, 0};
-    uint32_t kickParentVersion = 0;
     const Transform* kickParent = nullptr;
+    int kickFrame = -1;  // the parent's, in BulletBackend's list of the step in flight
+    float kickMaxAngularVelocity = 0, kickMaxDepenetrationVelocity = 0;
+    // Debris: what its step left, worked out on the step's thread (DebrisWorld::TakeResults):
+    // whether it moved, its velocities, its pose in the parent's frame of the step's start.
+    bool stepMoved = false;
+    Vector3 stepPosition{0, 0, 0};
+    Quaternion stepRotation{1, 0, 0, 0};
+    Vector3 stepVelocity{0, 0, 0}, stepAngularVelocity{0, 0, 0};
     float cachedDrag = -1, cachedAngularDrag = -1, cachedDt = -1;
     float preStepSpeed = 0;
     bool movedThisStep = false;
@@ -140,6 +158,8 @@ public:
         std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
         std::unique_ptr<btDiscreteDynamicsWorld> world;
         std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps;
+        std::vector<PhysicsBodyState*> kicked;  // its moving bodies of the step in flight
+        const std::vector<DebrisKickFrame>* frames = nullptr;  // their parents' then
         int bodies = 0;  // debris bodies in it, for spreading new ones
         std::thread thread;
         std::mutex mutex;
@@ -148,6 +168,7 @@ public:
         std::atomic<bool> quit{false};
         float dt = 0;  // of the step requested, written before `requested` moves on
         void Work();
+        void TakeResults();
         void Request(float step);
         void Wait();
     };
@@ -183,7 +204,10 @@ private:
     void SyncBody(PhysicsBodyState& s, float dt);
     void SyncOwnObject(PhysicsShapeState& s);
     void RebuildCompound(PhysicsBodyState& s);
+    bool RescaleCompound(PhysicsBodyState& s);
     void ApplyBodySettings(PhysicsBodyState& s);
+    void ApplyMass(PhysicsBodyState& s);
+    void ApplyPush(PhysicsBodyState& s, float dt);
     void AddToWorld(PhysicsBodyState& s);
     void RemoveFromWorld(PhysicsBodyState& s);
     void AddToWorld(PhysicsShapeState& s);
@@ -226,11 +250,13 @@ private:
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps_;
     std::vector<PendingEvent> events_;
     std::vector<PhysicsBodyState*> kickedBodies_;  // the debris bodies of the step in flight
+    std::vector<DebrisKickFrame> kickFrames_;      // their parents' frames at its start
     std::vector<Pair> debrisPairs_;                // its contacts, for the next GatherContacts
     bool debrisInFlight_ = false;
     bool debrisThreaded_ = false;  // the step in flight runs on the worlds' threads
     int debrisOverlaps_ = 0, debrisAwake_ = 0;
     Collision scratch_;
     int sweeps_ = 0;
+    float gravityLength_ = 0;  // of the game world's gravity
     bool dispatching_ = false;
 };
