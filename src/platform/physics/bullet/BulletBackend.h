@@ -29,7 +29,7 @@ struct PhysicsObjectInfo {
 
 // Debris that meets no other debris is spread over this many worlds, each stepped on a thread
 // of its own where there is one.
-constexpr int kDebrisWorlds = 2;
+constexpr int kDebrisWorlds = 4;
 
 struct PhysicsShapeState : PhysicsObjectInfo {
     Collider* collider = nullptr;
