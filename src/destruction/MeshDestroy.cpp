@@ -95,14 +95,86 @@ inline void GrowBox(Vector3& min, Vector3& max, const Vector3& p) {
     max.z = p.z > max.z ? p.z : max.z;
 }
 
+// The signed distance of a point to the plane being cut. Corners, points and cut points are all
+// measured by this one expression, so a point seen twice gets the very same distance (and side).
+inline float Distance(const Vector3& n, float d, const Vector3& p) { return n.x * p.x + n.y * p.y + n.z * p.z + d; }
+
+inline bool SameBits(const Vector3& a, const Vector3& b) {
+    uint32_t x[3], y[3];
+    std::memcpy(x, &a, sizeof(x));
+    std::memcpy(y, &b, sizeof(y));
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+
+// Multiplicative hashing of a point's bits: the product's top bits take every coordinate bit
+// into account (simple coordinates such as 0.5 or -0.25 have all their low bits clear).
+inline uint32_t HashBits(const Vector3& v) {
+    uint32_t k[3];
+    std::memcpy(k, &v, sizeof(k));
+    return ((k[0] * 0x9E3779B1u) ^ (k[1] * 0x85EBCA77u) ^ (k[2] * 0xC2B2AE3Du)) * 0x2C1B3C6Du;
+}
+
+// A grow-only array whose elements are written before they are read (no initialising).
+template <typename T>
+struct Buffer {
+    std::unique_ptr<T[]> data;
+    size_t capacity = 0;
+    // Room for `count` elements, the first `keep` of them kept.
+    T* Reserve(size_t count, size_t keep = 0) {
+        if (count > capacity) {
+            const size_t grown = std::max<size_t>(count + count / 2, 256);
+            std::unique_ptr<T[]> bigger(new T[grown]);
+            if (keep > 0) std::memcpy(bigger.get(), data.get(), keep * sizeof(T));
+            data = std::move(bigger);
+            capacity = grown;
+        }
+        return data.get();
+    }
+};
+
+// Points told apart by their bits, for one list at a time (main thread only): a small
+// open-addressing table of indices into the list being built.
+struct PointSet {
+    Buffer<uint32_t> table;  // 0 is empty, else index + 1
+    uint32_t bits = 0, mask = 0;
+
+    // Empties the table for up to `count` points.
+    void Begin(size_t count) {
+        bits = 4;
+        while ((size_t(1) << bits) < count * 2) ++bits;
+        const size_t capacity = size_t(1) << bits;
+        mask = uint32_t(capacity - 1);
+        std::memset(table.Reserve(capacity), 0, capacity * sizeof(uint32_t));
+    }
+    // Appends `p` to `list` (holding `count` points) unless it is there already.
+    void Add(const Vector3& p, Vector3* list, uint32_t& count) {
+        uint32_t* slots = table.data.get();
+        uint32_t slot = HashBits(p) >> (32 - bits);
+        for (;;) {
+            const uint32_t entry = slots[slot];
+            if (entry == 0) {
+                list[count] = p;
+                slots[slot] = ++count;
+                return;
+            }
+            if (SameBits(list[entry - 1], p)) return;
+            slot = (slot + 1) & mask;
+        }
+    }
+};
+
 // A piece while the passes cut: a run of corners in an arena, three per triangle, submesh
-// after submesh (ends in the arena's list, relative to the piece's first corner).
+// after submesh (ends in the arena's list, relative to the piece's first corner), and its
+// distinct points (each corner's position once, told apart by their bits) in the arena's
+// point list: a fragment's hull points, and the box.
 struct Piece {
     uint32_t first = 0;
     uint32_t count = 0;
     uint32_t submeshFirst = 0;
     uint32_t submeshes = 0;
-    Vector3 min{0, 0, 0}, max{0, 0, 0};  // grown from the mesh's origin over every corner
+    uint32_t pointFirst = 0;
+    uint32_t points = 0;
+    Vector3 min{0, 0, 0}, max{0, 0, 0};  // grown from the mesh's origin over every point
     Vector3 center{0, 0, 0};             // where the next plane goes through
 };
 
@@ -114,41 +186,44 @@ struct Corners {
     Vector2* uv;
 };
 
-// The corners of one pass's pieces. It only ever grows and is never cleared: every corner is
-// written before it is read. Two of them take turns: a pass reads one and writes the other.
+// The corners and points of one pass's pieces. It only ever grows and is never cleared: every
+// corner is written before it is read. Two of them take turns: a pass reads one and writes the
+// other.
 struct Arena {
-    std::unique_ptr<Vector3[]> positions, normals;
-    std::unique_ptr<Vector2[]> uvs;
-    size_t capacity = 0;
+    Buffer<Vector3> positions, normals;
+    Buffer<Vector2> uvs;
+    Buffer<Vector3> pointStore;
     size_t used = 0;
+    size_t pointsUsed = 0;
     std::vector<uint32_t> submeshEnds;
     std::vector<Piece> pieces;
 
     void Reset() {
         used = 0;
+        pointsUsed = 0;
         submeshEnds.clear();
         pieces.clear();
     }
     // Room for `count` more corners: the offset of the first.
     size_t Take(size_t count) {
-        if (used + count > capacity) {
-            const size_t grown = std::max<size_t>(used + count + (used + count) / 2, 1024);
-            Keep(positions, grown);
-            Keep(normals, grown);
-            Keep(uvs, grown);
-            capacity = grown;
-        }
+        positions.Reserve(used + count, used);
+        normals.Reserve(used + count, used);
+        uvs.Reserve(used + count, used);
         const size_t at = used;
         used += count;
         return at;
     }
-    template <typename T>
-    void Keep(std::unique_ptr<T[]>& array, size_t grown) {
-        std::unique_ptr<T[]> bigger(new T[grown]);
-        if (used > 0) std::memcpy(bigger.get(), array.get(), used * sizeof(T));
-        array = std::move(bigger);
+    // Room for `count` more points: the offset of the first.
+    size_t TakePoints(size_t count) {
+        pointStore.Reserve(pointsUsed + count, pointsUsed);
+        const size_t at = pointsUsed;
+        pointsUsed += count;
+        return at;
     }
-    Corners At(size_t offset) const { return {positions.get() + offset, normals.get() + offset, uvs.get() + offset}; }
+    Corners At(size_t offset) const {
+        return {positions.data.get() + offset, normals.data.get() + offset, uvs.data.get() + offset};
+    }
+    Vector3* Points(size_t offset) const { return pointStore.data.get() + offset; }
     const uint32_t* EndsOf(const Piece& piece) const { return submeshEnds.data() + piece.submeshFirst; }
 };
 
@@ -156,8 +231,12 @@ struct Arena {
 // never nests).
 struct SliceWork {
     Arena arenas[2];
-    std::vector<float> distances;  // per corner of the piece being cut
-    std::vector<uint8_t> masks;    // per triangle: bit m set when corner m is above the plane
+    Buffer<float> distances;       // per corner of the piece being cut
+    Buffer<uint8_t> masks;         // per triangle: bit m set when corner m is above the plane
+    Buffer<float> pointDistances;  // per point of the piece being cut
+    Buffer<Vector3> cutPoints;     // the distinct points where the cut crosses edges
+    Buffer<uint8_t> cutFound;      // per cut point: bit s set when side s has it already
+    PointSet set;
     std::vector<uint32_t> ends[2];  // submesh ends of the two sides being written
 };
 
@@ -166,8 +245,21 @@ SliceWork& Work() {
     return work;
 }
 
+// The box of the piece's points, grown from the mesh's origin (the box of a piece that is cut
+// again, whose centre the next plane goes through) or from the first point (the box of a
+// fragment's mesh).
+void SetBox(Piece& piece, const Vector3* points, bool fromOrigin) {
+    Vector3 min(0), max(0);
+    if (!fromOrigin && piece.points > 0) min = max = points[0];
+    for (uint32_t i = 0; i < piece.points; ++i) GrowBox(min, max, points[i]);
+    piece.min = min;
+    piece.max = max;
+    piece.center = (min + max) * 0.5f;
+}
+
 // Appends the triangles of `lists(s)` (s below `submeshes`) whose indices lie inside the
-// vertex list, three corners each; missing normals and texture coordinates read as zero.
+// vertex list, three corners each; missing normals and texture coordinates read as zero. The
+// piece's points are its corners' distinct positions, in order of first appearance.
 template <typename Lists>
 void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t normalCount, const Vector2* UV,
           size_t uvCount, int submeshes, const Lists& lists, const Vector3& center) {
@@ -200,6 +292,14 @@ void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t
     }
     arena.used = at + written;
     piece.count = written;
+    const size_t pointsAt = arena.TakePoints(written);
+    Vector3* points = arena.Points(pointsAt);
+    PointSet& set = Work().set;
+    set.Begin(written);
+    const Corners loaded = arena.At(at);
+    for (uint32_t c = 0; c < written; ++c) set.Add(loaded.v[c], points, piece.points);
+    arena.pointsUsed = pointsAt + piece.points;
+    piece.pointFirst = static_cast<uint32_t>(pointsAt);
     arena.pieces.push_back(piece);
 }
 
@@ -211,81 +311,83 @@ void LoadPart(Arena& arena, const MeshDestroy::PartMesh& part) {
 
 // Cuts one piece of `from` by `plane` into `to`: its positive side, then its negative side,
 // each only when it received a triangle. Exactly what GenerateMesh gives for each side, with
-// every triangle tested and cut once: first the plane distances, the sides' exact room and the
-// boxes of the whole triangles; then the writes, whole triangles in runs. Returns the sides
-// made: 2 for the positive, 1 for the negative. Without `Boxes` the pieces' boxes are left at
-// zero (for final pieces whose fragments measure their own meshes).
-template <bool Boxes>
-int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena& to) {
+// every triangle tested and cut once: first the plane distances and the sides' room; then the
+// writes, whole triangles in runs. Returns the sides made: 2 for the positive, 1 for the
+// negative. The boxes of the sides grow from the origin when `boxFromOrigin`, else from their
+// first points.
+//
+// Each side's points are the piece's points on that side and the distinct cut points: every
+// corner of a side is one of the piece's on that side or a cut point, and every one of those
+// is a corner of the side (a cut triangle hands both its cut points to both sides). A cut
+// point is the same bits in every triangle that shares its edge, so the cut's few are told
+// apart by a small table; one equal to a point of the piece (a corner on the plane) has that
+// point's very distance, which is how the rare candidates are found. The box of each side
+// follows from its points.
+int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena& to, bool boxFromOrigin) {
     SliceWork& work = Work();
     const Corners S = from.At(piece.first);
     const uint32_t* ends = from.EndsOf(piece);
     const uint32_t triangles = piece.count / 3;
-    if (work.distances.size() < piece.count) work.distances.resize(piece.count + piece.count / 2);
-    if (work.masks.size() < triangles) work.masks.resize(triangles + triangles / 2);
-    float* D = work.distances.data();
-    uint8_t* M = work.masks.data();
+    float* D = work.distances.Reserve(piece.count);
+    uint8_t* M = work.masks.Reserve(triangles);
     const Vector3 n = plane.normal;
     const float d = plane.distance;
 
-    // Boxes, [0] negative and [1] positive, kept apart so that each stays in registers.
-    Vector3 min0(0), max0(0), min1(0), max1(0);
-    auto grow = [&](int side, const Vector3& p) {
-        if (!Boxes) return;
-        if (side)
-            GrowBox(min1, max1, p);
-        else
-            GrowBox(min0, max0, p);
-    };
     size_t room[2] = {0, 0};  // in triangles
+    size_t allCuts = 0;
     uint32_t begin = 0;
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
         size_t cuts = 0;
         const Vector3* V = S.v;
         for (uint32_t c = begin; c < ends[s]; c += 3) {
-            const float d0 = n.x * V[c].x + n.y * V[c].y + n.z * V[c].z + d;
-            const float d1 = n.x * V[c + 1].x + n.y * V[c + 1].y + n.z * V[c + 1].z + d;
-            const float d2 = n.x * V[c + 2].x + n.y * V[c + 2].y + n.z * V[c + 2].z + d;
+            const float d0 = Distance(n, d, V[c]);
+            const float d1 = Distance(n, d, V[c + 1]);
+            const float d2 = Distance(n, d, V[c + 2]);
             D[c] = d0, D[c + 1] = d1, D[c + 2] = d2;
             const uint8_t mask = uint8_t((d0 > 0) | ((d1 > 0) << 1) | ((d2 > 0) << 2));
             M[c / 3] = mask;
-            if (!Boxes) {
-                // Only the room to count: without a branch (the sides of a piece's triangles
-                // take turns unpredictably).
-                const size_t whole1 = mask == 7, whole0 = mask == 0, cut = 1 - whole1 - whole0;
-                cuts += cut;
-                room[0] += whole0 + 2 * cut;  // one or two pieces per side: room for two
-                room[1] += whole1 + 2 * cut;
-            } else if (mask == 7) {
-                ++room[1];
-                if (Boxes) {
-                    GrowBox(min1, max1, V[c]);
-                    GrowBox(min1, max1, V[c + 1]);
-                    GrowBox(min1, max1, V[c + 2]);
-                }
-            } else if (mask == 0) {
-                ++room[0];
-                if (Boxes) {
-                    GrowBox(min0, max0, V[c]);
-                    GrowBox(min0, max0, V[c + 1]);
-                    GrowBox(min0, max0, V[c + 2]);
-                }
-            } else {
-                ++cuts;
-                room[0] += 2;  // one or two pieces per side: room for two
-                room[1] += 2;
-            }
+            // Only the room to count: without a branch (the sides of a piece's triangles take
+            // turns unpredictably).
+            const size_t whole1 = mask == 7, whole0 = mask == 0, cut = 1 - whole1 - whole0;
+            cuts += cut;
+            room[0] += whole0 + 2 * cut;  // one or two pieces per side: room for two
+            room[1] += whole1 + 2 * cut;
         }
         if (cuts > 1) {  // at most one cap triangle per cut after the first
             room[0] += cuts - 1;
             room[1] += cuts - 1;
         }
+        allCuts += cuts;
         begin = ends[s];
     }
 
     const size_t at[2] = {to.Take(room[0] * 3), to.Take(room[1] * 3)};
     Corners w[2] = {to.At(at[0]), to.At(at[1])};
     const Vector3* const start[2] = {w[0].v, w[1].v};
+
+    // The piece's points by side, in their order.
+    const Vector3* P = from.Points(piece.pointFirst);
+    const uint32_t pieceCount = piece.points;
+    const size_t pointRoom = pieceCount + 2 * allCuts;
+    const size_t pointsAt[2] = {to.TakePoints(pointRoom), to.TakePoints(pointRoom)};
+    Vector3* const side[2] = {to.Points(pointsAt[0]), to.Points(pointsAt[1])};
+    uint32_t kept[2] = {0, 0};
+    float* PD = work.pointDistances.Reserve(pieceCount);
+    for (uint32_t i = 0; i < pieceCount; ++i) {
+        const float di = Distance(n, d, P[i]);
+        PD[i] = di;
+        // Written to both, kept by one: no branch.
+        side[0][kept[0]] = P[i];
+        side[1][kept[1]] = P[i];
+        const uint32_t above = di > 0;
+        kept[1] += above;
+        kept[0] += 1 - above;
+    }
+    Vector3* const cutPoints = work.cutPoints.Reserve(2 * allCuts);
+    uint32_t cutCount = 0;
+    PointSet& set = work.set;
+    set.Begin(2 * allCuts);
+
     int last[2] = {-1, -1};  // the last submesh that received triangles
     work.ends[0].clear();
     work.ends[1].clear();
@@ -334,12 +436,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             Vector2 UP1, UP2;
             CutEdge(A, B, D[ia], D[ib], NA, NB, UA, UB, P1, NP1, UP1);
             CutEdge(A, C, D[ia], D[ic], NA, NC, UA, UC, P2, NP2, UP2);
-            if (Boxes) {
-                GrowBox(min0, max0, P1);
-                GrowBox(min0, max0, P2);
-                GrowBox(min1, max1, P1);
-                GrowBox(min1, max1, P2);
-            }
+            set.Add(P1, cutPoints, cutCount);
+            set.Add(P2, cutPoints, cutCount);
             // The cap over the cut: a fan around the submesh's first cut point, one triangle per
             // further segment, facing into the cut on each side.
             if (!fanSet) {
@@ -363,42 +461,72 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             }
             // The side holding the lone corner gets one triangle, the other side two.
             const int single = (mask >> lone) & 1;
-            grow(single, A);
-            grow(1 - single, B);
-            grow(1 - single, C);
             put(w[single], A, P1, P2, NA, NP1, NP2, UA, UP1, UP2);
             put(w[1 - single], P1, B, C, NP1, NB, NC, UP1, UB, UC);
             put(w[1 - single], P1, C, P2, NP1, NC, NP2, UP1, UC, UP2);
             ++t;
         }
-        for (int side = 0; side < 2; ++side) {
-            if (w[side].v != submeshStart[side]) last[side] = int(s);
-            work.ends[side].push_back(static_cast<uint32_t>(w[side].v - start[side]));
+        for (int k = 0; k < 2; ++k) {
+            if (w[k].v != submeshStart[k]) last[k] = int(s);
+            work.ends[k].push_back(static_cast<uint32_t>(w[k].v - start[k]));
         }
         begin = ends[s];
     }
-    const Vector3 mins[2] = {min0, min1}, maxs[2] = {max0, max1};
+
+    // The cut points join both sides, but for one that a side has already as a point of the
+    // piece: it has that point's distance, so only points of the piece whose distance lies
+    // among the cut points' are compared.
+    if (cutCount > 0) {
+        uint8_t* found = work.cutFound.Reserve(cutCount);
+        float low = INFINITY, high = -INFINITY;
+        bool unordered = false;
+        for (uint32_t k = 0; k < cutCount; ++k) {
+            const float dk = Distance(n, d, cutPoints[k]);
+            low = dk < low ? dk : low;
+            high = dk > high ? dk : high;
+            unordered |= dk != dk;
+            found[k] = 0;
+        }
+        for (uint32_t i = 0; i < pieceCount; ++i) {
+            const float di = PD[i];
+            if (!((di >= low && di <= high) || (unordered && di != di))) continue;
+            const uint8_t bit = uint8_t(1 << (di > 0));
+            for (uint32_t k = 0; k < cutCount; ++k)
+                if (SameBits(P[i], cutPoints[k])) found[k] |= bit;
+        }
+        for (int k = 0; k < 2; ++k) {
+            Vector3* list = side[k];
+            uint32_t count = kept[k];
+            for (uint32_t j = 0; j < cutCount; ++j) {
+                list[count] = cutPoints[j];
+                count += 1 - ((found[j] >> k) & 1);
+            }
+            kept[k] = count;
+        }
+    }
+
     int made = 0;
-    for (int side : {1, 0}) {
-        if (last[side] < 0) continue;  // nothing on this side: no piece
-        made |= 1 << side;
+    for (int k : {1, 0}) {
+        if (last[k] < 0) continue;  // nothing on this side: no piece
+        made |= 1 << k;
         Piece out;
-        out.first = static_cast<uint32_t>(at[side]);
-        out.count = static_cast<uint32_t>(w[side].v - start[side]);
+        out.first = static_cast<uint32_t>(at[k]);
+        out.count = static_cast<uint32_t>(w[k].v - start[k]);
         out.submeshFirst = static_cast<uint32_t>(to.submeshEnds.size());
-        out.submeshes = static_cast<uint32_t>(last[side] + 1);
-        to.submeshEnds.insert(to.submeshEnds.end(), work.ends[side].begin(), work.ends[side].begin() + out.submeshes);
-        out.min = mins[side];
-        out.max = maxs[side];
-        out.center = (out.min + out.max) * 0.5f;
+        out.submeshes = static_cast<uint32_t>(last[k] + 1);
+        to.submeshEnds.insert(to.submeshEnds.end(), work.ends[k].begin(), work.ends[k].begin() + out.submeshes);
+        out.pointFirst = static_cast<uint32_t>(pointsAt[k]);
+        out.points = kept[k];
+        SetBox(out, side[k], boxFromOrigin);
         to.pieces.push_back(out);
     }
     return made;
 }
 
 // The four passes over the pieces loaded into the first arena; the final pieces are left in
-// the arena returned, with their boxes when `finalBoxes`.
-Arena& RunPasses(const std::function<Vector3()>& direction, bool finalBoxes) {
+// the arena returned, their boxes grown from the origin when `finalBoxFromOrigin`, else from
+// their own points (the fragments' mesh boxes).
+Arena& RunPasses(const std::function<Vector3()>& direction, bool finalBoxFromOrigin) {
     SliceWork& work = Work();
     int current = 0;
     for (int pass = 0; pass < MeshDestroy::CutPasses; ++pass) {
@@ -409,10 +537,7 @@ Arena& RunPasses(const std::function<Vector3()>& direction, bool finalBoxes) {
             // The box enlarged by 0.5 keeps its centre: the plane goes through the middle of the
             // piece's box.
             const Plane plane = PlaneThrough(piece.center, direction ? direction() : Random::OnUnitSphere());
-            if (finalBoxes || pass + 1 < MeshDestroy::CutPasses)
-                SplitPiece<true>(from, piece, plane, to);
-            else
-                SplitPiece<false>(from, piece, plane, to);
+            SplitPiece(from, piece, plane, to, finalBoxFromOrigin || pass + 1 < MeshDestroy::CutPasses);
         }
         current = 1 - current;
     }
@@ -549,7 +674,7 @@ void MeshDestroy::Split(const PartMesh& original, const Plane& plane, PartMesh& 
     from.Reset();
     to.Reset();
     LoadPart(from, original);
-    const int sides = SplitPiece<true>(from, from.pieces[0], plane, to);
+    const int sides = SplitPiece(from, from.pieces[0], plane, to, true);
     size_t next = 0;
     if (sides & 2) FillPart(positive, to, to.pieces[next++]);
     if (sides & 1) FillPart(negative, to, to.pieces[next]);
@@ -635,7 +760,6 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     Load(first, V.data(), V.size(), mesh->normals.data(), mesh->normals.size(), mesh->uv.data(), mesh->uv.size(),
          mesh->SubMeshCount(), [&](int s) -> const std::vector<int>& { return mesh->GetTriangles(s); },
          (min + max) * 0.5f);
-    // The fragments take their boxes from their own meshes.
     const Arena& final = RunPasses({}, false);
     if (final.pieces.empty()) return;  // no triangle survived the checks: nothing to show
 
@@ -652,16 +776,15 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     const Vector3 pushPoint = placement->Position();
     const int fragments = static_cast<int>(final.pieces.size());
     const PartMesh::Placement where = PartMesh::Placement::For(*this, container->GetTransform(), destroyScale);
-    PartPtr part = NewPart();
     for (const Piece& piece : final.pieces) {
-        FillPart(*part, final, piece);
-        GameObject* fragment = part->MakeFragmentObject(*this, where, material);
-        disappearance->AddObject(fragment);
+        const Corners c = final.At(piece.first);
+        const PartMesh::Shape shape{c.v,          c.n,       c.uv,     piece.count, final.EndsOf(piece)[0],
+                                    final.Points(piece.pointFirst), piece.points, piece.min, piece.max};
+        const PartMesh::Fragment fragment = PartMesh::MakeFragmentObject(*this, where, material, shape);
+        disappearance->AddObject(fragment.object);
         // The box centre is the fragment's offset from the mesh origin, in the mesh's own axes.
-        part->fragmentBody->AddForceAtPosition(part->Bounds.center * force, pushPoint, ForceMode::Force);
-        part->Clear();
+        fragment.body->AddForceAtPosition(fragment.bounds.center * force, pushPoint, ForceMode::Force);
     }
-    Recycle(std::move(part));
     disappearance->Play();
 
     if (Trace::Enabled())
