@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/GameSettings.h"
+#include "destruction/Lanes.h"
 #include "destruction/ObjectDisappearance.h"
 #include "destruction/PartMesh.h"
 #include "platform/core/Random.h"
@@ -114,7 +115,8 @@ inline uint32_t HashBits(const Vector3& v) {
     return ((k[0] * 0x9E3779B1u) ^ (k[1] * 0x85EBCA77u) ^ (k[2] * 0xC2B2AE3Du)) * 0x2C1B3C6Du;
 }
 
-// A grow-only array whose elements are written before they are read (no initialising).
+// A grow-only array whose elements are written before they are read, with one spare element
+// after its capacity (so that a point's four lanes can be read at the last one).
 template <typename T>
 struct Buffer {
     std::unique_ptr<T[]> data;
@@ -123,7 +125,7 @@ struct Buffer {
     T* Reserve(size_t count, size_t keep = 0) {
         if (count > capacity) {
             const size_t grown = std::max<size_t>(count + count / 2, 256);
-            std::unique_ptr<T[]> bigger(new T[grown]);
+            std::unique_ptr<T[]> bigger(new T[grown + 1]());
             if (keep > 0) std::memcpy(bigger.get(), data.get(), keep * sizeof(T));
             data = std::move(bigger);
             capacity = grown;
@@ -249,12 +251,17 @@ SliceWork& Work() {
 // again, whose centre the next plane goes through) or from the first point (the box of a
 // fragment's mesh).
 void SetBox(Piece& piece, const Vector3* points, bool fromOrigin) {
-    Vector3 min(0), max(0);
-    if (!fromOrigin && piece.points > 0) min = max = points[0];
-    for (uint32_t i = 0; i < piece.points; ++i) GrowBox(min, max, points[i]);
-    piece.min = min;
-    piece.max = max;
-    piece.center = (min + max) * 0.5f;
+    // GrowBox over four lanes at once (the last lane is left out).
+    lanes::Floats min = {0, 0, 0, 0}, max = {0, 0, 0, 0};
+    if (!fromOrigin && piece.points > 0) min = max = lanes::Load(points);
+    for (uint32_t i = 0; i < piece.points; ++i) {
+        const lanes::Floats p = lanes::Load(points + i);
+        min = lanes::Less(p, min);
+        max = lanes::Greater(p, max);
+    }
+    piece.min = Vector3(min[0], min[1], min[2]);
+    piece.max = Vector3(max[0], max[1], max[2]);
+    piece.center = (piece.min + piece.max) * 0.5f;
 }
 
 // Appends the triangles of `lists(s)` (s below `submeshes`) whose indices lie inside the
@@ -487,19 +494,25 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             unordered |= dk != dk;
             found[k] = 0;
         }
+        bool any = false;
         for (uint32_t i = 0; i < pieceCount; ++i) {
             const float di = PD[i];
             if (!((di >= low && di <= high) || (unordered && di != di))) continue;
             const uint8_t bit = uint8_t(1 << (di > 0));
             for (uint32_t k = 0; k < cutCount; ++k)
-                if (SameBits(P[i], cutPoints[k])) found[k] |= bit;
+                if (SameBits(P[i], cutPoints[k])) found[k] |= bit, any = true;
         }
         for (int k = 0; k < 2; ++k) {
             Vector3* list = side[k];
             uint32_t count = kept[k];
-            for (uint32_t j = 0; j < cutCount; ++j) {
-                list[count] = cutPoints[j];
-                count += 1 - ((found[j] >> k) & 1);
+            if (!any) {
+                std::memcpy(list + count, cutPoints, cutCount * sizeof(Vector3));
+                count += cutCount;
+            } else {
+                for (uint32_t j = 0; j < cutCount; ++j) {
+                    list[count] = cutPoints[j];
+                    count += 1 - ((found[j] >> k) & 1);
+                }
             }
             kept[k] = count;
         }

@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
 #include "destruction/FragmentPool.h"
+#include "destruction/Lanes.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
@@ -32,24 +30,10 @@ constexpr size_t MaxHullPoints = 32;
 // cube (each point taken once), into `out`. The directions need no normalising to find the
 // farthest point along them, so each is a plain sum of coordinates: 13 sums, in four vectors
 // of four lanes built in registers (the last three lanes are padding).
-typedef float Floats __attribute__((vector_size(16)));
-typedef int32_t Ints __attribute__((vector_size(16)));
-// Per lane `a` where it is greater (less) than `b`, else `b`: `b` on a tie and where either is
-// NaN, which is what the SSE maximum and minimum give.
-inline Floats Greater(Floats a, Floats b) {
-#if defined(__SSE__)
-    return _mm_max_ps(a, b);
-#else
-    return a > b ? a : b;
-#endif
-}
-inline Floats Less(Floats a, Floats b) {
-#if defined(__SSE__)
-    return _mm_min_ps(a, b);
-#else
-    return a < b ? a : b;
-#endif
-}
+using lanes::Floats;
+using lanes::Greater;
+using lanes::Ints;
+using lanes::Less;
 
 void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& out) {
     constexpr int Sums = 13;
