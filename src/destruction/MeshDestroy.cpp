@@ -63,6 +63,28 @@ inline void CutEdge(const Vector3& a, const Vector3& b, float da, float db, cons
     uv = up + (uq - up) * fraction;
 }
 
+// CutEdge over lanes, for corners read four lanes at a time: the same bits in lanes 0 to 2
+// (and 0 to 1 for the texture coordinate), every lane worked out as CutEdge works out each
+// coordinate.
+inline void CutEdgeLanes(const Vector3& a, const Vector3& b, float da, float db, lanes::Floats A, lanes::Floats B,
+                         lanes::Floats NA, lanes::Floats NB, lanes::Floats UA, lanes::Floats UB, lanes::Floats& point,
+                         lanes::Floats& normal, lanes::Floats& uv) {
+    const bool swap = Before(b, a);
+    const int32_t all = -int32_t(swap);
+    const lanes::Ints take = {all, all, all, all};
+    const lanes::Floats p = lanes::Select(take, A, B), q = lanes::Select(take, B, A);
+    const lanes::Floats np = lanes::Select(take, NA, NB), nq = lanes::Select(take, NB, NA);
+    const lanes::Floats up = lanes::Select(take, UA, UB), uq = lanes::Select(take, UB, UA);
+    const float dp = swap ? db : da, dq = swap ? da : db;
+    const float span = dp - dq;
+    float fraction = span != 0 ? dp / span : 0.0f;
+    fraction = fraction < 0 ? 0.0f : (fraction > 1 ? 1.0f : fraction);  // as Mathf::Clamp01
+    const lanes::Floats f = lanes::Broadcast(fraction);
+    point = p + (q - p) * f;
+    normal = np + (nq - np) * f;
+    uv = up + (uq - up) * f;
+}
+
 // Signed distances of a part's vertices to the plane being cut, reused by every cut (main
 // thread only; slicing never nests).
 const float* Distances(const std::vector<Vector3>& vertices, const Plane& plane) {
@@ -340,26 +362,59 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     const Vector3 n = plane.normal;
     const float d = plane.distance;
 
+    // The corners' distances and the triangles' side masks, four triangles (twelve corners,
+    // three times four lanes of coordinates) at a time: each distance summed in Distance's
+    // order, so the same bits.
+    using lanes::Floats;
+    const Floats nA = {n.x, n.y, n.z, n.x}, nB = {n.y, n.z, n.x, n.y}, nC = {n.z, n.x, n.y, n.z};
+    const Floats DD = lanes::Broadcast(d);
+    const float* X = &S.v[0].x;
+    uint32_t k = 0;
+    for (; k + 12 <= piece.count; k += 12) {
+        uint32_t bits = 0;
+        for (uint32_t g = 0; g < 3; ++g) {
+            Floats a, b, e;
+            const float* f = X + 3 * (k + 4 * g);
+            std::memcpy(&a, f, sizeof(a));
+            std::memcpy(&b, f + 4, sizeof(b));
+            std::memcpy(&e, f + 8, sizeof(e));
+            // a = x0 y0 z0 x1, b = y1 z1 x2 y2, e = z2 x3 y3 z3
+            const Floats pa = a * nA, pb = b * nB, pe = e * nC;
+            const Floats xs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 0, 3, 6, 7), pe, 0, 1, 2, 5);
+            const Floats ys = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 4, 7, 7), pe, 0, 1, 2, 6);
+            const Floats zs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 5, 5, 5), pe, 0, 1, 4, 7);
+            const Floats dist = ((xs + ys) + zs) + DD;
+            std::memcpy(D + k + 4 * g, &dist, sizeof(dist));
+            bits |= lanes::Bits(dist > 0) << (4 * g);
+        }
+        uint8_t* m = M + k / 3;
+        m[0] = uint8_t(bits & 7), m[1] = uint8_t((bits >> 3) & 7), m[2] = uint8_t((bits >> 6) & 7);
+        m[3] = uint8_t(bits >> 9);
+    }
+    for (; k < piece.count; k += 3) {
+        const float d0 = Distance(n, d, S.v[k]);
+        const float d1 = Distance(n, d, S.v[k + 1]);
+        const float d2 = Distance(n, d, S.v[k + 2]);
+        D[k] = d0, D[k + 1] = d1, D[k + 2] = d2;
+        M[k / 3] = uint8_t((d0 > 0) | ((d1 > 0) << 1) | ((d2 > 0) << 2));
+    }
+
+    // Each side's room, without a branch (the sides of a piece's triangles take turns
+    // unpredictably): per side mask, the negative side's room in the low half and the
+    // positive side's in the high half; one or two pieces per side of a cut: room for two.
+    static constexpr uint64_t RoomOf[8] = {1, 2 | 2ull << 32, 2 | 2ull << 32, 2 | 2ull << 32,
+                                           2 | 2ull << 32, 2 | 2ull << 32, 2 | 2ull << 32, 1ull << 32};
     size_t room[2] = {0, 0};  // in triangles
     size_t allCuts = 0;
     uint32_t begin = 0;
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
-        size_t cuts = 0;
-        const Vector3* V = S.v;
-        for (uint32_t c = begin; c < ends[s]; c += 3) {
-            const float d0 = Distance(n, d, V[c]);
-            const float d1 = Distance(n, d, V[c + 1]);
-            const float d2 = Distance(n, d, V[c + 2]);
-            D[c] = d0, D[c + 1] = d1, D[c + 2] = d2;
-            const uint8_t mask = uint8_t((d0 > 0) | ((d1 > 0) << 1) | ((d2 > 0) << 2));
-            M[c / 3] = mask;
-            // Only the room to count: without a branch (the sides of a piece's triangles take
-            // turns unpredictably).
-            const size_t whole1 = mask == 7, whole0 = mask == 0, cut = 1 - whole1 - whole0;
-            cuts += cut;
-            room[0] += whole0 + 2 * cut;  // one or two pieces per side: room for two
-            room[1] += whole1 + 2 * cut;
-        }
+        uint64_t sum = 0;
+        for (uint32_t t = begin / 3; t < ends[s] / 3; ++t) sum += RoomOf[M[t]];
+        const size_t room0 = size_t(sum & 0xFFFFFFFFu), room1 = size_t(sum >> 32);
+        // A whole triangle adds 1 to one side, a cut one 2 to each.
+        const size_t cuts = (room0 + room1 - (ends[s] - begin) / 3) / 3;
+        room[0] += room0;
+        room[1] += room1;
         if (cuts > 1) {  // at most one cap triangle per cut after the first
             room[0] += cuts - 1;
             room[1] += cuts - 1;
@@ -368,7 +423,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         begin = ends[s];
     }
 
-    const size_t at[2] = {to.Take(room[0] * 3), to.Take(room[1] * 3)};
+    // A spare corner after each side: a corner's four lanes are written at once.
+    const size_t at[2] = {to.Take(room[0] * 3 + 1), to.Take(room[1] * 3 + 1)};
     Corners w[2] = {to.At(at[0]), to.At(at[1])};
     const Vector3* const start[2] = {w[0].v, w[1].v};
 
@@ -398,12 +454,14 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     int last[2] = {-1, -1};  // the last submesh that received triangles
     work.ends[0].clear();
     work.ends[1].clear();
-    const Vector3 positiveCap = -plane.normal, negativeCap = plane.normal;
-    auto put = [](Corners& out, const Vector3& v1, const Vector3& v2, const Vector3& v3, const Vector3& n1,
-                  const Vector3& n2, const Vector3& n3, const Vector2& uv1, const Vector2& uv2, const Vector2& uv3) {
-        out.v[0] = v1, out.v[1] = v2, out.v[2] = v3;
-        out.n[0] = n1, out.n[1] = n2, out.n[2] = n3;
-        out.uv[0] = uv1, out.uv[1] = uv2, out.uv[2] = uv3;
+    const Floats positiveCap = lanes::Of(-plane.normal), negativeCap = lanes::Of(plane.normal);
+    // Three corners, their four lanes each: in order, so that each overwrites the last lane of
+    // the one before.
+    auto put = [](Corners& out, Floats v1, Floats v2, Floats v3, Floats n1, Floats n2, Floats n3, Floats uv1,
+                  Floats uv2, Floats uv3) {
+        lanes::Store(out.v, v1), lanes::Store(out.v + 1, v2), lanes::Store(out.v + 2, v3);
+        lanes::Store(out.n, n1), lanes::Store(out.n + 1, n2), lanes::Store(out.n + 2, n3);
+        lanes::Store(out.uv, uv1), lanes::Store(out.uv + 1, uv2), lanes::Store(out.uv + 2, uv3);
         out.v += 3, out.n += 3, out.uv += 3;
     };
 
@@ -412,7 +470,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         const Vector3* const submeshStart[2] = {w[0].v, w[1].v};
         bool fanSet = false;
         Vector3 anchor(0);
-        Vector2 anchorUV(0);
+        Floats anchorLanes = {0, 0, 0, 0}, anchorUV = {0, 0, 0, 0};
         const uint32_t end = ends[s] / 3;
         for (uint32_t t = begin / 3; t < end;) {
             const uint8_t mask = M[t];
@@ -436,34 +494,36 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             static constexpr uint8_t Next[3] = {1, 2, 0}, After[3] = {2, 0, 1};
             const int lone = LoneOf[mask];
             const size_t ia = c + size_t(lone), ib = c + size_t(Next[lone]), ic = c + size_t(After[lone]);
-            const Vector3 &A = S.v[ia], &B = S.v[ib], &C = S.v[ic];
-            const Vector3 &NA = S.n[ia], &NB = S.n[ib], &NC = S.n[ic];
-            const Vector2 &UA = S.uv[ia], &UB = S.uv[ib], &UC = S.uv[ic];
-            Vector3 P1, P2, NP1, NP2;
-            Vector2 UP1, UP2;
-            CutEdge(A, B, D[ia], D[ib], NA, NB, UA, UB, P1, NP1, UP1);
-            CutEdge(A, C, D[ia], D[ic], NA, NC, UA, UC, P2, NP2, UP2);
-            set.Add(P1, cutPoints, cutCount);
-            set.Add(P2, cutPoints, cutCount);
+            const Floats A = lanes::Load(S.v + ia), B = lanes::Load(S.v + ib), C = lanes::Load(S.v + ic);
+            const Floats NA = lanes::Load(S.n + ia), NB = lanes::Load(S.n + ib), NC = lanes::Load(S.n + ic);
+            const Floats UA = lanes::Load(S.uv + ia), UB = lanes::Load(S.uv + ib), UC = lanes::Load(S.uv + ic);
+            Floats P1, P2, NP1, NP2, UP1, UP2;
+            CutEdgeLanes(S.v[ia], S.v[ib], D[ia], D[ib], A, B, NA, NB, UA, UB, P1, NP1, UP1);
+            CutEdgeLanes(S.v[ia], S.v[ic], D[ia], D[ic], A, C, NA, NC, UA, UC, P2, NP2, UP2);
+            const Vector3 p1 = lanes::ToVector3(P1), p2 = lanes::ToVector3(P2);
+            set.Add(p1, cutPoints, cutCount);
+            set.Add(p2, cutPoints, cutCount);
             // The cap over the cut: a fan around the submesh's first cut point, one triangle per
             // further segment, facing into the cut on each side.
             if (!fanSet) {
                 fanSet = true;
-                anchor = P1;
+                anchor = p1;
+                anchorLanes = P1;
                 anchorUV = UP1;
             } else {
                 Vector3 cross;
-                if (CapCross(anchor, P1, P2, cross)) {
+                if (CapCross(anchor, p1, p2, cross)) {
                     // Each side winds the segment toward its own cap normal; which way round
                     // follows no pattern, so the order is chosen by selection, not by a branch.
                     const float facing = glm::dot(cross, plane.normal);
                     // (The texture coordinates keep their order either way.)
-                    const Vector3* const ends3[2] = {&P1, &P2};
-                    const int p = -facing > 0 ? 0 : 1, q = facing > 0 ? 0 : 1;
-                    put(w[1], anchor, *ends3[p], *ends3[1 - p], positiveCap, positiveCap, positiveCap, anchorUV, UP1,
-                        UP2);
-                    put(w[0], anchor, *ends3[q], *ends3[1 - q], negativeCap, negativeCap, negativeCap, anchorUV, UP1,
-                        UP2);
+                    const int32_t positiveTurn = -int32_t(-facing > 0), negativeTurn = -int32_t(facing > 0);
+                    const lanes::Ints p = {positiveTurn, positiveTurn, positiveTurn, positiveTurn};
+                    const lanes::Ints q = {negativeTurn, negativeTurn, negativeTurn, negativeTurn};
+                    put(w[1], anchorLanes, lanes::Select(p, P2, P1), lanes::Select(p, P1, P2), positiveCap, positiveCap,
+                        positiveCap, anchorUV, UP1, UP2);
+                    put(w[0], anchorLanes, lanes::Select(q, P2, P1), lanes::Select(q, P1, P2), negativeCap, negativeCap,
+                        negativeCap, anchorUV, UP1, UP2);
                 }
             }
             // The side holding the lone corner gets one triangle, the other side two.
