@@ -147,7 +147,7 @@ struct Buffer {
     T* Reserve(size_t count, size_t keep = 0) {
         if (count > capacity) {
             const size_t grown = std::max<size_t>(count + count / 2, 256);
-            std::unique_ptr<T[]> bigger(new T[grown + 1]());
+            std::unique_ptr<T[]> bigger(new T[grown + 1]());  // zeros
             if (keep > 0) std::memcpy(bigger.get(), data.get(), keep * sizeof(T));
             data = std::move(bigger);
             capacity = grown;
@@ -261,6 +261,8 @@ struct SliceWork {
     Buffer<Vector3> cutPoints;     // the distinct points where the cut crosses edges
     Buffer<uint8_t> cutFound;      // per cut point: bit s set when side s has it already
     PointSet set;
+    Buffer<uint32_t> seen;  // per vertex of a loaded mesh: the number of the last load that met it
+    uint32_t load = 0;
     std::vector<uint32_t> ends[2];  // submesh ends of the two sides being written
 };
 
@@ -288,7 +290,8 @@ void SetBox(Piece& piece, const Vector3* points, bool fromOrigin) {
 
 // Appends the triangles of `lists(s)` (s below `submeshes`) whose indices lie inside the
 // vertex list, three corners each; missing normals and texture coordinates read as zero. The
-// piece's points are its corners' distinct positions, in order of first appearance.
+// piece's points are its corners' distinct positions, in order of first appearance: each
+// vertex is looked up in the table of points once, at its first corner.
 template <typename Lists>
 void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t normalCount, const Vector2* UV,
           size_t uvCount, int submeshes, const Lists& lists, const Vector3& center) {
@@ -301,6 +304,19 @@ void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t
     piece.submeshFirst = static_cast<uint32_t>(arena.submeshEnds.size());
     piece.submeshes = static_cast<uint32_t>(submeshes);
     piece.center = center;
+    const size_t distinct = std::min(corners, count);
+    const size_t pointsAt = arena.TakePoints(distinct);
+    Vector3* points = arena.Points(pointsAt);
+    SliceWork& work = Work();
+    work.set.Begin(distinct);
+    // The vertices met so far carry this load's number (no clearing between loads; a grown
+    // buffer starts at zero).
+    uint32_t* seen = work.seen.Reserve(count, work.seen.capacity);
+    if (++work.load == 0) {
+        std::fill(seen, seen + work.seen.capacity, 0u);
+        work.load = 1;
+    }
+    const uint32_t load = work.load;
     uint32_t written = 0;
     for (int s = 0; s < submeshes; ++s) {
         const std::vector<int>& list = lists(s);
@@ -315,18 +331,16 @@ void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t
                 out.n[written] = i < normalCount ? N[i] : Vector3(0);
                 out.uv[written] = i < uvCount ? UV[i] : Vector2(0);
                 ++written;
+                if (seen[i] != load) {
+                    seen[i] = load;
+                    work.set.Add(V[i], points, piece.points);
+                }
             }
         }
         arena.submeshEnds.push_back(written);
     }
     arena.used = at + written;
     piece.count = written;
-    const size_t pointsAt = arena.TakePoints(written);
-    Vector3* points = arena.Points(pointsAt);
-    PointSet& set = Work().set;
-    set.Begin(written);
-    const Corners loaded = arena.At(at);
-    for (uint32_t c = 0; c < written; ++c) set.Add(loaded.v[c], points, piece.points);
     arena.pointsUsed = pointsAt + piece.points;
     piece.pointFirst = static_cast<uint32_t>(pointsAt);
     arena.pieces.push_back(piece);
