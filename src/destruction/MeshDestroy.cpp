@@ -75,7 +75,8 @@ inline void CutEdgeLanes(const Vector3& a, const Vector3& b, float da, float db,
     const lanes::Floats p = lanes::Select(take, A, B), q = lanes::Select(take, B, A);
     const lanes::Floats np = lanes::Select(take, NA, NB), nq = lanes::Select(take, NB, NA);
     const lanes::Floats up = lanes::Select(take, UA, UB), uq = lanes::Select(take, UB, UA);
-    const float dp = swap ? db : da, dq = swap ? da : db;
+    const float ends[2] = {da, db};  // chosen by index, not by a branch
+    const float dp = ends[swap], dq = ends[!swap];
     const float span = dp - dq;
     float fraction = span != 0 ? dp / span : 0.0f;
     fraction = fraction < 0 ? 0.0f : (fraction > 1 ? 1.0f : fraction);  // as Mathf::Clamp01
@@ -165,23 +166,33 @@ struct PointSet {
     // Empties the table for up to `count` points.
     void Begin(size_t count) {
         bits = 4;
-        while ((size_t(1) << bits) < count * 2) ++bits;
+        while ((size_t(1) << bits) < count * 4) ++bits;
         const size_t capacity = size_t(1) << bits;
         mask = uint32_t(capacity - 1);
         std::memset(table.Reserve(capacity), 0, capacity * sizeof(uint32_t));
     }
     // Appends `p` to `list` (holding `count` points) unless it is there already.
+    // Whether a point is new follows no pattern, so that is settled without a branch: the list
+    // (with room for one more) takes it either way and counts it only when new. Only a slot
+    // holding another point (rare at this table's fill) moves on to the next.
     void Add(const Vector3& p, Vector3* list, uint32_t& count) {
         uint32_t* slots = table.data.get();
         uint32_t slot = HashBits(p) >> (32 - bits);
+        uint32_t k[3];
+        std::memcpy(k, &p, sizeof(k));
         for (;;) {
             const uint32_t entry = slots[slot];
-            if (entry == 0) {
+            const uint32_t empty = entry == 0;
+            // An empty slot compares with the list's first place (always there to read).
+            uint32_t e[3];
+            std::memcpy(e, &list[entry - 1 + empty], sizeof(e));
+            const uint32_t differs = ((e[0] ^ k[0]) | (e[1] ^ k[1]) | (e[2] ^ k[2])) != 0;
+            if ((differs & (1 - empty)) == 0) {
                 list[count] = p;
-                slots[slot] = ++count;
+                count += empty;
+                slots[slot] = empty * count + (1 - empty) * entry;
                 return;
             }
-            if (SameBits(list[entry - 1], p)) return;
             slot = (slot + 1) & mask;
         }
     }
@@ -488,20 +499,15 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         const uint32_t end = ends[s] / 3;
         for (uint32_t t = begin / 3; t < end;) {
             const uint8_t mask = M[t];
+            const size_t c = size_t(t) * 3;
             if (mask == 0 || mask == 7) {
-                // A run of whole triangles on one side is one block of corners.
-                uint32_t run = t + 1;
-                while (run < end && M[run] == mask) ++run;
-                Corners& out = w[mask == 7];
-                const size_t from3 = size_t(t) * 3, corners = size_t(run - t) * 3;
-                std::memcpy(out.v, S.v + from3, corners * sizeof(Vector3));
-                std::memcpy(out.n, S.n + from3, corners * sizeof(Vector3));
-                std::memcpy(out.uv, S.uv + from3, corners * sizeof(Vector2));
-                out.v += corners, out.n += corners, out.uv += corners;
-                t = run;
+                // A whole triangle goes to its side as it is.
+                put(w[mask == 7], lanes::Load(S.v + c), lanes::Load(S.v + c + 1), lanes::Load(S.v + c + 2),
+                    lanes::Load(S.n + c), lanes::Load(S.n + c + 1), lanes::Load(S.n + c + 2), lanes::Load(S.uv + c),
+                    lanes::Load(S.uv + c + 1), lanes::Load(S.uv + c + 2));
+                ++t;
                 continue;
             }
-            const size_t c = size_t(t) * 3;
             // The corner alone on its side, and the two after it, by the side mask (a table:
             // the masks of cut triangles follow no pattern).
             static constexpr uint8_t LoneOf[8] = {0, 0, 1, 2, 2, 1, 0, 0};
@@ -571,7 +577,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         bool any = false;
         for (uint32_t i = 0; i < pieceCount; ++i) {
             const float di = PD[i];
-            if (!((di >= low && di <= high) || (unordered && di != di))) continue;
+            if (!(((di >= low) & (di <= high)) | (unordered & (di != di)))) continue;
             const uint8_t bit = uint8_t(1 << (di > 0));
             for (uint32_t k = 0; k < cutCount; ++k)
                 if (SameBits(P[i], cutPoints[k])) found[k] |= bit, any = true;
