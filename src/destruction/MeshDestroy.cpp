@@ -66,10 +66,12 @@ inline void CutEdge(const Vector3& a, const Vector3& b, float da, float db, cons
 // CutEdge over lanes, for corners read four lanes at a time: the same bits in lanes 0 to 2
 // (and 0 to 1 for the texture coordinate), every lane worked out as CutEdge works out each
 // coordinate.
-inline void CutEdgeLanes(const Vector3& a, const Vector3& b, float da, float db, lanes::Floats A, lanes::Floats B,
-                         lanes::Floats NA, lanes::Floats NB, lanes::Floats UA, lanes::Floats UB, lanes::Floats& point,
-                         lanes::Floats& normal, lanes::Floats& uv) {
-    const bool swap = Before(b, a);
+inline void CutEdgeLanes(float da, float db, lanes::Floats A, lanes::Floats B, lanes::Floats NA, lanes::Floats NB,
+                         lanes::Floats UA, lanes::Floats UB, lanes::Floats& point, lanes::Floats& normal,
+                         lanes::Floats& uv) {
+    // Before(b, a) from the lanes' comparisons (bit k for coordinate k).
+    const uint32_t less = lanes::Bits(B < A), same = lanes::Bits(B == A);
+    const uint32_t swap = (less & 1) | ((same & 1) & (((less >> 1) & 1) | ((same >> 1) & (less >> 2) & 1)));
     const int32_t all = -int32_t(swap);
     const lanes::Ints take = {all, all, all, all};
     const lanes::Floats p = lanes::Select(take, A, B), q = lanes::Select(take, B, A);
@@ -122,6 +124,23 @@ inline void GrowBox(Vector3& min, Vector3& max, const Vector3& p) {
 // The signed distance of a point to the plane being cut. Corners, points and cut points are all
 // measured by this one expression, so a point seen twice gets the very same distance (and side).
 inline float Distance(const Vector3& n, float d, const Vector3& p) { return n.x * p.x + n.y * p.y + n.z * p.z + d; }
+
+// Distance for the four points whose coordinates start at `f` (three times four lanes), each
+// summed in Distance's order: the same bits. The lanes of the plane: nA = nx ny nz nx,
+// nB = ny nz nx ny, nC = nz nx ny nz; dd its distance in every lane.
+inline lanes::Floats Distances4(const float* f, lanes::Floats nA, lanes::Floats nB, lanes::Floats nC,
+                                lanes::Floats dd) {
+    lanes::Floats a, b, e;
+    std::memcpy(&a, f, sizeof(a));
+    std::memcpy(&b, f + 4, sizeof(b));
+    std::memcpy(&e, f + 8, sizeof(e));
+    // a = x0 y0 z0 x1, b = y1 z1 x2 y2, e = z2 x3 y3 z3
+    const lanes::Floats pa = a * nA, pb = b * nB, pe = e * nC;
+    const lanes::Floats xs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 0, 3, 6, 7), pe, 0, 1, 2, 5);
+    const lanes::Floats ys = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 4, 7, 7), pe, 0, 1, 2, 6);
+    const lanes::Floats zs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 5, 5, 5), pe, 0, 1, 4, 7);
+    return ((xs + ys) + zs) + dd;
+}
 
 inline bool SameBits(const Vector3& a, const Vector3& b) {
     uint32_t x[3], y[3];
@@ -398,17 +417,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     for (; k + 12 <= piece.count; k += 12) {
         uint32_t bits = 0;
         for (uint32_t g = 0; g < 3; ++g) {
-            Floats a, b, e;
-            const float* f = X + 3 * (k + 4 * g);
-            std::memcpy(&a, f, sizeof(a));
-            std::memcpy(&b, f + 4, sizeof(b));
-            std::memcpy(&e, f + 8, sizeof(e));
-            // a = x0 y0 z0 x1, b = y1 z1 x2 y2, e = z2 x3 y3 z3
-            const Floats pa = a * nA, pb = b * nB, pe = e * nC;
-            const Floats xs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 0, 3, 6, 7), pe, 0, 1, 2, 5);
-            const Floats ys = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 4, 7, 7), pe, 0, 1, 2, 6);
-            const Floats zs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 5, 5, 5), pe, 0, 1, 4, 7);
-            const Floats dist = ((xs + ys) + zs) + DD;
+            const Floats dist = Distances4(X + 3 * (k + 4 * g), nA, nB, nC, DD);
             std::memcpy(D + k + 4 * g, &dist, sizeof(dist));
             bits |= lanes::Bits(dist > 0) << (4 * g);
         }
@@ -461,9 +470,14 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     Vector3* const side[2] = {to.Points(pointsAt[0]), to.Points(pointsAt[1])};
     uint32_t kept[2] = {0, 0};
     float* PD = work.pointDistances.Reserve(pieceCount);
+    uint32_t i4 = 0;
+    for (; i4 + 4 <= pieceCount; i4 += 4) {
+        const Floats dist = Distances4(&P[i4].x, nA, nB, nC, DD);
+        std::memcpy(PD + i4, &dist, sizeof(dist));
+    }
+    for (; i4 < pieceCount; ++i4) PD[i4] = Distance(n, d, P[i4]);
     for (uint32_t i = 0; i < pieceCount; ++i) {
-        const float di = Distance(n, d, P[i]);
-        PD[i] = di;
+        const float di = PD[i];
         // Written to both, kept by one: no branch.
         side[0][kept[0]] = P[i];
         side[1][kept[1]] = P[i];
@@ -518,8 +532,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             const Floats NA = lanes::Load(S.n + ia), NB = lanes::Load(S.n + ib), NC = lanes::Load(S.n + ic);
             const Floats UA = lanes::Load(S.uv + ia), UB = lanes::Load(S.uv + ib), UC = lanes::Load(S.uv + ic);
             Floats P1, P2, NP1, NP2, UP1, UP2;
-            CutEdgeLanes(S.v[ia], S.v[ib], D[ia], D[ib], A, B, NA, NB, UA, UB, P1, NP1, UP1);
-            CutEdgeLanes(S.v[ia], S.v[ic], D[ia], D[ic], A, C, NA, NC, UA, UC, P2, NP2, UP2);
+            CutEdgeLanes(D[ia], D[ib], A, B, NA, NB, UA, UB, P1, NP1, UP1);
+            CutEdgeLanes(D[ia], D[ic], A, C, NA, NC, UA, UC, P2, NP2, UP2);
             const Vector3 p1 = lanes::ToVector3(P1), p2 = lanes::ToVector3(P2);
             set.Add(p1, cutPoints, cutCount);
             set.Add(p2, cutPoints, cutCount);
