@@ -7,12 +7,14 @@
 #include <utility>
 
 #include "core/GameSettings.h"
+#include "destruction/FragmentPool.h"
 #include "destruction/Lanes.h"
 #include "destruction/ObjectDisappearance.h"
 #include "destruction/PartMesh.h"
 #include "platform/core/Random.h"
 #include "platform/core/Trace.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
 
@@ -382,12 +384,23 @@ void LoadPart(Arena& arena, const MeshDestroy::PartMesh& part) {
          [&](int s) -> const std::vector<int>& { return part.Triangles[size_t(s)]; }, part.Bounds.center);
 }
 
+// Where a pass writes the sides' corners when not into its arena (the last pass of a
+// destruction writes straight into the fragments' meshes): `open` gives room for `corners`
+// corners, positive side first (never called for a side that gets none), `close` says how many
+// were written, in the same order.
+struct Outlet {
+    void* context = nullptr;
+    Corners (*open)(void* context, size_t corners) = nullptr;
+    void (*close)(void* context, size_t count) = nullptr;
+};
+
 // Cuts one piece of `from` by `plane` into `to`: its positive side, then its negative side,
 // each only when it received a triangle. Exactly what GenerateMesh gives for each side, with
 // every triangle tested and cut once: first the plane distances and the sides' room; then the
 // writes, whole triangles in runs. Returns the sides made: 2 for the positive, 1 for the
 // negative. The boxes of the sides grow from the origin when `boxFromOrigin`, else from their
-// first points.
+// first points. With an `outlet` the corners go there (the pieces' points and boxes still to
+// `to`).
 //
 // Each side's points are the piece's points on that side and the distinct cut points: every
 // corner of a side is one of the piece's on that side or a cut point, and every one of those
@@ -396,7 +409,8 @@ void LoadPart(Arena& arena, const MeshDestroy::PartMesh& part) {
 // apart by a small table; one equal to a point of the piece (a corner on the plane) has that
 // point's very distance, which is how the rare candidates are found. The box of each side
 // follows from its points.
-int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena& to, bool boxFromOrigin) {
+int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena& to, bool boxFromOrigin,
+               const Outlet* outlet = nullptr) {
     SliceWork& work = Work();
     const Corners S = from.At(piece.first);
     const uint32_t* ends = from.EndsOf(piece);
@@ -435,9 +449,10 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
 
     // Each side's room, without a branch (the sides of a piece's triangles take turns
     // unpredictably): per side mask, the negative side's room in the low half and the
-    // positive side's in the high half; one or two pieces per side of a cut: room for two.
-    static constexpr uint64_t RoomOf[8] = {1, 2 | 2ull << 32, 2 | 2ull << 32, 2 | 2ull << 32,
-                                           2 | 2ull << 32, 2 | 2ull << 32, 2 | 2ull << 32, 1ull << 32};
+    // positive side's in the high half. A cut gives the side of its lone corner one triangle
+    // and the other side two.
+    static constexpr uint64_t RoomOf[8] = {1, 2 | 1ull << 32, 2 | 1ull << 32, 1 | 2ull << 32,
+                                           2 | 1ull << 32, 1 | 2ull << 32, 1 | 2ull << 32, 1ull << 32};
     size_t room[2] = {0, 0};  // in triangles
     size_t allCuts = 0;
     uint32_t begin = 0;
@@ -445,8 +460,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         uint64_t sum = 0;
         for (uint32_t t = begin / 3; t < ends[s] / 3; ++t) sum += RoomOf[M[t]];
         const size_t room0 = size_t(sum & 0xFFFFFFFFu), room1 = size_t(sum >> 32);
-        // A whole triangle adds 1 to one side, a cut one 2 to each.
-        const size_t cuts = (room0 + room1 - (ends[s] - begin) / 3) / 3;
+        // A whole triangle adds 1 to the two sides together, a cut one 3.
+        const size_t cuts = (room0 + room1 - (ends[s] - begin) / 3) / 2;
         room[0] += room0;
         room[1] += room1;
         if (cuts > 1) {  // at most one cap triangle per cut after the first
@@ -458,8 +473,16 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     }
 
     // A spare corner after each side: a corner's four lanes are written at once.
-    const size_t at[2] = {to.Take(room[0] * 3 + 1), to.Take(room[1] * 3 + 1)};
-    Corners w[2] = {to.At(at[0]), to.At(at[1])};
+    size_t at[2] = {0, 0};
+    Corners w[2] = {};
+    if (!outlet) {
+        at[1] = to.Take(room[1] * 3 + 1);
+        at[0] = to.Take(room[0] * 3 + 1);  // (may move the arena: the places are read after)
+        w[0] = to.At(at[0]), w[1] = to.At(at[1]);
+    } else {
+        for (int k : {1, 0})
+            if (room[k] > 0) w[k] = outlet->open(outlet->context, room[k] * 3 + 1);
+    }
     const Vector3* const start[2] = {w[0].v, w[1].v};
 
     // The piece's points by side, in their order.
@@ -619,6 +642,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         Piece out;
         out.first = static_cast<uint32_t>(at[k]);
         out.count = static_cast<uint32_t>(w[k].v - start[k]);
+        if (outlet) outlet->close(outlet->context, out.count);
         out.submeshFirst = static_cast<uint32_t>(to.submeshEnds.size());
         out.submeshes = static_cast<uint32_t>(last[k] + 1);
         to.submeshEnds.insert(to.submeshEnds.end(), work.ends[k].begin(), work.ends[k].begin() + out.submeshes);
@@ -632,8 +656,9 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
 
 // The four passes over the pieces loaded into the first arena; the final pieces are left in
 // the arena returned, their boxes grown from the origin when `finalBoxFromOrigin`, else from
-// their own points (the fragments' mesh boxes).
-Arena& RunPasses(const std::function<Vector3()>& direction, bool finalBoxFromOrigin) {
+// their own points (the fragments' mesh boxes), their corners there or in `finalOutlet`.
+Arena& RunPasses(const std::function<Vector3()>& direction, bool finalBoxFromOrigin,
+                 const Outlet* finalOutlet = nullptr) {
     SliceWork& work = Work();
     int current = 0;
     for (int pass = 0; pass < MeshDestroy::CutPasses; ++pass) {
@@ -644,7 +669,8 @@ Arena& RunPasses(const std::function<Vector3()>& direction, bool finalBoxFromOri
             // The box enlarged by 0.5 keeps its centre: the plane goes through the middle of the
             // piece's box.
             const Plane plane = PlaneThrough(piece.center, direction ? direction() : Random::OnUnitSphere());
-            SplitPiece(from, piece, plane, to, finalBoxFromOrigin || pass + 1 < MeshDestroy::CutPasses);
+            const bool last = pass + 1 == MeshDestroy::CutPasses;
+            SplitPiece(from, piece, plane, to, finalBoxFromOrigin || !last, last ? finalOutlet : nullptr);
         }
         current = 1 - current;
     }
@@ -867,8 +893,10 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     Load(first, V.data(), V.size(), mesh->normals.data(), mesh->normals.size(), mesh->uv.data(), mesh->uv.size(),
          mesh->SubMeshCount(), [&](int s) -> const std::vector<int>& { return mesh->GetTriangles(s); },
          (min + max) * 0.5f);
-    const Arena& final = RunPasses({}, false);
-    if (final.pieces.empty()) return;  // no triangle survived the checks: nothing to show
+    if (first.pieces[0].count == 0) {
+        RunPasses({}, false);  // draws the planes all the same
+        return;                // no triangle survived the checks: nothing to show
+    }
 
     Transform* placement = Parent();
     GameObject* container = GameObject::Create("ObjectDisappearance");
@@ -876,18 +904,45 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     container->GetTransform()->SetParent(placement->Parent(), true);
     container->GetTransform()->SetPosition(placement->Position());
     auto* disappearance = container->AddComponent<ObjectDisappearance>();
+
+    // The last pass writes each final piece straight into the mesh of the fragment it becomes.
+    struct Fragments {
+        MeshDestroy* original;
+        PartMesh::Placement where;
+        FragmentPool::Parts* parts[1 << CutPasses];
+        int opened = 0, closed = 0;
+    } made{this, PartMesh::Placement::For(*this, container->GetTransform(), destroyScale), {}};
+    Outlet outlet;
+    outlet.context = &made;
+    outlet.open = [](void* context, size_t corners) {
+        auto& m = *static_cast<Fragments*>(context);
+        FragmentPool::Parts* parts = PartMesh::PrepareFragment(*m.original, m.where);
+        m.parts[m.opened++] = parts;
+        Mesh& mesh = *parts->filter->mesh;
+        mesh.vertices.resize(corners);
+        mesh.normals.resize(corners);
+        mesh.uv.resize(corners);
+        return Corners{mesh.vertices.data(), mesh.normals.data(), mesh.uv.data()};
+    };
+    outlet.close = [](void* context, size_t count) {
+        auto& m = *static_cast<Fragments*>(context);
+        Mesh& mesh = *m.parts[m.closed++]->filter->mesh;
+        mesh.vertices.resize(count);
+        mesh.normals.resize(count);
+        mesh.uv.resize(count);
+    };
+    const Arena& final = RunPasses({}, false, &outlet);
     disappearance->disappearObjects.reserve(final.pieces.size());
 
     const MaterialPtr material = GetMaterial();
     const float force = ExplodeForce();
     const Vector3 pushPoint = placement->Position();
     const int fragments = static_cast<int>(final.pieces.size());
-    const PartMesh::Placement where = PartMesh::Placement::For(*this, container->GetTransform(), destroyScale);
-    for (const Piece& piece : final.pieces) {
-        const Corners c = final.At(piece.first);
-        const PartMesh::Shape shape{c.v,          c.n,       c.uv,     piece.count, final.EndsOf(piece)[0],
-                                    final.Points(piece.pointFirst), piece.points, piece.min, piece.max};
-        const PartMesh::Fragment fragment = PartMesh::MakeFragmentObject(*this, where, material, shape);
+    for (int i = 0; i < fragments; ++i) {
+        const Piece& piece = final.pieces[size_t(i)];
+        const PartMesh::Shape shape{final.EndsOf(piece)[0], final.Points(piece.pointFirst), piece.points, piece.min,
+                                    piece.max};
+        const PartMesh::Fragment fragment = PartMesh::FinishFragment(*made.parts[i], material, shape);
         disappearance->AddObject(fragment.object);
         // The box centre is the fragment's offset from the mesh origin, in the mesh's own axes.
         fragment.body->AddForceAtPosition(fragment.bounds.center * force, pushPoint, ForceMode::Force);

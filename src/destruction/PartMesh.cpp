@@ -277,10 +277,7 @@ MeshDestroy::PartMesh::Placement MeshDestroy::PartMesh::Placement::For(MeshDestr
     return out;
 }
 
-MeshDestroy::PartMesh::Fragment MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original,
-                                                                         const Placement& placement,
-                                                                         const MaterialPtr& material,
-                                                                         const Shape& shape) {
+FragmentPool::Parts* MeshDestroy::PartMesh::PrepareFragment(MeshDestroy& original, const Placement& placement) {
     // A pooled object: inactive until it is set up, then switched on where it stands.
     GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), placement.parent);
     FragmentPool::Parts& parts = *FragmentPool::PartsOf(fragment);
@@ -289,13 +286,16 @@ MeshDestroy::PartMesh::Fragment MeshDestroy::PartMesh::MakeFragmentObject(MeshDe
     t->SetLocalPosition(placement.localPosition);
     t->SetLocalRotation(placement.localRotation);
     t->SetLocalScale(placement.localScale);
-
-    // The mesh has one submesh: the first list is shown, any others are left out.
     if (!parts.filter->mesh) parts.filter->mesh = std::make_shared<Mesh>();
+    return &parts;
+}
+
+MeshDestroy::PartMesh::Fragment MeshDestroy::PartMesh::FinishFragment(FragmentPool::Parts& parts,
+                                                                      const MaterialPtr& material,
+                                                                      const Shape& shape) {
+    GameObject* fragment = parts.renderer->GetGameObject();
+    // The mesh has one submesh: the first list is shown, any others are left out.
     Mesh& mesh = *parts.filter->mesh;
-    mesh.vertices.assign(shape.vertices, shape.vertices + shape.count);
-    mesh.normals.assign(shape.normals, shape.normals + shape.count);
-    mesh.uv.assign(shape.uvs, shape.uvs + shape.count);
     mesh.SetSubMeshCount(1);
     const int* numbers = Counting(shape.shown);
     mesh.SetTriangles(std::vector<int>(numbers, numbers + shape.shown), 0);

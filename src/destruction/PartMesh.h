@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "destruction/FragmentPool.h"
 #include "destruction/MeshDestroy.h"
 #include "platform/math/Math.h"
 #include "platform/render/Material.h"
@@ -53,14 +54,10 @@ public:
         // `destroyScale`, a value of 0 or less counting as 1).
         static Placement For(MeshDestroy& original, Transform* parent, float destroyScale);
     };
-    // A final piece as the cutting passes leave it: `count` corners, three per triangle, never
-    // shared (the first `shown` of them its first submesh's), its distinct points (each
-    // corner's position once) and their box.
+    // A final piece as the cutting passes leave it in its fragment's mesh: the first `shown`
+    // corners are its first submesh's; its distinct points (each corner's position once) and
+    // their box.
     struct Shape {
-        const Vector3* vertices;
-        const Vector3* normals;
-        const Vector2* uvs;
-        size_t count;
         size_t shown;
         const Vector3* points;
         size_t pointCount;
@@ -71,12 +68,14 @@ public:
         Rigidbody* body = nullptr;
         ::Bounds bounds;  // of the fragment's mesh
     };
-    // Creates the fragment: named after the slicer's object, on the placement's layer and under
-    // its parent, placed and scaled by it, with a mesh renderer showing the first submesh (every
-    // corner is in its vertex list), a convex hull collider of the distinct points (or a thin
-    // box when they span no volume) and a dynamic rigid body, then switched on.
-    static Fragment MakeFragmentObject(MeshDestroy& original, const Placement& placement, const MaterialPtr& material,
-                                       const Shape& shape);
+    // A fragment object, still switched off: named after the slicer's object, on the
+    // placement's layer and under its parent, placed and scaled by it, with a mesh of its own
+    // for the final piece's corners (three per triangle, never shared) to be written into.
+    static FragmentPool::Parts* PrepareFragment(MeshDestroy& original, const Placement& placement);
+    // Finishes it once its mesh holds the corners: the mesh renderer shows the first submesh
+    // (every corner is in its vertex list), a convex hull collider of the distinct points (or a
+    // thin box when they span no volume) and a dynamic rigid body; then switched on.
+    static Fragment FinishFragment(FragmentPool::Parts& parts, const MaterialPtr& material, const Shape& shape);
 
     // Empties everything, keeping the buffers' capacity.
     void Clear();
