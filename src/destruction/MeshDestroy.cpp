@@ -296,6 +296,15 @@ struct SliceWork {
     Buffer<uint32_t> seen;  // per vertex of a loaded mesh: the number of the last load that met it
     uint32_t load = 0;
     std::vector<uint32_t> ends[2];  // submesh ends of the two sides being written
+    // The last meshes a destruction loaded, as their first pieces: the same mesh (by its
+    // version: the engine marks every change) is not loaded again.
+    struct Loaded {
+        std::weak_ptr<const Mesh> mesh;
+        uint32_t version = 0;
+        Arena arena;
+    };
+    Loaded loaded[2];
+    int nextLoaded = 0;
 };
 
 SliceWork& Work() {
@@ -654,15 +663,16 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     return made;
 }
 
-// The four passes over the pieces loaded into the first arena; the final pieces are left in
+// The four passes over the pieces loaded into `start` (the first arena, or another); the
+// final pieces are left in
 // the arena returned, their boxes grown from the origin when `finalBoxFromOrigin`, else from
 // their own points (the fragments' mesh boxes), their corners there or in `finalOutlet`.
-Arena& RunPasses(const std::function<Vector3()>& direction, bool finalBoxFromOrigin,
+Arena& RunPasses(const Arena& start, const std::function<Vector3()>& direction, bool finalBoxFromOrigin,
                  const Outlet* finalOutlet = nullptr) {
     SliceWork& work = Work();
     int current = 0;
     for (int pass = 0; pass < MeshDestroy::CutPasses; ++pass) {
-        Arena& from = work.arenas[current];
+        const Arena& from = pass == 0 ? start : work.arenas[current];
         Arena& to = work.arenas[1 - current];
         to.Reset();
         for (const Piece& piece : from.pieces) {
@@ -871,7 +881,7 @@ void MeshDestroy::CutParts(std::vector<PartPtr>& parts, const std::function<Vect
         Recycle(std::move(part));
     }
     parts.clear();
-    const Arena& final = RunPasses(direction, true);
+    const Arena& final = RunPasses(first, direction, true);
     for (const Piece& piece : final.pieces) {
         PartPtr part = NewPart();
         FillPart(*part, final, piece);
@@ -884,18 +894,32 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0) return;
     if (!(destroyScale > 0)) destroyScale = 1;
 
-    // The whole mesh is the first piece; its box is the mesh's own.
-    const std::vector<Vector3>& V = mesh->vertices;
-    Vector3 min = V[0], max = V[0];
-    for (const Vector3& v : V) GrowBox(min, max, v);
-    Arena& first = Work().arenas[0];
-    first.Reset();
-    Load(first, V.data(), V.size(), mesh->normals.data(), mesh->normals.size(), mesh->uv.data(), mesh->uv.size(),
-         mesh->SubMeshCount(), [&](int s) -> const std::vector<int>& { return mesh->GetTriangles(s); },
-         (min + max) * 0.5f);
+    // The whole mesh is the first piece; its box is the mesh's own. A mesh destroyed lately
+    // is loaded already.
+    SliceWork& work = Work();
+    const Arena* loaded = nullptr;
+    for (const SliceWork::Loaded& entry : work.loaded)
+        if (!entry.mesh.owner_before(mesh) && !mesh.owner_before(entry.mesh) && !entry.mesh.expired() &&
+            entry.version == mesh->Version())
+            loaded = &entry.arena;
+    if (!loaded) {
+        SliceWork::Loaded& entry = work.loaded[work.nextLoaded];
+        work.nextLoaded = 1 - work.nextLoaded;
+        entry.mesh = mesh;
+        entry.version = mesh->Version();
+        const std::vector<Vector3>& V = mesh->vertices;
+        Vector3 min = V[0], max = V[0];
+        for (const Vector3& v : V) GrowBox(min, max, v);
+        entry.arena.Reset();
+        Load(entry.arena, V.data(), V.size(), mesh->normals.data(), mesh->normals.size(), mesh->uv.data(),
+             mesh->uv.size(), mesh->SubMeshCount(), [&](int s) -> const std::vector<int>& { return mesh->GetTriangles(s); },
+             (min + max) * 0.5f);
+        loaded = &entry.arena;
+    }
+    const Arena& first = *loaded;
     if (first.pieces[0].count == 0) {
-        RunPasses({}, false);  // draws the planes all the same
-        return;                // no triangle survived the checks: nothing to show
+        RunPasses(first, {}, false);  // draws the planes all the same
+        return;                       // no triangle survived the checks: nothing to show
     }
 
     Transform* placement = Parent();
@@ -931,7 +955,7 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
         mesh.normals.resize(count);
         mesh.uv.resize(count);
     };
-    const Arena& final = RunPasses({}, false, &outlet);
+    const Arena& final = RunPasses(first, {}, false, &outlet);
     disappearance->disappearObjects.reserve(final.pieces.size());
 
     const MaterialPtr material = GetMaterial();
