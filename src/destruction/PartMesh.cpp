@@ -279,8 +279,9 @@ MeshDestroy::PartMesh::Placement MeshDestroy::PartMesh::Placement::For(MeshDestr
 
 FragmentPool::Parts* MeshDestroy::PartMesh::PrepareFragment(MeshDestroy& original, const Placement& placement) {
     // A pooled object: inactive until it is set up, then switched on where it stands.
-    GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), placement.parent);
-    FragmentPool::Parts& parts = *FragmentPool::PartsOf(fragment);
+    FragmentPool::Parts* rented = nullptr;
+    GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), placement.parent, &rented);
+    FragmentPool::Parts& parts = *rented;
     if (placement.layer >= 0) fragment->SetLayer(placement.layer);
     Transform* t = fragment->GetTransform();
     t->SetLocalPosition(placement.localPosition);
