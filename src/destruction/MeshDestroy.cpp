@@ -124,7 +124,10 @@ inline void GrowBox(Vector3& min, Vector3& max, const Vector3& p) {
 }
 
 // The signed distance of a point to the plane being cut. Corners, points and cut points are all
-// measured by this one expression, so a point seen twice gets the very same distance (and side).
+// measured by this one expression, or by the same operations four lanes at a time (Distances4),
+// so a point seen twice gets the very same distance (and side). That takes multiplications and
+// additions as written, not fused: the build targets plain x86-64 (SSE2), which has no fused
+// multiply-add.
 inline float Distance(const Vector3& n, float d, const Vector3& p) { return n.x * p.x + n.y * p.y + n.z * p.z + d; }
 
 // Distance for the four points whose coordinates start at `f` (three times four lanes), each
