@@ -529,6 +529,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     work.ends[0].clear();
     work.ends[1].clear();
     const Floats positiveCap = lanes::Of(-plane.normal), negativeCap = lanes::Of(plane.normal);
+    constexpr uint32_t LongRun = 16;  // whole triangles in a row worth one block copy
     // Three corners, their four lanes each: in order, so that each overwrites the last lane of
     // the one before.
     auto put = [](Corners& out, Floats v1, Floats v2, Floats v3, Floats n1, Floats n2, Floats n3, Floats uv1,
@@ -550,8 +551,23 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             const uint8_t mask = M[t];
             const size_t c = size_t(t) * 3;
             if (mask == 0 || mask == 7) {
-                // A whole triangle goes to its side as it is.
-                put(w[mask == 7], lanes::Load(S.v + c), lanes::Load(S.v + c + 1), lanes::Load(S.v + c + 2),
+                // A whole triangle goes to its side as it is; a long run of them (as big meshes
+                // have) as one block.
+                Corners& out = w[mask == 7];
+                if (t + LongRun <= end && M[t + LongRun - 1] == mask) {
+                    uint32_t run = t + 1;
+                    while (run < end && M[run] == mask) ++run;
+                    if (run - t >= LongRun) {
+                        const size_t corners = size_t(run - t) * 3;
+                        std::memcpy(out.v, S.v + c, corners * sizeof(Vector3));
+                        std::memcpy(out.n, S.n + c, corners * sizeof(Vector3));
+                        std::memcpy(out.uv, S.uv + c, corners * sizeof(Vector2));
+                        out.v += corners, out.n += corners, out.uv += corners;
+                        t = run;
+                        continue;
+                    }
+                }
+                put(out, lanes::Load(S.v + c), lanes::Load(S.v + c + 1), lanes::Load(S.v + c + 2),
                     lanes::Load(S.n + c), lanes::Load(S.n + c + 1), lanes::Load(S.n + c + 2), lanes::Load(S.uv + c),
                     lanes::Load(S.uv + c + 1), lanes::Load(S.uv + c + 2));
                 ++t;
