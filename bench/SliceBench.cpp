@@ -15,7 +15,7 @@
 // Where it stands (min of 5 repetitions, pinned to one core, on the shared development machine,
 // whose figures wander by 10% and more): DestroyMesh 37-39 us per block (Slice 27-32 us, 31
 // allocations), 139-151 us for the rounded block (Slice 138-144 us), 354-357 us for 2,000
-// triangles (Slice 365-381 us; the fragment path does without the part arrays). Callgrind:
+// triangles (Slice 365-381 us; the fragments take the last pass straight into their meshes). Callgrind:
 // about 285k instructions per block (1.29M for the rounded block), of which the four passes
 // about 200k (their corners, cut edges and the pieces' point lists), the fragments about 75k:
 // renting and placing the pooled objects (Transform::SetParent works out the world pose even
