@@ -12,12 +12,15 @@
 //   12-triangle block to about 760); allocs is the heap allocations per destruction.
 // Goals: <= 30 us per block for DestroyMesh, <= 0.5 ms for 2,000 triangles, linear growth
 // (the complexity fit at the end of each family).
-// Where it stands (min of 5 repetitions on the shared development machine): DestroyMesh 52 us
-// per block (Slice 32 us of it, 31 allocations), 206 us for the rounded block (Slice 136 us),
-// 553 us for 2,000 triangles (Slice 394 us); DestroyMeshAndStep 90 us per block. The rest of a
-// block's time is the fragments: nearly half of it the search for each piece's distinct
-// corners (its hull points), most of the rest renting, placing and switching on the pooled
-// objects.
+// Where it stands (min of 5 repetitions, pinned to one core, on the shared development machine,
+// whose figures wander by 10% and more): DestroyMesh 37-39 us per block (Slice 27-32 us, 31
+// allocations), 139-151 us for the rounded block (Slice 138-144 us), 354-357 us for 2,000
+// triangles (Slice 365-381 us; the fragments take the last pass straight into their meshes). Callgrind:
+// about 285k instructions per block (1.29M for the rounded block), of which the four passes
+// about 200k (their corners, cut edges and the pieces' point lists), the fragments about 75k:
+// renting and placing the pooled objects (Transform::SetParent works out the world pose even
+// when it is not kept), switching them on (the physics registering two components each),
+// the extreme hull points of the pieces with more than 32 points, the meshes' index lists.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -22,7 +22,11 @@ constexpr size_t MaxFree = 256;
 
 struct PoolState {
     Ref<GameObject> root;  // inactive holder of the free fragments
-    std::vector<Ref<GameObject>> free;
+    struct Free {
+        Ref<GameObject> fragment;
+        FragmentPool::Parts* parts;  // valid while the fragment is
+    };
+    std::vector<Free> free;
 };
 
 PoolState& State() {
@@ -54,19 +58,22 @@ GameObject* Root() {
 
 namespace FragmentPool {
 
-GameObject* Rent(const std::string& name, Transform* parent) {
+GameObject* Rent(const std::string& name, Transform* parent, Parts** rented) {
     PoolState& s = State();
     while (!s.free.empty()) {
-        GameObject* fragment = s.free.back().Get();
+        const PoolState::Free entry = s.free.back();
         s.free.pop_back();
+        GameObject* fragment = entry.fragment.Get();
         if (!fragment || fragment->IsDestroying()) continue;
         if (fragment->Name() != name) fragment->SetName(name);
         fragment->GetTransform()->SetParent(parent, false);
+        if (rented) *rented = entry.parts;
         return fragment;
     }
     GameObject* fragment = GameObject::Create(name, parent);
     fragment->SetActive(false);
     Parts& parts = fragment->AddComponent<PooledFragment>()->parts;
+    if (rented) *rented = &parts;
     parts.renderer = fragment->AddComponent<MeshRenderer>();
     parts.filter = fragment->AddComponent<MeshFilter>();
     parts.filter->mesh = std::make_shared<Mesh>();
@@ -78,12 +85,13 @@ GameObject* Rent(const std::string& name, Transform* parent) {
 }
 
 bool Return(GameObject* fragment) {
-    if (!fragment || fragment->IsDestroying() || !fragment->GetComponent<PooledFragment>()) return false;
+    auto* pooled = fragment && !fragment->IsDestroying() ? fragment->GetComponent<PooledFragment>() : nullptr;
+    if (!pooled) return false;
     PoolState& s = State();
     if (s.free.size() >= MaxFree) return false;
     fragment->SetActive(false);
     fragment->GetTransform()->SetParent(Root()->GetTransform(), false);
-    s.free.emplace_back(fragment);
+    s.free.push_back({Ref<GameObject>(fragment), &pooled->parts});
     return true;
 }
 

@@ -28,9 +28,9 @@ struct Parts {
     BoxCollider* box = nullptr;
 };
 
-// An inactive fragment named `name` under `parent`: a returned one, or a new one. The caller
-// sets it up and activates it.
-GameObject* Rent(const std::string& name, Transform* parent);
+// An inactive fragment named `name` under `parent`: a returned one, or a new one, and its parts
+// in `parts` when given. The caller sets it up and activates it.
+GameObject* Rent(const std::string& name, Transform* parent, Parts** parts = nullptr);
 // Takes a fragment back (switched off, out of its level) when it came from the pool and is
 // not being destroyed; anything else is left alone. True when taken.
 bool Return(GameObject* fragment);

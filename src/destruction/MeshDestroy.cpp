@@ -7,11 +7,14 @@
 #include <utility>
 
 #include "core/GameSettings.h"
+#include "destruction/FragmentPool.h"
+#include "destruction/Lanes.h"
 #include "destruction/ObjectDisappearance.h"
 #include "destruction/PartMesh.h"
 #include "platform/core/Random.h"
 #include "platform/core/Trace.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
 
@@ -62,6 +65,31 @@ inline void CutEdge(const Vector3& a, const Vector3& b, float da, float db, cons
     uv = up + (uq - up) * fraction;
 }
 
+// CutEdge over lanes, for corners read four lanes at a time: the same bits in lanes 0 to 2
+// (and 0 to 1 for the texture coordinate), every lane worked out as CutEdge works out each
+// coordinate.
+inline void CutEdgeLanes(float da, float db, lanes::Floats A, lanes::Floats B, lanes::Floats NA, lanes::Floats NB,
+                         lanes::Floats UA, lanes::Floats UB, lanes::Floats& point, lanes::Floats& normal,
+                         lanes::Floats& uv) {
+    // Before(b, a) from the lanes' comparisons (bit k for coordinate k).
+    const uint32_t less = lanes::Bits(B < A), same = lanes::Bits(B == A);
+    const uint32_t swap = (less & 1) | ((same & 1) & (((less >> 1) & 1) | ((same >> 1) & (less >> 2) & 1)));
+    const int32_t all = -int32_t(swap);
+    const lanes::Ints take = {all, all, all, all};
+    const lanes::Floats p = lanes::Select(take, A, B), q = lanes::Select(take, B, A);
+    const lanes::Floats np = lanes::Select(take, NA, NB), nq = lanes::Select(take, NB, NA);
+    const lanes::Floats up = lanes::Select(take, UA, UB), uq = lanes::Select(take, UB, UA);
+    const float ends[2] = {da, db};  // chosen by index, not by a branch
+    const float dp = ends[swap], dq = ends[!swap];
+    const float span = dp - dq;
+    float fraction = span != 0 ? dp / span : 0.0f;
+    fraction = fraction < 0 ? 0.0f : (fraction > 1 ? 1.0f : fraction);  // as Mathf::Clamp01
+    const lanes::Floats f = lanes::Broadcast(fraction);
+    point = p + (q - p) * f;
+    normal = np + (nq - np) * f;
+    uv = up + (uq - up) * f;
+}
+
 // Signed distances of a part's vertices to the plane being cut, reused by every cut (main
 // thread only; slicing never nests).
 const float* Distances(const std::vector<Vector3>& vertices, const Plane& plane) {
@@ -95,14 +123,117 @@ inline void GrowBox(Vector3& min, Vector3& max, const Vector3& p) {
     max.z = p.z > max.z ? p.z : max.z;
 }
 
+// The signed distance of a point to the plane being cut. Corners, points and cut points are all
+// measured by this one expression, or by the same operations four lanes at a time (Distances4),
+// so a point seen twice gets the very same distance (and side). That takes multiplications and
+// additions as written, not fused: the build targets plain x86-64 (SSE2), which has no fused
+// multiply-add.
+inline float Distance(const Vector3& n, float d, const Vector3& p) { return n.x * p.x + n.y * p.y + n.z * p.z + d; }
+
+// Distance for the four points whose coordinates start at `f` (three times four lanes), each
+// summed in Distance's order: the same bits. The lanes of the plane: nA = nx ny nz nx,
+// nB = ny nz nx ny, nC = nz nx ny nz; dd its distance in every lane.
+inline lanes::Floats Distances4(const float* f, lanes::Floats nA, lanes::Floats nB, lanes::Floats nC,
+                                lanes::Floats dd) {
+    lanes::Floats a, b, e;
+    std::memcpy(&a, f, sizeof(a));
+    std::memcpy(&b, f + 4, sizeof(b));
+    std::memcpy(&e, f + 8, sizeof(e));
+    // a = x0 y0 z0 x1, b = y1 z1 x2 y2, e = z2 x3 y3 z3
+    const lanes::Floats pa = a * nA, pb = b * nB, pe = e * nC;
+    const lanes::Floats xs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 0, 3, 6, 7), pe, 0, 1, 2, 5);
+    const lanes::Floats ys = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 4, 7, 7), pe, 0, 1, 2, 6);
+    const lanes::Floats zs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 5, 5, 5), pe, 0, 1, 4, 7);
+    return ((xs + ys) + zs) + dd;
+}
+
+inline bool SameBits(const Vector3& a, const Vector3& b) {
+    uint32_t x[3], y[3];
+    std::memcpy(x, &a, sizeof(x));
+    std::memcpy(y, &b, sizeof(y));
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+
+// Multiplicative hashing of a point's bits: the product's top bits take every coordinate bit
+// into account (simple coordinates such as 0.5 or -0.25 have all their low bits clear).
+inline uint32_t HashBits(const Vector3& v) {
+    uint32_t k[3];
+    std::memcpy(k, &v, sizeof(k));
+    return ((k[0] * 0x9E3779B1u) ^ (k[1] * 0x85EBCA77u) ^ (k[2] * 0xC2B2AE3Du)) * 0x2C1B3C6Du;
+}
+
+// A grow-only array whose elements are written before they are read, with one spare element
+// after its capacity (so that a point's four lanes can be read at the last one).
+template <typename T>
+struct Buffer {
+    std::unique_ptr<T[]> data;
+    size_t capacity = 0;
+    // Room for `count` elements, the first `keep` of them kept.
+    T* Reserve(size_t count, size_t keep = 0) {
+        if (count > capacity) {
+            const size_t grown = std::max<size_t>(count + count / 2, 256);
+            std::unique_ptr<T[]> bigger(new T[grown + 1]());  // zeros
+            if (keep > 0) std::memcpy(bigger.get(), data.get(), keep * sizeof(T));
+            data = std::move(bigger);
+            capacity = grown;
+        }
+        return data.get();
+    }
+};
+
+// Points told apart by their bits, for one list at a time (main thread only): a small
+// open-addressing table of indices into the list being built.
+struct PointSet {
+    Buffer<uint32_t> table;  // 0 is empty, else index + 1
+    uint32_t bits = 0, mask = 0;
+
+    // Empties the table for up to `count` points.
+    void Begin(size_t count) {
+        bits = 4;
+        while ((size_t(1) << bits) < count * 4) ++bits;
+        const size_t capacity = size_t(1) << bits;
+        mask = uint32_t(capacity - 1);
+        std::memset(table.Reserve(capacity), 0, capacity * sizeof(uint32_t));
+    }
+    // Appends `p` to `list` (holding `count` points) unless it is there already.
+    // Whether a point is new follows no pattern, so that is settled without a branch: the list
+    // (with room for one more) takes it either way and counts it only when new. Only a slot
+    // holding another point (rare at this table's fill) moves on to the next.
+    void Add(const Vector3& p, Vector3* list, uint32_t& count) {
+        uint32_t* slots = table.data.get();
+        uint32_t slot = HashBits(p) >> (32 - bits);
+        uint32_t k[3];
+        std::memcpy(k, &p, sizeof(k));
+        for (;;) {
+            const uint32_t entry = slots[slot];
+            const uint32_t empty = entry == 0;
+            // An empty slot compares with the list's first place (always there to read).
+            uint32_t e[3];
+            std::memcpy(e, &list[entry - 1 + empty], sizeof(e));
+            const uint32_t differs = ((e[0] ^ k[0]) | (e[1] ^ k[1]) | (e[2] ^ k[2])) != 0;
+            if ((differs & (1 - empty)) == 0) {
+                list[count] = p;
+                count += empty;
+                slots[slot] = empty * count + (1 - empty) * entry;
+                return;
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+};
+
 // A piece while the passes cut: a run of corners in an arena, three per triangle, submesh
-// after submesh (ends in the arena's list, relative to the piece's first corner).
+// after submesh (ends in the arena's list, relative to the piece's first corner), and its
+// distinct points (each corner's position once, told apart by their bits) in the arena's
+// point list: a fragment's hull points, and the box.
 struct Piece {
     uint32_t first = 0;
     uint32_t count = 0;
     uint32_t submeshFirst = 0;
     uint32_t submeshes = 0;
-    Vector3 min{0, 0, 0}, max{0, 0, 0};  // grown from the mesh's origin over every corner
+    uint32_t pointFirst = 0;
+    uint32_t points = 0;
+    Vector3 min{0, 0, 0}, max{0, 0, 0};  // grown from the mesh's origin over every point
     Vector3 center{0, 0, 0};             // where the next plane goes through
 };
 
@@ -114,41 +245,44 @@ struct Corners {
     Vector2* uv;
 };
 
-// The corners of one pass's pieces. It only ever grows and is never cleared: every corner is
-// written before it is read. Two of them take turns: a pass reads one and writes the other.
+// The corners and points of one pass's pieces. It only ever grows and is never cleared: every
+// corner is written before it is read. Two of them take turns: a pass reads one and writes the
+// other.
 struct Arena {
-    std::unique_ptr<Vector3[]> positions, normals;
-    std::unique_ptr<Vector2[]> uvs;
-    size_t capacity = 0;
+    Buffer<Vector3> positions, normals;
+    Buffer<Vector2> uvs;
+    Buffer<Vector3> pointStore;
     size_t used = 0;
+    size_t pointsUsed = 0;
     std::vector<uint32_t> submeshEnds;
     std::vector<Piece> pieces;
 
     void Reset() {
         used = 0;
+        pointsUsed = 0;
         submeshEnds.clear();
         pieces.clear();
     }
     // Room for `count` more corners: the offset of the first.
     size_t Take(size_t count) {
-        if (used + count > capacity) {
-            const size_t grown = std::max<size_t>(used + count + (used + count) / 2, 1024);
-            Keep(positions, grown);
-            Keep(normals, grown);
-            Keep(uvs, grown);
-            capacity = grown;
-        }
+        positions.Reserve(used + count, used);
+        normals.Reserve(used + count, used);
+        uvs.Reserve(used + count, used);
         const size_t at = used;
         used += count;
         return at;
     }
-    template <typename T>
-    void Keep(std::unique_ptr<T[]>& array, size_t grown) {
-        std::unique_ptr<T[]> bigger(new T[grown]);
-        if (used > 0) std::memcpy(bigger.get(), array.get(), used * sizeof(T));
-        array = std::move(bigger);
+    // Room for `count` more points: the offset of the first.
+    size_t TakePoints(size_t count) {
+        pointStore.Reserve(pointsUsed + count, pointsUsed);
+        const size_t at = pointsUsed;
+        pointsUsed += count;
+        return at;
     }
-    Corners At(size_t offset) const { return {positions.get() + offset, normals.get() + offset, uvs.get() + offset}; }
+    Corners At(size_t offset) const {
+        return {positions.data.get() + offset, normals.data.get() + offset, uvs.data.get() + offset};
+    }
+    Vector3* Points(size_t offset) const { return pointStore.data.get() + offset; }
     const uint32_t* EndsOf(const Piece& piece) const { return submeshEnds.data() + piece.submeshFirst; }
 };
 
@@ -156,9 +290,24 @@ struct Arena {
 // never nests).
 struct SliceWork {
     Arena arenas[2];
-    std::vector<float> distances;  // per corner of the piece being cut
-    std::vector<uint8_t> masks;    // per triangle: bit m set when corner m is above the plane
+    Buffer<float> distances;       // per corner of the piece being cut
+    Buffer<uint8_t> masks;         // per triangle: bit m set when corner m is above the plane
+    Buffer<float> pointDistances;  // per point of the piece being cut
+    Buffer<Vector3> cutPoints;     // the distinct points where the cut crosses edges
+    Buffer<uint8_t> cutFound;      // per cut point: bit s set when side s has it already
+    PointSet set;
+    Buffer<uint32_t> seen;  // per vertex of a loaded mesh: the number of the last load that met it
+    uint32_t load = 0;
     std::vector<uint32_t> ends[2];  // submesh ends of the two sides being written
+    // The last meshes a destruction loaded, as their first pieces: the same mesh (by its
+    // version: the engine marks every change) is not loaded again.
+    struct Loaded {
+        std::weak_ptr<const Mesh> mesh;
+        uint32_t version = 0;
+        Arena arena;
+    };
+    Loaded loaded[2];
+    int nextLoaded = 0;
 };
 
 SliceWork& Work() {
@@ -166,8 +315,27 @@ SliceWork& Work() {
     return work;
 }
 
+// The box of the piece's points, grown from the mesh's origin (the box of a piece that is cut
+// again, whose centre the next plane goes through) or from the first point (the box of a
+// fragment's mesh).
+void SetBox(Piece& piece, const Vector3* points, bool fromOrigin) {
+    // GrowBox over four lanes at once (the last lane is left out).
+    lanes::Floats min = {0, 0, 0, 0}, max = {0, 0, 0, 0};
+    if (!fromOrigin && piece.points > 0) min = max = lanes::Load(points);
+    for (uint32_t i = 0; i < piece.points; ++i) {
+        const lanes::Floats p = lanes::Load(points + i);
+        min = lanes::Less(p, min);
+        max = lanes::Greater(p, max);
+    }
+    piece.min = Vector3(min[0], min[1], min[2]);
+    piece.max = Vector3(max[0], max[1], max[2]);
+    piece.center = (piece.min + piece.max) * 0.5f;
+}
+
 // Appends the triangles of `lists(s)` (s below `submeshes`) whose indices lie inside the
-// vertex list, three corners each; missing normals and texture coordinates read as zero.
+// vertex list, three corners each; missing normals and texture coordinates read as zero. The
+// piece's points are its corners' distinct positions, in order of first appearance: each
+// vertex is looked up in the table of points once, at its first corner.
 template <typename Lists>
 void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t normalCount, const Vector2* UV,
           size_t uvCount, int submeshes, const Lists& lists, const Vector3& center) {
@@ -180,6 +348,19 @@ void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t
     piece.submeshFirst = static_cast<uint32_t>(arena.submeshEnds.size());
     piece.submeshes = static_cast<uint32_t>(submeshes);
     piece.center = center;
+    const size_t distinct = std::min(corners, count);
+    const size_t pointsAt = arena.TakePoints(distinct);
+    Vector3* points = arena.Points(pointsAt);
+    SliceWork& work = Work();
+    work.set.Begin(distinct);
+    // The vertices met so far carry this load's number (no clearing between loads; a grown
+    // buffer starts at zero).
+    uint32_t* seen = work.seen.Reserve(count, work.seen.capacity);
+    if (++work.load == 0) {
+        std::fill(seen, seen + work.seen.capacity, 0u);
+        work.load = 1;
+    }
+    const uint32_t load = work.load;
     uint32_t written = 0;
     for (int s = 0; s < submeshes; ++s) {
         const std::vector<int>& list = lists(s);
@@ -194,12 +375,18 @@ void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t
                 out.n[written] = i < normalCount ? N[i] : Vector3(0);
                 out.uv[written] = i < uvCount ? UV[i] : Vector2(0);
                 ++written;
+                if (seen[i] != load) {
+                    seen[i] = load;
+                    work.set.Add(V[i], points, piece.points);
+                }
             }
         }
         arena.submeshEnds.push_back(written);
     }
     arena.used = at + written;
     piece.count = written;
+    arena.pointsUsed = pointsAt + piece.points;
+    piece.pointFirst = static_cast<uint32_t>(pointsAt);
     arena.pieces.push_back(piece);
 }
 
@@ -209,92 +396,147 @@ void LoadPart(Arena& arena, const MeshDestroy::PartMesh& part) {
          [&](int s) -> const std::vector<int>& { return part.Triangles[size_t(s)]; }, part.Bounds.center);
 }
 
+// Where a pass writes the sides' corners when not into its arena (the last pass of a
+// destruction writes straight into the fragments' meshes): `open` gives room for `corners`
+// corners, positive side first (never called for a side that gets none), `close` says how many
+// were written, in the same order.
+struct Outlet {
+    void* context = nullptr;
+    Corners (*open)(void* context, size_t corners) = nullptr;
+    void (*close)(void* context, size_t count) = nullptr;
+};
+
 // Cuts one piece of `from` by `plane` into `to`: its positive side, then its negative side,
 // each only when it received a triangle. Exactly what GenerateMesh gives for each side, with
-// every triangle tested and cut once: first the plane distances, the sides' exact room and the
-// boxes of the whole triangles; then the writes, whole triangles in runs. Returns the sides
-// made: 2 for the positive, 1 for the negative. Without `Boxes` the pieces' boxes are left at
-// zero (for final pieces whose fragments measure their own meshes).
-template <bool Boxes>
-int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena& to) {
+// every triangle tested and cut once: first the plane distances and the sides' room; then the
+// writes, whole triangles in runs. Returns the sides made: 2 for the positive, 1 for the
+// negative. The boxes of the sides grow from the origin when `boxFromOrigin`, else from their
+// first points. With an `outlet` the corners go there (the pieces' points and boxes still to
+// `to`).
+//
+// Each side's points are the piece's points on that side and the distinct cut points: every
+// corner of a side is one of the piece's on that side or a cut point, and every one of those
+// is a corner of the side (a cut triangle hands both its cut points to both sides). A cut
+// point is the same bits in every triangle that shares its edge, so the cut's few are told
+// apart by a small table; one equal to a point of the piece (a corner on the plane) has that
+// point's very distance, which is how the rare candidates are found. The box of each side
+// follows from its points.
+int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena& to, bool boxFromOrigin,
+               const Outlet* outlet = nullptr) {
     SliceWork& work = Work();
     const Corners S = from.At(piece.first);
     const uint32_t* ends = from.EndsOf(piece);
     const uint32_t triangles = piece.count / 3;
-    if (work.distances.size() < piece.count) work.distances.resize(piece.count + piece.count / 2);
-    if (work.masks.size() < triangles) work.masks.resize(triangles + triangles / 2);
-    float* D = work.distances.data();
-    uint8_t* M = work.masks.data();
+    float* D = work.distances.Reserve(piece.count);
+    uint8_t* M = work.masks.Reserve(triangles);
     const Vector3 n = plane.normal;
     const float d = plane.distance;
 
-    // Boxes, [0] negative and [1] positive, kept apart so that each stays in registers.
-    Vector3 min0(0), max0(0), min1(0), max1(0);
-    auto grow = [&](int side, const Vector3& p) {
-        if (!Boxes) return;
-        if (side)
-            GrowBox(min1, max1, p);
-        else
-            GrowBox(min0, max0, p);
-    };
+    // The corners' distances and the triangles' side masks, four triangles (twelve corners,
+    // three times four lanes of coordinates) at a time: each distance summed in Distance's
+    // order, so the same bits.
+    using lanes::Floats;
+    const Floats nA = {n.x, n.y, n.z, n.x}, nB = {n.y, n.z, n.x, n.y}, nC = {n.z, n.x, n.y, n.z};
+    const Floats DD = lanes::Broadcast(d);
+    const float* X = &S.v[0].x;
+    uint32_t k = 0;
+    for (; k + 12 <= piece.count; k += 12) {
+        uint32_t bits = 0;
+        for (uint32_t g = 0; g < 3; ++g) {
+            const Floats dist = Distances4(X + 3 * (k + 4 * g), nA, nB, nC, DD);
+            std::memcpy(D + k + 4 * g, &dist, sizeof(dist));
+            bits |= lanes::Bits(dist > 0) << (4 * g);
+        }
+        uint8_t* m = M + k / 3;
+        m[0] = uint8_t(bits & 7), m[1] = uint8_t((bits >> 3) & 7), m[2] = uint8_t((bits >> 6) & 7);
+        m[3] = uint8_t(bits >> 9);
+    }
+    for (; k < piece.count; k += 3) {
+        const float d0 = Distance(n, d, S.v[k]);
+        const float d1 = Distance(n, d, S.v[k + 1]);
+        const float d2 = Distance(n, d, S.v[k + 2]);
+        D[k] = d0, D[k + 1] = d1, D[k + 2] = d2;
+        M[k / 3] = uint8_t((d0 > 0) | ((d1 > 0) << 1) | ((d2 > 0) << 2));
+    }
+
+    // Each side's room, without a branch (the sides of a piece's triangles take turns
+    // unpredictably): per side mask, the negative side's room in the low half and the
+    // positive side's in the high half. A cut gives the side of its lone corner one triangle
+    // and the other side two.
+    static constexpr uint64_t RoomOf[8] = {1, 2 | 1ull << 32, 2 | 1ull << 32, 1 | 2ull << 32,
+                                           2 | 1ull << 32, 1 | 2ull << 32, 1 | 2ull << 32, 1ull << 32};
     size_t room[2] = {0, 0};  // in triangles
+    size_t allCuts = 0;
     uint32_t begin = 0;
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
-        size_t cuts = 0;
-        const Vector3* V = S.v;
-        for (uint32_t c = begin; c < ends[s]; c += 3) {
-            const float d0 = n.x * V[c].x + n.y * V[c].y + n.z * V[c].z + d;
-            const float d1 = n.x * V[c + 1].x + n.y * V[c + 1].y + n.z * V[c + 1].z + d;
-            const float d2 = n.x * V[c + 2].x + n.y * V[c + 2].y + n.z * V[c + 2].z + d;
-            D[c] = d0, D[c + 1] = d1, D[c + 2] = d2;
-            const uint8_t mask = uint8_t((d0 > 0) | ((d1 > 0) << 1) | ((d2 > 0) << 2));
-            M[c / 3] = mask;
-            if (!Boxes) {
-                // Only the room to count: without a branch (the sides of a piece's triangles
-                // take turns unpredictably).
-                const size_t whole1 = mask == 7, whole0 = mask == 0, cut = 1 - whole1 - whole0;
-                cuts += cut;
-                room[0] += whole0 + 2 * cut;  // one or two pieces per side: room for two
-                room[1] += whole1 + 2 * cut;
-            } else if (mask == 7) {
-                ++room[1];
-                if (Boxes) {
-                    GrowBox(min1, max1, V[c]);
-                    GrowBox(min1, max1, V[c + 1]);
-                    GrowBox(min1, max1, V[c + 2]);
-                }
-            } else if (mask == 0) {
-                ++room[0];
-                if (Boxes) {
-                    GrowBox(min0, max0, V[c]);
-                    GrowBox(min0, max0, V[c + 1]);
-                    GrowBox(min0, max0, V[c + 2]);
-                }
-            } else {
-                ++cuts;
-                room[0] += 2;  // one or two pieces per side: room for two
-                room[1] += 2;
-            }
-        }
+        uint64_t sum = 0;
+        for (uint32_t t = begin / 3; t < ends[s] / 3; ++t) sum += RoomOf[M[t]];
+        const size_t room0 = size_t(sum & 0xFFFFFFFFu), room1 = size_t(sum >> 32);
+        // A whole triangle adds 1 to the two sides together, a cut one 3.
+        const size_t cuts = (room0 + room1 - (ends[s] - begin) / 3) / 2;
+        room[0] += room0;
+        room[1] += room1;
         if (cuts > 1) {  // at most one cap triangle per cut after the first
             room[0] += cuts - 1;
             room[1] += cuts - 1;
         }
+        allCuts += cuts;
         begin = ends[s];
     }
 
-    const size_t at[2] = {to.Take(room[0] * 3), to.Take(room[1] * 3)};
-    Corners w[2] = {to.At(at[0]), to.At(at[1])};
+    // A spare corner after each side: a corner's four lanes are written at once.
+    size_t at[2] = {0, 0};
+    Corners w[2] = {};
+    if (!outlet) {
+        at[1] = to.Take(room[1] * 3 + 1);
+        at[0] = to.Take(room[0] * 3 + 1);  // (may move the arena: the places are read after)
+        w[0] = to.At(at[0]), w[1] = to.At(at[1]);
+    } else {
+        for (int k : {1, 0})
+            if (room[k] > 0) w[k] = outlet->open(outlet->context, room[k] * 3 + 1);
+    }
     const Vector3* const start[2] = {w[0].v, w[1].v};
+
+    // The piece's points by side, in their order.
+    const Vector3* P = from.Points(piece.pointFirst);
+    const uint32_t pieceCount = piece.points;
+    const size_t pointRoom = pieceCount + 2 * allCuts;
+    const size_t pointsAt[2] = {to.TakePoints(pointRoom), to.TakePoints(pointRoom)};
+    Vector3* const side[2] = {to.Points(pointsAt[0]), to.Points(pointsAt[1])};
+    uint32_t kept[2] = {0, 0};
+    float* PD = work.pointDistances.Reserve(pieceCount);
+    uint32_t i4 = 0;
+    for (; i4 + 4 <= pieceCount; i4 += 4) {
+        const Floats dist = Distances4(&P[i4].x, nA, nB, nC, DD);
+        std::memcpy(PD + i4, &dist, sizeof(dist));
+    }
+    for (; i4 < pieceCount; ++i4) PD[i4] = Distance(n, d, P[i4]);
+    for (uint32_t i = 0; i < pieceCount; ++i) {
+        const float di = PD[i];
+        // Written to both, kept by one: no branch.
+        side[0][kept[0]] = P[i];
+        side[1][kept[1]] = P[i];
+        const uint32_t above = di > 0;
+        kept[1] += above;
+        kept[0] += 1 - above;
+    }
+    Vector3* const cutPoints = work.cutPoints.Reserve(2 * allCuts);
+    uint32_t cutCount = 0;
+    PointSet& set = work.set;
+    set.Begin(2 * allCuts);
+
     int last[2] = {-1, -1};  // the last submesh that received triangles
     work.ends[0].clear();
     work.ends[1].clear();
-    const Vector3 positiveCap = -plane.normal, negativeCap = plane.normal;
-    auto put = [](Corners& out, const Vector3& v1, const Vector3& v2, const Vector3& v3, const Vector3& n1,
-                  const Vector3& n2, const Vector3& n3, const Vector2& uv1, const Vector2& uv2, const Vector2& uv3) {
-        out.v[0] = v1, out.v[1] = v2, out.v[2] = v3;
-        out.n[0] = n1, out.n[1] = n2, out.n[2] = n3;
-        out.uv[0] = uv1, out.uv[1] = uv2, out.uv[2] = uv3;
+    const Floats positiveCap = lanes::Of(-plane.normal), negativeCap = lanes::Of(plane.normal);
+    constexpr uint32_t LongRun = 16;  // whole triangles in a row worth one block copy
+    // Three corners, their four lanes each: in order, so that each overwrites the last lane of
+    // the one before.
+    auto put = [](Corners& out, Floats v1, Floats v2, Floats v3, Floats n1, Floats n2, Floats n3, Floats uv1,
+                  Floats uv2, Floats uv3) {
+        lanes::Store(out.v, v1), lanes::Store(out.v + 1, v2), lanes::Store(out.v + 2, v3);
+        lanes::Store(out.n, n1), lanes::Store(out.n + 1, n2), lanes::Store(out.n + 2, n3);
+        lanes::Store(out.uv, uv1), lanes::Store(out.uv + 1, uv2), lanes::Store(out.uv + 2, uv3);
         out.v += 3, out.n += 3, out.uv += 3;
     };
 
@@ -303,116 +545,161 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         const Vector3* const submeshStart[2] = {w[0].v, w[1].v};
         bool fanSet = false;
         Vector3 anchor(0);
-        Vector2 anchorUV(0);
+        Floats anchorLanes = {0, 0, 0, 0}, anchorUV = {0, 0, 0, 0};
         const uint32_t end = ends[s] / 3;
         for (uint32_t t = begin / 3; t < end;) {
             const uint8_t mask = M[t];
+            const size_t c = size_t(t) * 3;
             if (mask == 0 || mask == 7) {
-                // A run of whole triangles on one side is one block of corners.
-                uint32_t run = t + 1;
-                while (run < end && M[run] == mask) ++run;
+                // A whole triangle goes to its side as it is; a long run of them (as big meshes
+                // have) as one block.
                 Corners& out = w[mask == 7];
-                const size_t from3 = size_t(t) * 3, corners = size_t(run - t) * 3;
-                std::memcpy(out.v, S.v + from3, corners * sizeof(Vector3));
-                std::memcpy(out.n, S.n + from3, corners * sizeof(Vector3));
-                std::memcpy(out.uv, S.uv + from3, corners * sizeof(Vector2));
-                out.v += corners, out.n += corners, out.uv += corners;
-                t = run;
+                if (t + LongRun <= end && M[t + LongRun - 1] == mask) {
+                    uint32_t run = t + 1;
+                    while (run < end && M[run] == mask) ++run;
+                    if (run - t >= LongRun) {
+                        const size_t corners = size_t(run - t) * 3;
+                        std::memcpy(out.v, S.v + c, corners * sizeof(Vector3));
+                        std::memcpy(out.n, S.n + c, corners * sizeof(Vector3));
+                        std::memcpy(out.uv, S.uv + c, corners * sizeof(Vector2));
+                        out.v += corners, out.n += corners, out.uv += corners;
+                        t = run;
+                        continue;
+                    }
+                }
+                put(out, lanes::Load(S.v + c), lanes::Load(S.v + c + 1), lanes::Load(S.v + c + 2),
+                    lanes::Load(S.n + c), lanes::Load(S.n + c + 1), lanes::Load(S.n + c + 2), lanes::Load(S.uv + c),
+                    lanes::Load(S.uv + c + 1), lanes::Load(S.uv + c + 2));
+                ++t;
                 continue;
             }
-            const size_t c = size_t(t) * 3;
             // The corner alone on its side, and the two after it, by the side mask (a table:
             // the masks of cut triangles follow no pattern).
             static constexpr uint8_t LoneOf[8] = {0, 0, 1, 2, 2, 1, 0, 0};
             static constexpr uint8_t Next[3] = {1, 2, 0}, After[3] = {2, 0, 1};
             const int lone = LoneOf[mask];
             const size_t ia = c + size_t(lone), ib = c + size_t(Next[lone]), ic = c + size_t(After[lone]);
-            const Vector3 &A = S.v[ia], &B = S.v[ib], &C = S.v[ic];
-            const Vector3 &NA = S.n[ia], &NB = S.n[ib], &NC = S.n[ic];
-            const Vector2 &UA = S.uv[ia], &UB = S.uv[ib], &UC = S.uv[ic];
-            Vector3 P1, P2, NP1, NP2;
-            Vector2 UP1, UP2;
-            CutEdge(A, B, D[ia], D[ib], NA, NB, UA, UB, P1, NP1, UP1);
-            CutEdge(A, C, D[ia], D[ic], NA, NC, UA, UC, P2, NP2, UP2);
-            if (Boxes) {
-                GrowBox(min0, max0, P1);
-                GrowBox(min0, max0, P2);
-                GrowBox(min1, max1, P1);
-                GrowBox(min1, max1, P2);
-            }
+            const Floats A = lanes::Load(S.v + ia), B = lanes::Load(S.v + ib), C = lanes::Load(S.v + ic);
+            const Floats NA = lanes::Load(S.n + ia), NB = lanes::Load(S.n + ib), NC = lanes::Load(S.n + ic);
+            const Floats UA = lanes::Load(S.uv + ia), UB = lanes::Load(S.uv + ib), UC = lanes::Load(S.uv + ic);
+            Floats P1, P2, NP1, NP2, UP1, UP2;
+            CutEdgeLanes(D[ia], D[ib], A, B, NA, NB, UA, UB, P1, NP1, UP1);
+            CutEdgeLanes(D[ia], D[ic], A, C, NA, NC, UA, UC, P2, NP2, UP2);
+            const Vector3 p1 = lanes::ToVector3(P1), p2 = lanes::ToVector3(P2);
+            set.Add(p1, cutPoints, cutCount);
+            set.Add(p2, cutPoints, cutCount);
             // The cap over the cut: a fan around the submesh's first cut point, one triangle per
             // further segment, facing into the cut on each side.
             if (!fanSet) {
                 fanSet = true;
-                anchor = P1;
+                anchor = p1;
+                anchorLanes = P1;
                 anchorUV = UP1;
             } else {
                 Vector3 cross;
-                if (CapCross(anchor, P1, P2, cross)) {
+                if (CapCross(anchor, p1, p2, cross)) {
                     // Each side winds the segment toward its own cap normal; which way round
                     // follows no pattern, so the order is chosen by selection, not by a branch.
                     const float facing = glm::dot(cross, plane.normal);
                     // (The texture coordinates keep their order either way.)
-                    const Vector3* const ends3[2] = {&P1, &P2};
-                    const int p = -facing > 0 ? 0 : 1, q = facing > 0 ? 0 : 1;
-                    put(w[1], anchor, *ends3[p], *ends3[1 - p], positiveCap, positiveCap, positiveCap, anchorUV, UP1,
-                        UP2);
-                    put(w[0], anchor, *ends3[q], *ends3[1 - q], negativeCap, negativeCap, negativeCap, anchorUV, UP1,
-                        UP2);
+                    const int32_t positiveTurn = -int32_t(-facing > 0), negativeTurn = -int32_t(facing > 0);
+                    const lanes::Ints p = {positiveTurn, positiveTurn, positiveTurn, positiveTurn};
+                    const lanes::Ints q = {negativeTurn, negativeTurn, negativeTurn, negativeTurn};
+                    put(w[1], anchorLanes, lanes::Select(p, P2, P1), lanes::Select(p, P1, P2), positiveCap, positiveCap,
+                        positiveCap, anchorUV, UP1, UP2);
+                    put(w[0], anchorLanes, lanes::Select(q, P2, P1), lanes::Select(q, P1, P2), negativeCap, negativeCap,
+                        negativeCap, anchorUV, UP1, UP2);
                 }
             }
             // The side holding the lone corner gets one triangle, the other side two.
             const int single = (mask >> lone) & 1;
-            grow(single, A);
-            grow(1 - single, B);
-            grow(1 - single, C);
             put(w[single], A, P1, P2, NA, NP1, NP2, UA, UP1, UP2);
             put(w[1 - single], P1, B, C, NP1, NB, NC, UP1, UB, UC);
             put(w[1 - single], P1, C, P2, NP1, NC, NP2, UP1, UC, UP2);
             ++t;
         }
-        for (int side = 0; side < 2; ++side) {
-            if (w[side].v != submeshStart[side]) last[side] = int(s);
-            work.ends[side].push_back(static_cast<uint32_t>(w[side].v - start[side]));
+        for (int k = 0; k < 2; ++k) {
+            if (w[k].v != submeshStart[k]) last[k] = int(s);
+            work.ends[k].push_back(static_cast<uint32_t>(w[k].v - start[k]));
         }
         begin = ends[s];
     }
-    const Vector3 mins[2] = {min0, min1}, maxs[2] = {max0, max1};
+
+    // The cut points join both sides, but for one that a side has already as a point of the
+    // piece: it has that point's distance, so only points of the piece whose distance lies
+    // among the cut points' are compared.
+    if (cutCount > 0) {
+        uint8_t* found = work.cutFound.Reserve(cutCount);
+        float low = INFINITY, high = -INFINITY;
+        bool unordered = false;
+        for (uint32_t k = 0; k < cutCount; ++k) {
+            const float dk = Distance(n, d, cutPoints[k]);
+            low = dk < low ? dk : low;
+            high = dk > high ? dk : high;
+            unordered |= dk != dk;
+            found[k] = 0;
+        }
+        bool any = false;
+        for (uint32_t i = 0; i < pieceCount; ++i) {
+            const float di = PD[i];
+            if (!(((di >= low) & (di <= high)) | (unordered & (di != di)))) continue;
+            const uint8_t bit = uint8_t(1 << (di > 0));
+            for (uint32_t k = 0; k < cutCount; ++k)
+                if (SameBits(P[i], cutPoints[k])) found[k] |= bit, any = true;
+        }
+        for (int k = 0; k < 2; ++k) {
+            Vector3* list = side[k];
+            uint32_t count = kept[k];
+            if (!any) {
+                std::memcpy(list + count, cutPoints, cutCount * sizeof(Vector3));
+                count += cutCount;
+            } else {
+                for (uint32_t j = 0; j < cutCount; ++j) {
+                    list[count] = cutPoints[j];
+                    count += 1 - ((found[j] >> k) & 1);
+                }
+            }
+            kept[k] = count;
+        }
+    }
+
     int made = 0;
-    for (int side : {1, 0}) {
-        if (last[side] < 0) continue;  // nothing on this side: no piece
-        made |= 1 << side;
+    for (int k : {1, 0}) {
+        if (last[k] < 0) continue;  // nothing on this side: no piece
+        made |= 1 << k;
         Piece out;
-        out.first = static_cast<uint32_t>(at[side]);
-        out.count = static_cast<uint32_t>(w[side].v - start[side]);
+        out.first = static_cast<uint32_t>(at[k]);
+        out.count = static_cast<uint32_t>(w[k].v - start[k]);
+        if (outlet) outlet->close(outlet->context, out.count);
         out.submeshFirst = static_cast<uint32_t>(to.submeshEnds.size());
-        out.submeshes = static_cast<uint32_t>(last[side] + 1);
-        to.submeshEnds.insert(to.submeshEnds.end(), work.ends[side].begin(), work.ends[side].begin() + out.submeshes);
-        out.min = mins[side];
-        out.max = maxs[side];
-        out.center = (out.min + out.max) * 0.5f;
+        out.submeshes = static_cast<uint32_t>(last[k] + 1);
+        to.submeshEnds.insert(to.submeshEnds.end(), work.ends[k].begin(), work.ends[k].begin() + out.submeshes);
+        out.pointFirst = static_cast<uint32_t>(pointsAt[k]);
+        out.points = kept[k];
+        SetBox(out, side[k], boxFromOrigin);
         to.pieces.push_back(out);
     }
     return made;
 }
 
-// The four passes over the pieces loaded into the first arena; the final pieces are left in
-// the arena returned, with their boxes when `finalBoxes`.
-Arena& RunPasses(const std::function<Vector3()>& direction, bool finalBoxes) {
+// The four passes over the pieces loaded into `start` (the first arena, or another); the
+// final pieces are left in
+// the arena returned, their boxes grown from the origin when `finalBoxFromOrigin`, else from
+// their own points (the fragments' mesh boxes), their corners there or in `finalOutlet`.
+Arena& RunPasses(const Arena& start, const std::function<Vector3()>& direction, bool finalBoxFromOrigin,
+                 const Outlet* finalOutlet = nullptr) {
     SliceWork& work = Work();
     int current = 0;
     for (int pass = 0; pass < MeshDestroy::CutPasses; ++pass) {
-        Arena& from = work.arenas[current];
+        const Arena& from = pass == 0 ? start : work.arenas[current];
         Arena& to = work.arenas[1 - current];
         to.Reset();
         for (const Piece& piece : from.pieces) {
             // The box enlarged by 0.5 keeps its centre: the plane goes through the middle of the
             // piece's box.
             const Plane plane = PlaneThrough(piece.center, direction ? direction() : Random::OnUnitSphere());
-            if (finalBoxes || pass + 1 < MeshDestroy::CutPasses)
-                SplitPiece<true>(from, piece, plane, to);
-            else
-                SplitPiece<false>(from, piece, plane, to);
+            const bool last = pass + 1 == MeshDestroy::CutPasses;
+            SplitPiece(from, piece, plane, to, finalBoxFromOrigin || !last, last ? finalOutlet : nullptr);
         }
         current = 1 - current;
     }
@@ -549,7 +836,7 @@ void MeshDestroy::Split(const PartMesh& original, const Plane& plane, PartMesh& 
     from.Reset();
     to.Reset();
     LoadPart(from, original);
-    const int sides = SplitPiece<true>(from, from.pieces[0], plane, to);
+    const int sides = SplitPiece(from, from.pieces[0], plane, to, true);
     size_t next = 0;
     if (sides & 2) FillPart(positive, to, to.pieces[next++]);
     if (sides & 1) FillPart(negative, to, to.pieces[next]);
@@ -613,7 +900,7 @@ void MeshDestroy::CutParts(std::vector<PartPtr>& parts, const std::function<Vect
         Recycle(std::move(part));
     }
     parts.clear();
-    const Arena& final = RunPasses(direction, true);
+    const Arena& final = RunPasses(first, direction, true);
     for (const Piece& piece : final.pieces) {
         PartPtr part = NewPart();
         FillPart(*part, final, piece);
@@ -626,18 +913,33 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     if (!mesh || mesh->vertices.empty() || mesh->TriangleCount() == 0) return;
     if (!(destroyScale > 0)) destroyScale = 1;
 
-    // The whole mesh is the first piece; its box is the mesh's own.
-    const std::vector<Vector3>& V = mesh->vertices;
-    Vector3 min = V[0], max = V[0];
-    for (const Vector3& v : V) GrowBox(min, max, v);
-    Arena& first = Work().arenas[0];
-    first.Reset();
-    Load(first, V.data(), V.size(), mesh->normals.data(), mesh->normals.size(), mesh->uv.data(), mesh->uv.size(),
-         mesh->SubMeshCount(), [&](int s) -> const std::vector<int>& { return mesh->GetTriangles(s); },
-         (min + max) * 0.5f);
-    // The fragments take their boxes from their own meshes.
-    const Arena& final = RunPasses({}, false);
-    if (final.pieces.empty()) return;  // no triangle survived the checks: nothing to show
+    // The whole mesh is the first piece; its box is the mesh's own. A mesh destroyed lately
+    // is loaded already.
+    SliceWork& work = Work();
+    const Arena* loaded = nullptr;
+    for (const SliceWork::Loaded& entry : work.loaded)
+        if (!entry.mesh.owner_before(mesh) && !mesh.owner_before(entry.mesh) && !entry.mesh.expired() &&
+            entry.version == mesh->Version())
+            loaded = &entry.arena;
+    if (!loaded) {
+        SliceWork::Loaded& entry = work.loaded[work.nextLoaded];
+        work.nextLoaded = 1 - work.nextLoaded;
+        entry.mesh = mesh;
+        entry.version = mesh->Version();
+        const std::vector<Vector3>& V = mesh->vertices;
+        Vector3 min = V[0], max = V[0];
+        for (const Vector3& v : V) GrowBox(min, max, v);
+        entry.arena.Reset();
+        Load(entry.arena, V.data(), V.size(), mesh->normals.data(), mesh->normals.size(), mesh->uv.data(),
+             mesh->uv.size(), mesh->SubMeshCount(), [&](int s) -> const std::vector<int>& { return mesh->GetTriangles(s); },
+             (min + max) * 0.5f);
+        loaded = &entry.arena;
+    }
+    const Arena& first = *loaded;
+    if (first.pieces[0].count == 0) {
+        RunPasses(first, {}, false);  // draws the planes all the same
+        return;                       // no triangle survived the checks: nothing to show
+    }
 
     Transform* placement = Parent();
     GameObject* container = GameObject::Create("ObjectDisappearance");
@@ -645,23 +947,49 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     container->GetTransform()->SetParent(placement->Parent(), true);
     container->GetTransform()->SetPosition(placement->Position());
     auto* disappearance = container->AddComponent<ObjectDisappearance>();
+
+    // The last pass writes each final piece straight into the mesh of the fragment it becomes.
+    struct Fragments {
+        MeshDestroy* original;
+        PartMesh::Placement where;
+        FragmentPool::Parts* parts[1 << CutPasses];
+        int opened = 0, closed = 0;
+    } made{this, PartMesh::Placement::For(*this, container->GetTransform(), destroyScale), {}};
+    Outlet outlet;
+    outlet.context = &made;
+    outlet.open = [](void* context, size_t corners) {
+        auto& m = *static_cast<Fragments*>(context);
+        FragmentPool::Parts* parts = PartMesh::PrepareFragment(*m.original, m.where);
+        m.parts[m.opened++] = parts;
+        Mesh& mesh = *parts->filter->mesh;
+        mesh.vertices.resize(corners);
+        mesh.normals.resize(corners);
+        mesh.uv.resize(corners);
+        return Corners{mesh.vertices.data(), mesh.normals.data(), mesh.uv.data()};
+    };
+    outlet.close = [](void* context, size_t count) {
+        auto& m = *static_cast<Fragments*>(context);
+        Mesh& mesh = *m.parts[m.closed++]->filter->mesh;
+        mesh.vertices.resize(count);
+        mesh.normals.resize(count);
+        mesh.uv.resize(count);
+    };
+    const Arena& final = RunPasses(first, {}, false, &outlet);
     disappearance->disappearObjects.reserve(final.pieces.size());
 
     const MaterialPtr material = GetMaterial();
     const float force = ExplodeForce();
     const Vector3 pushPoint = placement->Position();
     const int fragments = static_cast<int>(final.pieces.size());
-    const PartMesh::Placement where = PartMesh::Placement::For(*this, container->GetTransform(), destroyScale);
-    PartPtr part = NewPart();
-    for (const Piece& piece : final.pieces) {
-        FillPart(*part, final, piece);
-        GameObject* fragment = part->MakeFragmentObject(*this, where, material);
-        disappearance->AddObject(fragment);
+    for (int i = 0; i < fragments; ++i) {
+        const Piece& piece = final.pieces[size_t(i)];
+        const PartMesh::Shape shape{final.EndsOf(piece)[0], final.Points(piece.pointFirst), piece.points, piece.min,
+                                    piece.max};
+        const PartMesh::Fragment fragment = PartMesh::FinishFragment(*made.parts[i], material, shape);
+        disappearance->AddObject(fragment.object);
         // The box centre is the fragment's offset from the mesh origin, in the mesh's own axes.
-        part->fragmentBody->AddForceAtPosition(part->Bounds.center * force, pushPoint, ForceMode::Force);
-        part->Clear();
+        fragment.body->AddForceAtPosition(fragment.bounds.center * force, pushPoint, ForceMode::Force);
     }
-    Recycle(std::move(part));
     disappearance->Play();
 
     if (Trace::Enabled())

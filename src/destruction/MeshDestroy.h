@@ -11,11 +11,15 @@
 // block ends as about 760 triangles in 16 pieces). While the passes run, the pieces are runs of
 // corners (three per triangle, never shared, so no index lists) in two grow-only arenas that
 // take turns, positions, normals and texture coordinates in three arrays. Each cut reads its
-// piece twice: once for the plane distances, the exact room of each side and the boxes of the
-// whole triangles, once to write both sides, runs of whole triangles as block copies. The
-// cut's choices that follow no pattern (which end of an edge comes first, which corner is
-// alone, which way a cap turns, each side's room in the last pass) are made without branches.
-// Only the final pieces become PartMesh arrays, which then move into the fragments' meshes.
+// piece twice: once for the plane distances (twelve corners at a time) and each side's room,
+// once to write both sides, four lanes per corner (a corner's spare lane is overwritten by the
+// next one; each side keeps a spare corner after its last). The cut's choices that follow no
+// pattern (which end of an edge comes first, which corner is alone, which way a cap turns,
+// whether a cut point is new) are made without branches. Each piece also carries its distinct
+// points (its parent's on its side and the cut's distinct cut points, told apart by their
+// bits), which give its box and, for a final piece, its fragment's hull points. The last pass
+// of a destruction writes each final piece straight into its fragment's mesh; a mesh destroyed
+// lately stays loaded as a first piece (kept while the mesh object and its version are the same).
 // The figures come from bench/SliceBench.cpp.
 #include <functional>
 #include <memory>

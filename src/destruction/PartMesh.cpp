@@ -9,6 +9,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
 #include "destruction/FragmentPool.h"
+#include "destruction/Lanes.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
@@ -20,40 +21,6 @@ constexpr float FragmentHullMargin = 0.005f;
 // The thinnest side of the box that stands in for a hull without volume.
 constexpr float FlatFragmentThickness = 0.02f;
 
-// The distinct points of a fragment mesh (its vertices repeat: three per triangle), in first
-// appearance order. Cut points are computed the same way by every triangle that shares them,
-// so equal means bit-equal: a small open-addressing table on the bits finds the repeats.
-void DistinctPoints(const std::vector<Vector3>& vertices, std::vector<Vector3>& out) {
-    static std::vector<uint32_t> table;  // main thread only; reused. 0 is empty, else index + 1
-    int bits = 4;
-    while ((size_t(1) << bits) < vertices.size() * 2) ++bits;
-    const size_t capacity = size_t(1) << bits;
-    const uint32_t mask = uint32_t(capacity - 1);
-    table.assign(capacity, 0);
-    out.clear();
-    out.reserve(vertices.size());
-    for (const Vector3& v : vertices) {
-        uint32_t k[3];
-        std::memcpy(k, &v, sizeof(k));
-        // Multiplicative hashing: the product's top bits take every coordinate bit into
-        // account (simple coordinates such as 0.5 or -0.25 have all their low bits clear).
-        const uint32_t h = ((k[0] * 0x9E3779B1u) ^ (k[1] * 0x85EBCA77u) ^ (k[2] * 0xC2B2AE3Du)) * 0x2C1B3C6Du;
-        uint32_t slot = h >> (32 - bits);
-        for (;;) {
-            const uint32_t entry = table[slot];
-            if (entry == 0) {
-                out.push_back(v);
-                table[slot] = static_cast<uint32_t>(out.size());
-                break;
-            }
-            uint32_t e[3];
-            std::memcpy(e, &out[entry - 1], sizeof(e));
-            if (e[0] == k[0] && e[1] == k[1] && e[2] == k[2]) break;
-            slot = (slot + 1) & mask;
-        }
-    }
-}
-
 // At most this many hull points per fragment: up to it a piece keeps every corner (a block's
 // pieces have about a dozen), above it the hull is built from its extreme points along fixed
 // directions, which keeps its size and shape within a small fraction of the piece.
@@ -63,9 +30,12 @@ constexpr size_t MaxHullPoints = 32;
 // cube (each point taken once), into `out`. The directions need no normalising to find the
 // farthest point along them, so each is a plain sum of coordinates: 13 sums, in four vectors
 // of four lanes built in registers (the last three lanes are padding).
-void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out) {
-    typedef float Floats __attribute__((vector_size(16)));
-    typedef int32_t Ints __attribute__((vector_size(16)));
+using lanes::Floats;
+using lanes::Greater;
+using lanes::Ints;
+using lanes::Less;
+
+void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& out) {
     constexpr int Sums = 13;
     struct Along {
         Floats s[4];
@@ -74,10 +44,6 @@ void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out
         const float x = p.x, y = p.y, z = p.z;
         return Along{{Floats{x, y, z, x + y}, Floats{x - y, y + z, y - z, x + z},
                       Floats{x - z, x + y + z, x + y - z, x - y + z}, Floats{x - y - z, 0, 0, 0}}};
-    };
-    // Where `take` is set, `a` else `b`.
-    auto pick = [](Ints take, Floats a, Floats b) {
-        return reinterpret_cast<Floats>((reinterpret_cast<Ints>(a) & take) | (reinterpret_cast<Ints>(b) & ~take));
     };
     // One pass, without a branch per sum: an extreme moves only to a point strictly beyond it,
     // so each keeps the first point that reaches it, and a NaN never moves one (an extreme of
@@ -89,7 +55,6 @@ void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out
         top[k] = bottom[k] = first.s[k];
         high[k] = low[k] = Ints{0, 0, 0, 0};
     }
-    const size_t count = points.size();
     for (size_t i = 1; i < count; ++i) {
         const Along a = along(points[i]);
         const int32_t at = int32_t(i);
@@ -97,9 +62,9 @@ void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const Ints up = a.s[k] > top[k], down = a.s[k] < bottom[k];
-            top[k] = pick(up, a.s[k], top[k]);
+            top[k] = Greater(a.s[k], top[k]);
             high[k] = (index & up) | (high[k] & ~up);
-            bottom[k] = pick(down, a.s[k], bottom[k]);
+            bottom[k] = Less(a.s[k], bottom[k]);
             low[k] = (index & down) | (low[k] & ~down);
         }
     }
@@ -108,11 +73,21 @@ void ExtremePoints(const std::vector<Vector3>& points, std::vector<Vector3>& out
     std::memcpy(lows, low, sizeof(lows));
     int best[2 * Sums];
     for (int d = 0; d < Sums; ++d) best[d] = highs[d], best[Sums + d] = lows[d];
+    // Each point once, in the order of the directions: a point is marked with this call's
+    // number when it is taken (no clearing between calls).
+    static std::vector<uint32_t> taken;  // main thread only; reused
+    static uint32_t call = 0;
+    if (taken.size() < count) taken.resize(count + count / 2, 0);
+    if (++call == 0) {
+        std::fill(taken.begin(), taken.end(), 0);
+        call = 1;
+    }
     out.clear();
     for (int d = 0; d < 2 * Sums; ++d) {
-        bool seen = false;
-        for (int e = 0; e < d && !seen; ++e) seen = best[e] == best[d];
-        if (!seen) out.push_back(points[size_t(best[d])]);
+        uint32_t& mark = taken[size_t(best[d])];
+        if (mark == call) continue;
+        mark = call;
+        out.push_back(points[size_t(best[d])]);
     }
 }
 
@@ -129,12 +104,13 @@ const int* Counting(size_t count) {
 
 // The box of the points (the zero box at the origin when there are none), as
 // Mesh::RecalculateBounds gives it.
-::Bounds BoxOf(const std::vector<Vector3>& points) {
+::Bounds BoxOf(const Vector3* points, size_t count) {
     ::Bounds box;
-    if (points.empty()) return box;
+    if (count == 0) return box;
     float minX = points[0].x, minY = points[0].y, minZ = points[0].z;
     float maxX = minX, maxY = minY, maxZ = minZ;
-    for (const Vector3& p : points) {
+    for (size_t i = 1; i < count; ++i) {
+        const Vector3& p = points[i];
         minX = p.x < minX ? p.x : minX;
         minY = p.y < minY ? p.y : minY;
         minZ = p.z < minZ ? p.z : minZ;
@@ -148,26 +124,26 @@ const int* Counting(size_t count) {
 
 // Whether the points span a volume (four of them not in one plane), so that a convex hull of
 // them is a real solid. Tolerances scale with the points' box.
-bool SpansVolume(const std::vector<Vector3>& points, const Bounds& box) {
-    if (points.size() < 4) return false;
+bool SpansVolume(const Vector3* points, size_t count, const Bounds& box) {
+    if (count < 4) return false;
     const float size = std::max({box.Size().x, box.Size().y, box.Size().z});
     if (!(size > 0)) return false;
     const float eps = size * 1e-4f;
     const Vector3 p0 = points[0];
     size_t i = 1;
     Vector3 e1(0);
-    for (; i < points.size(); ++i) {
+    for (; i < count; ++i) {
         e1 = points[i] - p0;
         if (glm::length(e1) > eps) break;
     }
     Vector3 normal(0);
-    for (++i; i < points.size(); ++i) {
+    for (++i; i < count; ++i) {
         normal = glm::cross(e1, points[i] - p0);
         if (glm::length(normal) > eps * glm::length(e1)) break;
     }
-    if (i >= points.size()) return false;
+    if (i >= count) return false;
     normal = glm::normalize(normal);
-    for (++i; i < points.size(); ++i)
+    for (++i; i < count; ++i)
         if (std::fabs(glm::dot(normal, points[i] - p0)) > eps) return true;
     return false;
 }
@@ -276,9 +252,7 @@ void MeshDestroy::PartMesh::Clear() {
         lists->clear();
     }
     filled_ = false;
-    fragmentObject = nullptr;
     SetBox(Vector3(0), Vector3(0));
-    fragmentBody = nullptr;
 }
 
 int MeshDestroy::PartMesh::TriangleCount() const {
@@ -303,47 +277,39 @@ MeshDestroy::PartMesh::Placement MeshDestroy::PartMesh::Placement::For(MeshDestr
     return out;
 }
 
-GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, Transform* parent,
-                                                      const MaterialPtr& material, float destroyScale) {
-    return MakeFragmentObject(original, Placement::For(original, parent, destroyScale), material);
-}
-
-GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, const Placement& placement,
-                                                      const MaterialPtr& material) {
+FragmentPool::Parts* MeshDestroy::PartMesh::PrepareFragment(MeshDestroy& original, const Placement& placement) {
     // A pooled object: inactive until it is set up, then switched on where it stands.
-    GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), placement.parent);
-    FragmentPool::Parts& parts = *FragmentPool::PartsOf(fragment);
+    FragmentPool::Parts* rented = nullptr;
+    GameObject* fragment = FragmentPool::Rent(original.GetGameObject()->Name(), placement.parent, &rented);
+    FragmentPool::Parts& parts = *rented;
     if (placement.layer >= 0) fragment->SetLayer(placement.layer);
     Transform* t = fragment->GetTransform();
     t->SetLocalPosition(placement.localPosition);
     t->SetLocalRotation(placement.localRotation);
     t->SetLocalScale(placement.localScale);
-
-    // The mesh has one submesh: the first list is shown, any others are left out.
     if (!parts.filter->mesh) parts.filter->mesh = std::make_shared<Mesh>();
+    return &parts;
+}
+
+MeshDestroy::PartMesh::Fragment MeshDestroy::PartMesh::FinishFragment(FragmentPool::Parts& parts,
+                                                                      const MaterialPtr& material,
+                                                                      const Shape& shape) {
+    GameObject* fragment = parts.renderer->GetGameObject();
+    // The mesh has one submesh: the first list is shown, any others are left out.
     Mesh& mesh = *parts.filter->mesh;
-    // The finished arrays move into the mesh as they are; the part keeps the mesh's old
-    // buffers (emptied) for its next use.
-    mesh.vertices.swap(Vertices);
-    mesh.normals.swap(Normals);
-    mesh.uv.swap(UV);
-    Vertices.clear();
-    Normals.clear();
-    UV.clear();
     mesh.SetSubMeshCount(1);
-    mesh.SetTriangles(Triangles.empty() ? std::vector<int>() : std::move(Triangles[0]), 0);
+    const int* numbers = Counting(shape.shown);
+    mesh.SetTriangles(std::vector<int>(numbers, numbers + shape.shown), 0);
     // The hull gets the distinct points only (a fraction of the vertices, which repeat), and
     // at most MaxHullPoints of them, so the physics takes them as they are. Their box is the
     // mesh's: repeats change no minimum or maximum.
-    static std::vector<Vector3> distinct;  // main thread only; reused
-    DistinctPoints(mesh.vertices, distinct);
-    const ::Bounds box = BoxOf(distinct);
+    ::Bounds box;
+    box.SetMinMax(shape.min, shape.max);
     mesh.SetBounds(box);
     mesh.MarkChanged();
-    Bounds = box;
 
     parts.renderer->sharedMaterials.assign(1, material);
-    if (SpansVolume(distinct, Bounds)) {
+    if (SpansVolume(shape.points, shape.pointCount, box)) {
         if (parts.box) Destroy(parts.box);
         parts.box = nullptr;
         if (!parts.hull) {
@@ -353,12 +319,12 @@ GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, con
         }
         MeshPtr points = parts.hull->SharedMesh();
         if (!points) points = std::make_shared<Mesh>();
-        if (distinct.size() <= MaxHullPoints) {
-            points->vertices.assign(distinct.begin(), distinct.end());
+        if (shape.pointCount <= MaxHullPoints) {
+            points->vertices.assign(shape.points, shape.points + shape.pointCount);
             points->SetBounds(box);
         } else {
-            ExtremePoints(distinct, points->vertices);
-            points->SetBounds(BoxOf(points->vertices));
+            ExtremePoints(shape.points, shape.pointCount, points->vertices);
+            points->SetBounds(BoxOf(points->vertices.data(), points->vertices.size()));
         }
         points->MarkChanged();
         parts.hull->SetSharedMesh(std::move(points));  // the same mesh again: rebuilt from its new points
@@ -367,14 +333,13 @@ GameObject* MeshDestroy::PartMesh::MakeFragmentObject(MeshDestroy& original, con
         if (parts.hull) Destroy(parts.hull);
         parts.hull = nullptr;
         if (!parts.box) parts.box = fragment->AddComponent<BoxCollider>();
-        parts.box->SetCenter(Bounds.center);
-        parts.box->SetSize(glm::max(Bounds.Size(), Vector3(FlatFragmentThickness)));
+        parts.box->SetCenter(box.center);
+        parts.box->SetSize(glm::max(box.Size(), Vector3(FlatFragmentThickness)));
     }
-    fragmentBody = parts.body;
-    fragmentBody->SetVelocity(Vector3(0));
-    fragmentBody->SetAngularVelocity(Vector3(0));
+    Rigidbody* body = parts.body;
+    body->SetVelocity(Vector3(0));
+    body->SetAngularVelocity(Vector3(0));
     fragment->SetActive(true);
-    fragmentBody->WakeUp();
-    fragmentObject = fragment;
-    return fragment;
+    body->WakeUp();
+    return {fragment, body, box};
 }

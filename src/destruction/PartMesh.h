@@ -1,11 +1,12 @@
 #pragma once
 // One piece of mesh while a MeshDestroy slices: triangles are collected with their own three
-// vertices each (never shared), then copied into the finished arrays and, for the final pieces,
-// turned into a fragment object.
+// vertices each (never shared), then copied into the finished arrays. The fragment objects of a
+// destruction are made here too, straight from the final pieces the cutting passes leave.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "destruction/FragmentPool.h"
 #include "destruction/MeshDestroy.h"
 #include "platform/math/Math.h"
 #include "platform/render/Material.h"
@@ -24,11 +25,9 @@ public:
     std::vector<Vector3> Normals;
     std::vector<std::vector<int>> Triangles;
     std::vector<Vector2> UV;
-    GameObject* fragmentObject = nullptr;  // made by MakeFragmentObject
     // Starts as the zero box at the mesh's origin and grows with every triangle, so it always
     // contains the origin; the next pass aims its plane at its centre.
     ::Bounds Bounds;
-    Rigidbody* fragmentBody = nullptr;  // made by MakeFragmentObject
 
     // Something was collected: vertices, normals, triangles and texture coordinates (in the
     // lists, or in the arrays once filled).
@@ -55,14 +54,28 @@ public:
         // `destroyScale`, a value of 0 or less counting as 1).
         static Placement For(MeshDestroy& original, Transform* parent, float destroyScale);
     };
-    // Creates the fragment: named after the slicer's object, on the "Fx" layer, under `parent`,
-    // placed and scaled after the slicer's Parent (scale divided by `destroyScale`), with a
-    // mesh renderer, a convex hull collider and a dynamic rigid body. The part's finished arrays
-    // are handed over to the fragment's mesh (the part is left empty, its Bounds the mesh's).
-    GameObject* MakeFragmentObject(MeshDestroy& original, Transform* parent, const MaterialPtr& material,
-                                   float destroyScale);
-    // The same with the placement worked out beforehand (the way a destruction makes them all).
-    GameObject* MakeFragmentObject(MeshDestroy& original, const Placement& placement, const MaterialPtr& material);
+    // A final piece as the cutting passes leave it in its fragment's mesh: the first `shown`
+    // corners are its first submesh's; its distinct points (each corner's position once) and
+    // their box.
+    struct Shape {
+        size_t shown;
+        const Vector3* points;
+        size_t pointCount;
+        Vector3 min, max;
+    };
+    struct Fragment {
+        GameObject* object = nullptr;
+        Rigidbody* body = nullptr;
+        ::Bounds bounds;  // of the fragment's mesh
+    };
+    // A fragment object, still switched off: named after the slicer's object, on the
+    // placement's layer and under its parent, placed and scaled by it, with a mesh of its own
+    // for the final piece's corners (three per triangle, never shared) to be written into.
+    static FragmentPool::Parts* PrepareFragment(MeshDestroy& original, const Placement& placement);
+    // Finishes it once its mesh holds the corners: the mesh renderer shows the first submesh
+    // (every corner is in its vertex list), a convex hull collider of the distinct points (or a
+    // thin box when they span no volume) and a dynamic rigid body; then switched on.
+    static Fragment FinishFragment(FragmentPool::Parts& parts, const MaterialPtr& material, const Shape& shape);
 
     // Empties everything, keeping the buffers' capacity.
     void Clear();

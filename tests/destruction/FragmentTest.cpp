@@ -200,6 +200,27 @@ TEST_F(FragmentTest, AfterThePushStepAFragmentMovesAtThePushPlusOneStepOfGravity
     }
 }
 
+TEST_F(FragmentTest, AMeshChangedSinceItsLastDestructionIsCutAsItIsNow) {
+    // The same mesh object destroyed twice, grown in between: the second time its fragments
+    // make up the grown mesh, not the one cut before.
+    auto mesh = slicetest::MakeBox();
+    MeshDestroy* slicer = MakeBlock(Vector3(0, 1, 5), 1, mesh);
+    for (double size : {1.0, 2.0}) {
+        SCOPED_TRACE(size);
+        if (size != 1.0) {
+            for (Vector3& v : mesh->vertices) v *= float(size);
+            mesh->MarkChanged();
+        }
+        slicer->DestroyMesh(1);
+        ASSERT_NE(Container(), nullptr);
+        double volume = 0;
+        for (GameObject* f : Fragments()) volume += slicetest::Volume(slicetest::TrianglesOf(*f->GetComponent<MeshFilter>()->mesh));
+        EXPECT_NEAR(volume, size * size * size, 1e-4 * size * size * size);
+        Destroy(Container());
+        engine.Step();
+    }
+}
+
 TEST_F(FragmentTest, ExplodeForceFallsBackToTheSettingsAndKeepsItsOwn) {
     MeshDestroy* slicer = MakeBlock(Vector3(0), 1);
     EXPECT_FLOAT_EQ(slicer->ExplodeForce(), GameSettings::Instance()->ExplodeForce());
