@@ -299,7 +299,7 @@ MeshDestroy::PartMesh::Fragment MeshDestroy::PartMesh::FinishFragment(FragmentPo
     Mesh& mesh = *parts.filter->mesh;
     mesh.SetSubMeshCount(1);
     const int* numbers = Counting(shape.shown);
-    mesh.SetTriangles(std::vector<int>(numbers, numbers + shape.shown), 0);
+    mesh.SetTriangles(numbers, shape.shown, 0);
     // The hull gets the distinct points only (a fraction of the vertices, which repeat), and
     // at most MaxHullPoints of them, so the physics takes them as they are. Their box is the
     // mesh's: repeats change no minimum or maximum.

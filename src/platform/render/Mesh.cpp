@@ -12,6 +12,13 @@ void Mesh::SetTriangles(std::vector<int> indices, int submesh) {
     ++version_;
 }
 
+void Mesh::SetTriangles(const int* indices, size_t count, int submesh) {
+    if (submesh < 0) return;
+    if (submesh >= SubMeshCount()) submeshes_.resize(submesh + 1);
+    submeshes_[submesh].assign(indices, indices + count);
+    ++version_;
+}
+
 std::vector<int> Mesh::AllTriangles() const {
     std::vector<int> all;
     for (const auto& s : submeshes_) all.insert(all.end(), s.begin(), s.end());

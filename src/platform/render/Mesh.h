@@ -30,6 +30,8 @@ public:
     void SetSubMeshCount(int count) { submeshes_.resize(count < 0 ? 0 : count); }
     const std::vector<int>& GetTriangles(int submesh) const;
     void SetTriangles(std::vector<int> indices, int submesh);
+    // The same from `count` indices, copied into the submesh's list (which keeps its room).
+    void SetTriangles(const int* indices, size_t count, int submesh);
     // All submeshes' triangles in order.
     std::vector<int> AllTriangles() const;
     int TriangleCount() const;

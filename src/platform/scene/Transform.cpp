@@ -145,9 +145,14 @@ void Transform::DetachFromParent() {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
-    Vector3 p = Position();
-    Quaternion r = Rotation();
-    Vector3 s = LossyScale();
+    // The world pose is only needed to keep it.
+    Vector3 p(0), s(1);
+    Quaternion r(1, 0, 0, 0);
+    if (worldPositionStays) {
+        p = Position();
+        r = Rotation();
+        s = LossyScale();
+    }
     bool wasActive = gameObject_->ActiveInHierarchy();
     DetachFromParent();
     parent_ = parent;
