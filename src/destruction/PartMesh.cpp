@@ -284,8 +284,7 @@ FragmentPool::Parts* MeshDestroy::PartMesh::PrepareFragment(MeshDestroy& origina
     FragmentPool::Parts& parts = *rented;
     if (placement.layer >= 0) fragment->SetLayer(placement.layer);
     Transform* t = fragment->GetTransform();
-    t->SetLocalPosition(placement.localPosition);
-    t->SetLocalRotation(placement.localRotation);
+    t->SetLocalPositionAndRotation(placement.localPosition, placement.localRotation);
     t->SetLocalScale(placement.localScale);
     if (!parts.filter->mesh) parts.filter->mesh = std::make_shared<Mesh>();
     return &parts;

@@ -138,8 +138,11 @@ void Transform::LookAt(const Vector3& target, const Vector3& up) {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
+    // A child is listed once; searched from the end, where the child added last (the one most
+    // often taken away again, as the fragment pool does) is found at once.
     auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    const auto at = std::find(siblings.rbegin(), siblings.rend(), this);
+    if (at != siblings.rend()) siblings.erase(std::next(at).base());
     parent_ = nullptr;
 }
 
@@ -166,7 +169,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localPosition_ = parent ? parent->InverseTransformPoint(p) : p;
     }
     MarkDirty();
-    gameObject_->OnHierarchyActiveMaybeChanged(wasActive);
+    // An object switched off itself was inactive and stays so, and so does all below it: only
+    // an object that is on, or was active, can change.
+    if (gameObject_->ActiveSelf() || wasActive) gameObject_->OnHierarchyActiveMaybeChanged(wasActive);
 }
 
 Transform* Transform::GetChild(int index) const {
