@@ -50,27 +50,47 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
     // NaN stays with the first point).
     const Along first = along(points[0]);
     Floats top[4], bottom[4];
-    Ints high[4], low[4];
-    for (int k = 0; k < 4; ++k) {
-        top[k] = bottom[k] = first.s[k];
-        high[k] = low[k] = Ints{0, 0, 0, 0};
-    }
-    for (size_t i = 1; i < count; ++i) {
-        const Along a = along(points[i]);
-        const int32_t at = int32_t(i);
-        const Ints index = Ints{at, at, at, at};
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) {
-            const Ints up = a.s[k] > top[k], down = a.s[k] < bottom[k];
-            top[k] = Greater(a.s[k], top[k]);
-            high[k] = (index & up) | (high[k] & ~up);
-            bottom[k] = Less(a.s[k], bottom[k]);
-            low[k] = (index & down) | (low[k] & ~down);
-        }
-    }
+    for (int k = 0; k < 4; ++k) top[k] = bottom[k] = first.s[k];
     int32_t highs[16], lows[16];
-    std::memcpy(highs, high, sizeof(highs));
-    std::memcpy(lows, low, sizeof(lows));
+    if (count < (size_t(1) << 24)) {
+        // The indices as floats (exact below 2^24): a later point's index is above every one
+        // kept, so taking it where the point is beyond is the maximum of the kept index and
+        // the new one masked to zero elsewhere (two operations instead of three).
+        Floats high[4], low[4];
+        for (int k = 0; k < 4; ++k) high[k] = low[k] = Floats{0, 0, 0, 0};
+        for (size_t i = 1; i < count; ++i) {
+            const Along a = along(points[i]);
+            const Ints index = reinterpret_cast<Ints>(lanes::Broadcast(float(i)));
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
+                const Ints up = a.s[k] > top[k], down = a.s[k] < bottom[k];
+                top[k] = Greater(a.s[k], top[k]);
+                high[k] = Greater(reinterpret_cast<Floats>(index & up), high[k]);
+                bottom[k] = Less(a.s[k], bottom[k]);
+                low[k] = Greater(reinterpret_cast<Floats>(index & down), low[k]);
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 4; ++j) highs[4 * k + j] = int32_t(high[k][j]), lows[4 * k + j] = int32_t(low[k][j]);
+    } else {
+        Ints high[4], low[4];
+        for (int k = 0; k < 4; ++k) high[k] = low[k] = Ints{0, 0, 0, 0};
+        for (size_t i = 1; i < count; ++i) {
+            const Along a = along(points[i]);
+            const int32_t at = int32_t(i);
+            const Ints index = Ints{at, at, at, at};
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
+                const Ints up = a.s[k] > top[k], down = a.s[k] < bottom[k];
+                top[k] = Greater(a.s[k], top[k]);
+                high[k] = (index & up) | (high[k] & ~up);
+                bottom[k] = Less(a.s[k], bottom[k]);
+                low[k] = (index & down) | (low[k] & ~down);
+            }
+        }
+        std::memcpy(highs, high, sizeof(highs));
+        std::memcpy(lows, low, sizeof(lows));
+    }
     int best[2 * Sums];
     for (int d = 0; d < Sums; ++d) best[d] = highs[d], best[Sums + d] = lows[d];
     // Each point once, in the order of the directions: a point is marked with this call's
