@@ -13,17 +13,25 @@
 // Goals: <= 30 us per block for DestroyMesh, <= 0.5 ms for 2,000 triangles, linear growth
 // (the complexity fit at the end of each family).
 // Where it stands (min of 5 repetitions, pinned to one core, on the shared development machine,
-// whose figures wander by 10% and more): DestroyMesh 37-39 us per block (Slice 27-32 us, 31
-// allocations), 139-151 us for the rounded block (Slice 138-144 us), 354-357 us for 2,000
-// triangles (Slice 365-381 us; the fragments take the last pass straight into their meshes). Callgrind:
-// about 285k instructions per block (1.29M for the rounded block), of which the four passes
-// about 200k (their corners, cut edges and the pieces' point lists), the fragments about 75k:
-// renting and placing the pooled objects (Transform::SetParent works out the world pose even
-// when it is not kept), switching them on (the physics registering two components each),
-// the extreme hull points of the pieces with more than 32 points, the meshes' index lists.
+// whose figures wander by 10% and more): DestroyMesh 36-37 us per block (Slice 27-32 us, 15
+// allocations), 142 us for the rounded block (Slice 138-144 us), 354-357 us for 2,000
+// triangles (Slice 365-381 us; the fragments take the last pass straight into their meshes).
+// Callgrind (SLICE_ITERATIONS=300 valgrind --tool=callgrind
+// --toggle-collect='MeshDestroy::DestroyMesh(float)' SliceBench --benchmark_filter='DestroyMesh/0/',
+// divided by the 301 calls with the warm-up): about
+// 276k instructions per block (1.25M for the rounded block), of which the four passes about
+// 200k (their corners, cut edges and the pieces' point lists) and the fragments about 75k:
+// the extreme hull points of the pieces with more than 32 points (about 380 points per block,
+// some 60 instructions each), switching the fragments on (7k: the physics registering two
+// components each), renting and placing the pooled objects (7k), the meshes' lists growing
+// (9k: a grown std::vector sets its new elements to zero before the last pass writes them;
+// writing the pieces into the arena and copying them over instead costs as much, and more for
+// the rounded block, whose pieces are bigger), the push (5k, most of it the fragment's world
+// matrix, worked out there for the first time).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -55,8 +63,12 @@ MeshPtr MeshFor(int64_t which) {
 }
 
 // On a shared machine run with --benchmark_repetitions=N: the "min" row is the least disturbed.
+// SLICE_ITERATIONS=N fixes the iterations (names end in /iterations:N): every destruction
+// cuts other planes, so instruction counts compare only over the same destructions.
 void Args(benchmark::internal::Benchmark* b) {
     for (int64_t n : {0, 1, 2, 1000, 2000, 4000, 16000}) b->Arg(n);
+    if (const char* fixed = std::getenv("SLICE_ITERATIONS"))
+        if (std::atoi(fixed) > 0) b->Iterations(std::atoi(fixed));
     b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
