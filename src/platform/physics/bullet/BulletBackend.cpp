@@ -1276,9 +1276,9 @@ bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from,
         const btCollisionShape* childShape = direct ? shape : s.compound->getChildShape(i);
         if (!childShape->isConvex()) continue;
         auto* convex = static_cast<const btConvexShape*>(childShape);
-        btTransform local = direct ? btTransform::getIdentity() : s.compound->getChildTransform(i);
-        btTransform a = from * local;
-        btTransform b = to * local;
+        // The one collider used directly sits at the body's pose: no child pose to multiply in.
+        btTransform a = direct ? from : from * s.compound->getChildTransform(i);
+        btTransform b = direct ? to : to * s.compound->getChildTransform(i);
         a.setRotation(b.getRotation());  // sweep the translation only
         KinematicSweep cb(a.getOrigin(), b.getOrigin(), &s);
         TranslationSweep::Run(*s.world, convex, a, b, cb);
