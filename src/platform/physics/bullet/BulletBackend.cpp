@@ -209,16 +209,54 @@ struct TranslationSweep : btBroadphaseRayCallback {
                                                 object->getWorldTransform(), result, 0);
         return true;
     }
+    // Walks the broadphase's two trees as its ray test does (moving set, then fixed set; second
+    // child first) and hands over the same leaves in the same order. Inner nodes are only
+    // skipped when the box around the whole move (a little wider, against rounding) misses
+    // them, which costs a third of the ray's slab test and never skips a node the ray would
+    // enter; leaves get the ray's own test.
     static void Run(btCollisionWorld& world, const btConvexShape* shape, const btTransform& from, const btTransform& to,
-                    btCollisionWorld::ConvexResultCallback& result) {
+                    btCollisionWorld::ConvexResultCallback& result, std::vector<const btDbvtNode*>& stack) {
         btTransform turn;
         turn.setIdentity();
         turn.setRotation(from.getRotation());
         btVector3 lo, hi;
         shape->getAabb(turn, lo, hi);
         TranslationSweep sweep(shape, from, to, result);
-        world.getBroadphase()->rayTest(from.getOrigin(), to.getOrigin(), sweep, lo, hi);
+        const btVector3 slack(kSlack, kSlack, kSlack);
+        btVector3 reachLo = from.getOrigin(), reachHi = from.getOrigin();
+        reachLo.setMin(to.getOrigin());
+        reachHi.setMax(to.getOrigin());
+        reachLo += lo - slack;
+        reachHi += hi + slack;
+        auto* broadphase = static_cast<btDbvtBroadphase*>(world.getBroadphase());
+        for (const btDbvt& tree : broadphase->m_sets) sweep.Walk(tree.m_root, lo, hi, reachLo, reachHi, stack);
     }
+    void Walk(const btDbvtNode* root, const btVector3& lo, const btVector3& hi, const btVector3& reachLo,
+              const btVector3& reachHi, std::vector<const btDbvtNode*>& stack) {
+        if (!root) return;
+        const btVector3& origin = from.getOrigin();
+        size_t depth = 0;
+        stack[depth++] = root;
+        do {
+            const btDbvtNode* node = stack[--depth];
+            const btVector3& mi = node->volume.Mins();
+            const btVector3& mx = node->volume.Maxs();
+            if (node->isinternal()) {
+                if (mi.x() > reachHi.x() || mi.y() > reachHi.y() || mi.z() > reachHi.z() || mx.x() < reachLo.x() ||
+                    mx.y() < reachLo.y() || mx.z() < reachLo.z())
+                    continue;
+                if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
+                stack[depth++] = node->childs[0];
+                stack[depth++] = node->childs[1];
+                continue;
+            }
+            const btVector3 bounds[2] = {mi - hi, mx - lo};
+            btScalar tmin = 1;
+            if (btRayAabb2(origin, m_rayDirectionInverse, m_signs, bounds, tmin, 0, m_lambda_max))
+                process(static_cast<const btBroadphaseProxy*>(node->data));
+        } while (depth);
+    }
+    static constexpr btScalar kSlack = btScalar(1e-3);
     const btConvexShape* shape;
     btTransform from, to;
     btCollisionWorld::ConvexResultCallback& result;
@@ -422,6 +460,7 @@ BulletBackend::BulletBackend() {
     gDeactivationTime = 0.4f;
     emptyShape_ = std::make_unique<btSphereShape>(0.001f);
     prev_.reserve(256);
+    sweepStack_.resize(128);
     debrisPairs_.reserve(256);
     kickedBodies_.reserve(256);
     kickFrames_.reserve(16);
@@ -1281,7 +1320,7 @@ bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from,
         btTransform b = direct ? to : to * s.compound->getChildTransform(i);
         a.setRotation(b.getRotation());  // sweep the translation only
         KinematicSweep cb(a.getOrigin(), b.getOrigin(), &s);
-        TranslationSweep::Run(*s.world, convex, a, b, cb);
+        TranslationSweep::Run(*s.world, convex, a, b, cb, sweepStack_);
         if (cb.hasHit() && cb.m_closestHitFraction < best) {
             best = cb.m_closestHitFraction;
             hit = true;
