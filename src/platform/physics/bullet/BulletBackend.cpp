@@ -55,6 +55,55 @@ btTransform ObjectPose(const PhysicsBodyState& s, const btTransform& body) {
 
 [[gnu::always_inline]] inline bool Same(const Vector3& a, const Vector3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-6f))); }
 
+// The bounds of a box or a sphere in a pose, as the shape's getAabb works them out.
+[[gnu::always_inline]] inline bool ShapeBounds(const btCollisionShape* shape, const btTransform& t, btVector3& lo,
+                                               btVector3& hi) {
+    switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();  // its margin
+        const btVector3 extent(r, r, r);
+        lo = t.getOrigin() - extent;
+        hi = t.getOrigin() + extent;
+        return true;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+        auto* box = static_cast<const btBoxShape*>(shape);
+        btTransformAabb(box->getHalfExtentsWithoutMargin(), box->btConvexInternalShape::getMargin(), t, lo, hi);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Bullet's updateSingleAabb for an object in `world`: the same bounds handed to the broadphase,
+// worked out here for boxes and spheres (most bodies the sync moves: balls, blocks) instead of
+// through the shape's virtual getAabb and the world's own checks.
+void RenewBounds(btCollisionWorld& world, btCollisionObject* o) {
+    btVector3 lo, hi;
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (!ShapeBounds(shape, o->getWorldTransform(), lo, hi)) {
+        world.updateSingleAabb(o);
+        return;
+    }
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    if (world.getDispatchInfo().m_useContinuous && o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !o->isStaticOrKinematicObject()) {
+        // A moving body's bounds also hold where it stood before the step.
+        btVector3 lo2, hi2;
+        ShapeBounds(shape, o->getInterpolationWorldTransform(), lo2, hi2);
+        lo.setMin(lo2 - threshold);
+        hi.setMax(hi2 + threshold);
+    }
+    if (!o->isStaticObject() && (hi - lo).length2() >= btScalar(1e12)) {
+        world.updateSingleAabb(o);  // Bullet takes it out of play, with a warning
+        return;
+    }
+    world.getBroadphase()->setAabb(o->getBroadphaseHandle(), lo, hi, world.getDispatcher());
+}
+
 // The pair filter: the layer matrix, collision switches, one side needs a body, a body never
 // meets its own triggers. Every object goes in with the same group, so kinematic-vs-static pairs
 // are not dropped by Bullet's default static/kinematic groups.
@@ -924,7 +973,7 @@ bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
         s.rb->setWorldTransform(pose);
         s.rb->setInterpolationWorldTransform(pose);
     }
-    if (s.inWorld) s.world->updateSingleAabb(s.rb.get());
+    if (s.inWorld) RenewBounds(*s.world, s.rb.get());
     return true;
 }
 
@@ -1041,7 +1090,7 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
         s.rb->setWorldTransform(pose);
         s.rb->setInterpolationWorldTransform(pose);
     }
-    if (s.inWorld) s.world->updateSingleAabb(s.rb.get());
+    if (s.inWorld) RenewBounds(*s.world, s.rb.get());
 }
 
 void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
@@ -1111,7 +1160,7 @@ void BulletBackend::PreStep() {
         btTransform pose = BodyPose(*b, PoseOf(t));
         b->rb->setWorldTransform(pose);
         b->rb->setInterpolationWorldTransform(pose);
-        b->world->updateSingleAabb(b->rb.get());
+        RenewBounds(*b->world, b->rb.get());
         b->sweepFrom = pose;
         b->hasSweepFrom = true;
         b->transformVersion = t->Version();
@@ -1193,7 +1242,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             btTransform pose = BodyPose(s, PoseOf(t));
             rb->setWorldTransform(pose);
             rb->setInterpolationWorldTransform(pose);
-            s.world->updateSingleAabb(rb);
+            RenewBounds(*s.world, rb);
             if (!s.kinematic) s.transformVersion = version;
         }
         return;
@@ -1219,7 +1268,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
                 rb->setInterpolationWorldTransform(to);
                 if (swept) t->SetPosition(G(ObjectPose(s, to).getOrigin()));
             }
-            s.world->updateSingleAabb(rb);
+            RenewBounds(*s.world, rb);
         }
         p.hasMovePosition = p.hasMoveRotation = false;
     } else {
@@ -1250,7 +1299,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         if (p.wake) rb->activate(true);
         // The step renews the bounds of awake bodies itself (debris carried by a moving parent
         // would otherwise pay twice each step); only a sleeping one needs it here.
-        if (boundsStale && !rb->isActive()) s.world->updateSingleAabb(rb);
+        if (boundsStale && !rb->isActive()) RenewBounds(*s.world, rb);
         if (pushed) ApplyPush(s, dt);
         if (r->Drag() != s.cachedDrag || r->AngularDrag() != s.cachedAngularDrag || dt != s.cachedDt) {
             // Bullet damps v *= (1 - d)^dt; we want v *= 1 / (1 + drag * dt) per step.
@@ -1374,12 +1423,12 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
         s.object->setWorldTransform(pose);
         s.object->setInterpolationWorldTransform(pose);
         s.transformVersion = t->Version();
-        if (s.inWorld) world_->updateSingleAabb(s.object.get());
+        if (s.inWorld) RenewBounds(*world_, s.object.get());
         if (s.mirrorInWorld)
             for (int i = 0; i < kDebrisWorlds; ++i) {
                 s.mirror[i]->setWorldTransform(pose);
                 s.mirror[i]->setInterpolationWorldTransform(pose);
-                debris_[i]->world->updateSingleAabb(s.mirror[i].get());
+                RenewBounds(*debris_[i]->world, s.mirror[i].get());
             }
     }
     AddToWorld(s);
@@ -1627,7 +1676,7 @@ void BulletBackend::WriteBackDebris() {
             const btTransform carriedPose = BodyPose(*b, btTransform(B(turn), B(at)));
             rb->setWorldTransform(carriedPose);
             rb->setInterpolationWorldTransform(carriedPose);
-            if (!rb->isActive()) b->world->updateSingleAabb(rb);
+            if (!rb->isActive()) RenewBounds(*b->world, rb);
         } else if (carried) {
             continue;  // rescaled as well: the sync rebuilds and places it
         }
