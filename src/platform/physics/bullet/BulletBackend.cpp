@@ -259,10 +259,10 @@ struct TranslationSweep : btBroadphaseRayCallback {
         return true;
     }
     // Walks the broadphase's two trees as its ray test does (moving set, then fixed set; second
-    // child first) and hands over the same leaves in the same order. Inner nodes are only
-    // skipped when the box around the whole move (a little wider, against rounding) misses
-    // them, which costs a third of the ray's slab test and never skips a node the ray would
-    // enter; leaves get the ray's own test.
+    // child first) and hands over the same leaves in the same order. A node is skipped when the
+    // box around the whole move (a little wider, against rounding) misses it, which costs a
+    // third of the ray's slab test and never skips a node the ray would enter; leaves inside
+    // that box then get the ray's own test.
     static void Run(btCollisionWorld& world, const btConvexShape* shape, const btTransform& from, const btTransform& to,
                     btCollisionWorld::ConvexResultCallback& result, std::vector<const btDbvtNode*>& stack) {
         btTransform turn;
@@ -290,10 +290,10 @@ struct TranslationSweep : btBroadphaseRayCallback {
             const btDbvtNode* node = stack[--depth];
             const btVector3& mi = node->volume.Mins();
             const btVector3& mx = node->volume.Maxs();
+            if (mi.x() > reachHi.x() || mi.y() > reachHi.y() || mi.z() > reachHi.z() || mx.x() < reachLo.x() ||
+                mx.y() < reachLo.y() || mx.z() < reachLo.z())
+                continue;
             if (node->isinternal()) {
-                if (mi.x() > reachHi.x() || mi.y() > reachHi.y() || mi.z() > reachHi.z() || mx.x() < reachLo.x() ||
-                    mx.y() < reachLo.y() || mx.z() < reachLo.z())
-                    continue;
                 if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
                 stack[depth++] = node->childs[0];
                 stack[depth++] = node->childs[1];
