@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "PhysicsTestSupport.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
@@ -40,6 +43,41 @@ TEST_F(ContactTest, FastBallNeverTunnelsThroughAThinWall) {
             scene.DestroyImmediate(ball);
         }
     }
+}
+
+TEST_F(ContactTest, FastBallsInAFieldOfThinWallsStopAtTheFirstWallInTheirWay) {
+    // 400 thin walls in staggered rows: the broadphase trees are deep and every step of a ball
+    // spans several rows, so a sweep that skips a branch it should enter lets a ball through
+    // a wall to one behind it. Bullet's own sphere cast from the start finds the wall each
+    // ball must meet first.
+    for (int row = 0; row < 20; ++row)
+        for (int col = 0; col < 20; ++col) {
+            const float x = -19.0f + 2.0f * col + (row % 3) * 0.45f;
+            const float z = 4.0f + 1.3f * row + (col % 4) * 0.2f;
+            MakeBox("Wall" + std::to_string(row) + "_" + std::to_string(col), {x, 0, z}, {0.9f, 2, 0.02f});
+        }
+    engine.RunSeconds(0.1);  // the walls settle into the broadphase's fixed tree
+    Scene& scene = engine.GetScene();
+    int met = 0;
+    for (int i = 0; i < 24; ++i) {
+        const Vector3 start(-14.0f + 1.17f * i, 0, 0);
+        const Vector3 dir = Vec::Normalized(Vector3(0.35f * std::sin(1.7f * i), 0, 1));
+        const float speed = i % 2 ? 250.0f : 90.0f;
+        SCOPED_TRACE("ball " + std::to_string(i));
+        RaycastHit first;
+        ASSERT_TRUE(Physics::SphereCast(start, 0.25f, dir, first, 100, Physics::AllLayers,
+                                        QueryTriggerInteraction::Ignore));
+        GameObject* ball = MakeKinematicBall("Ball", start, 0.25f, dir * speed);
+        ball->GetComponent<TestBall>()->reflect = false;
+        auto* rec = ball->AddComponent<ContactRecorder>();
+        engine.RunSeconds(first.distance / speed + 0.1);
+        ASSERT_GE(rec->Count("enter"), 1);
+        EXPECT_EQ(rec->entries[0].other, first.collider->Name());
+        EXPECT_LE(glm::dot(ball->GetTransform()->Position() - start, dir), first.distance + 1e-3f);
+        met += rec->entries[0].other == first.collider->Name();
+        scene.DestroyImmediate(ball);
+    }
+    EXPECT_EQ(met, 24);
 }
 
 TEST_F(ContactTest, BallBouncesBetweenWallsAtTheMirrorAngle) {

@@ -55,6 +55,55 @@ btTransform ObjectPose(const PhysicsBodyState& s, const btTransform& body) {
 
 [[gnu::always_inline]] inline bool Same(const Vector3& a, const Vector3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-6f))); }
 
+// The bounds of a box or a sphere in a pose, as the shape's getAabb works them out.
+[[gnu::always_inline]] inline bool ShapeBounds(const btCollisionShape* shape, const btTransform& t, btVector3& lo,
+                                               btVector3& hi) {
+    switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();  // its margin
+        const btVector3 extent(r, r, r);
+        lo = t.getOrigin() - extent;
+        hi = t.getOrigin() + extent;
+        return true;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+        auto* box = static_cast<const btBoxShape*>(shape);
+        btTransformAabb(box->getHalfExtentsWithoutMargin(), box->btConvexInternalShape::getMargin(), t, lo, hi);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Bullet's updateSingleAabb for an object in `world`: the same bounds handed to the broadphase,
+// worked out here for boxes and spheres (most bodies the sync moves: balls, blocks) instead of
+// through the shape's virtual getAabb and the world's own checks.
+void RenewBounds(btCollisionWorld& world, btCollisionObject* o) {
+    btVector3 lo, hi;
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (!ShapeBounds(shape, o->getWorldTransform(), lo, hi)) {
+        world.updateSingleAabb(o);
+        return;
+    }
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    if (world.getDispatchInfo().m_useContinuous && o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !o->isStaticOrKinematicObject()) {
+        // A moving body's bounds also hold where it stood before the step.
+        btVector3 lo2, hi2;
+        ShapeBounds(shape, o->getInterpolationWorldTransform(), lo2, hi2);
+        lo.setMin(lo2 - threshold);
+        hi.setMax(hi2 + threshold);
+    }
+    if (!o->isStaticObject() && (hi - lo).length2() >= btScalar(1e12)) {
+        world.updateSingleAabb(o);  // Bullet takes it out of play, with a warning
+        return;
+    }
+    world.getBroadphase()->setAabb(o->getBroadphaseHandle(), lo, hi, world.getDispatcher());
+}
+
 // The pair filter: the layer matrix, collision switches, one side needs a body, a body never
 // meets its own triggers. Every object goes in with the same group, so kinematic-vs-static pairs
 // are not dropped by Bullet's default static/kinematic groups.
@@ -209,16 +258,54 @@ struct TranslationSweep : btBroadphaseRayCallback {
                                                 object->getWorldTransform(), result, 0);
         return true;
     }
+    // Walks the broadphase's two trees as its ray test does (moving set, then fixed set; second
+    // child first) and hands over the same leaves in the same order. A node is skipped when the
+    // box around the whole move (a little wider, against rounding) misses it, which costs a
+    // third of the ray's slab test and never skips a node the ray would enter; leaves inside
+    // that box then get the ray's own test.
     static void Run(btCollisionWorld& world, const btConvexShape* shape, const btTransform& from, const btTransform& to,
-                    btCollisionWorld::ConvexResultCallback& result) {
+                    btCollisionWorld::ConvexResultCallback& result, std::vector<const btDbvtNode*>& stack) {
         btTransform turn;
         turn.setIdentity();
         turn.setRotation(from.getRotation());
         btVector3 lo, hi;
         shape->getAabb(turn, lo, hi);
         TranslationSweep sweep(shape, from, to, result);
-        world.getBroadphase()->rayTest(from.getOrigin(), to.getOrigin(), sweep, lo, hi);
+        const btVector3 slack(kSlack, kSlack, kSlack);
+        btVector3 reachLo = from.getOrigin(), reachHi = from.getOrigin();
+        reachLo.setMin(to.getOrigin());
+        reachHi.setMax(to.getOrigin());
+        reachLo += lo - slack;
+        reachHi += hi + slack;
+        auto* broadphase = static_cast<btDbvtBroadphase*>(world.getBroadphase());
+        for (const btDbvt& tree : broadphase->m_sets) sweep.Walk(tree.m_root, lo, hi, reachLo, reachHi, stack);
     }
+    void Walk(const btDbvtNode* root, const btVector3& lo, const btVector3& hi, const btVector3& reachLo,
+              const btVector3& reachHi, std::vector<const btDbvtNode*>& stack) {
+        if (!root) return;
+        const btVector3& origin = from.getOrigin();
+        size_t depth = 0;
+        stack[depth++] = root;
+        do {
+            const btDbvtNode* node = stack[--depth];
+            const btVector3& mi = node->volume.Mins();
+            const btVector3& mx = node->volume.Maxs();
+            if (mi.x() > reachHi.x() || mi.y() > reachHi.y() || mi.z() > reachHi.z() || mx.x() < reachLo.x() ||
+                mx.y() < reachLo.y() || mx.z() < reachLo.z())
+                continue;
+            if (node->isinternal()) {
+                if (depth + 2 > stack.size()) stack.resize(stack.size() * 2);
+                stack[depth++] = node->childs[0];
+                stack[depth++] = node->childs[1];
+                continue;
+            }
+            const btVector3 bounds[2] = {mi - hi, mx - lo};
+            btScalar tmin = 1;
+            if (btRayAabb2(origin, m_rayDirectionInverse, m_signs, bounds, tmin, 0, m_lambda_max))
+                process(static_cast<const btBroadphaseProxy*>(node->data));
+        } while (depth);
+    }
+    static constexpr btScalar kSlack = btScalar(1e-3);
     const btConvexShape* shape;
     btTransform from, to;
     btCollisionWorld::ConvexResultCallback& result;
@@ -422,6 +509,7 @@ BulletBackend::BulletBackend() {
     gDeactivationTime = 0.4f;
     emptyShape_ = std::make_unique<btSphereShape>(0.001f);
     prev_.reserve(256);
+    sweepStack_.resize(128);
     debrisPairs_.reserve(256);
     kickedBodies_.reserve(256);
     kickFrames_.reserve(16);
@@ -885,7 +973,7 @@ bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
         s.rb->setWorldTransform(pose);
         s.rb->setInterpolationWorldTransform(pose);
     }
-    if (s.inWorld) s.world->updateSingleAabb(s.rb.get());
+    if (s.inWorld) RenewBounds(*s.world, s.rb.get());
     return true;
 }
 
@@ -1002,7 +1090,7 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
         s.rb->setWorldTransform(pose);
         s.rb->setInterpolationWorldTransform(pose);
     }
-    if (s.inWorld) s.world->updateSingleAabb(s.rb.get());
+    if (s.inWorld) RenewBounds(*s.world, s.rb.get());
 }
 
 void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
@@ -1072,7 +1160,7 @@ void BulletBackend::PreStep() {
         btTransform pose = BodyPose(*b, PoseOf(t));
         b->rb->setWorldTransform(pose);
         b->rb->setInterpolationWorldTransform(pose);
-        b->world->updateSingleAabb(b->rb.get());
+        RenewBounds(*b->world, b->rb.get());
         b->sweepFrom = pose;
         b->hasSweepFrom = true;
         b->transformVersion = t->Version();
@@ -1154,7 +1242,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             btTransform pose = BodyPose(s, PoseOf(t));
             rb->setWorldTransform(pose);
             rb->setInterpolationWorldTransform(pose);
-            s.world->updateSingleAabb(rb);
+            RenewBounds(*s.world, rb);
             if (!s.kinematic) s.transformVersion = version;
         }
         return;
@@ -1180,7 +1268,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
                 rb->setInterpolationWorldTransform(to);
                 if (swept) t->SetPosition(G(ObjectPose(s, to).getOrigin()));
             }
-            s.world->updateSingleAabb(rb);
+            RenewBounds(*s.world, rb);
         }
         p.hasMovePosition = p.hasMoveRotation = false;
     } else {
@@ -1211,7 +1299,7 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         if (p.wake) rb->activate(true);
         // The step renews the bounds of awake bodies itself (debris carried by a moving parent
         // would otherwise pay twice each step); only a sleeping one needs it here.
-        if (boundsStale && !rb->isActive()) s.world->updateSingleAabb(rb);
+        if (boundsStale && !rb->isActive()) RenewBounds(*s.world, rb);
         if (pushed) ApplyPush(s, dt);
         if (r->Drag() != s.cachedDrag || r->AngularDrag() != s.cachedAngularDrag || dt != s.cachedDt) {
             // Bullet damps v *= (1 - d)^dt; we want v *= 1 / (1 + drag * dt) per step.
@@ -1276,12 +1364,12 @@ bool BulletBackend::SweepKinematic(PhysicsBodyState& s, const btTransform& from,
         const btCollisionShape* childShape = direct ? shape : s.compound->getChildShape(i);
         if (!childShape->isConvex()) continue;
         auto* convex = static_cast<const btConvexShape*>(childShape);
-        btTransform local = direct ? btTransform::getIdentity() : s.compound->getChildTransform(i);
-        btTransform a = from * local;
-        btTransform b = to * local;
+        // The one collider used directly sits at the body's pose: no child pose to multiply in.
+        btTransform a = direct ? from : from * s.compound->getChildTransform(i);
+        btTransform b = direct ? to : to * s.compound->getChildTransform(i);
         a.setRotation(b.getRotation());  // sweep the translation only
         KinematicSweep cb(a.getOrigin(), b.getOrigin(), &s);
-        TranslationSweep::Run(*s.world, convex, a, b, cb);
+        TranslationSweep::Run(*s.world, convex, a, b, cb, sweepStack_);
         if (cb.hasHit() && cb.m_closestHitFraction < best) {
             best = cb.m_closestHitFraction;
             hit = true;
@@ -1335,12 +1423,12 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
         s.object->setWorldTransform(pose);
         s.object->setInterpolationWorldTransform(pose);
         s.transformVersion = t->Version();
-        if (s.inWorld) world_->updateSingleAabb(s.object.get());
+        if (s.inWorld) RenewBounds(*world_, s.object.get());
         if (s.mirrorInWorld)
             for (int i = 0; i < kDebrisWorlds; ++i) {
                 s.mirror[i]->setWorldTransform(pose);
                 s.mirror[i]->setInterpolationWorldTransform(pose);
-                debris_[i]->world->updateSingleAabb(s.mirror[i].get());
+                RenewBounds(*debris_[i]->world, s.mirror[i].get());
             }
     }
     AddToWorld(s);
@@ -1588,7 +1676,7 @@ void BulletBackend::WriteBackDebris() {
             const btTransform carriedPose = BodyPose(*b, btTransform(B(turn), B(at)));
             rb->setWorldTransform(carriedPose);
             rb->setInterpolationWorldTransform(carriedPose);
-            if (!rb->isActive()) b->world->updateSingleAabb(rb);
+            if (!rb->isActive()) RenewBounds(*b->world, rb);
         } else if (carried) {
             continue;  // rescaled as well: the sync rebuilds and places it
         }

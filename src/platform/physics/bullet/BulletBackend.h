@@ -257,6 +257,7 @@ private:
     int debrisOverlaps_ = 0, debrisAwake_ = 0;
     Collision scratch_;
     int sweeps_ = 0;
+    std::vector<const btDbvtNode*> sweepStack_;  // the sweeps' walk through the broadphase trees
     float gravityLength_ = 0;  // of the game world's gravity
     bool dispatching_ = false;
 };
