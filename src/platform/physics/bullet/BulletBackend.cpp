@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
@@ -1509,11 +1512,30 @@ void BulletBackend::StartDebrisThreads() {
 }
 
 namespace {
+// The cores this process may run on (its affinity mask where the system has one).
+int UsableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+// Spinning only pays while every debris thread and the main thread have a core each: with
+// fewer, a spinning thread keeps the one it waits for off the core (on one core a busy level
+// ran ten times slower), so the waits go straight to sleep there.
+int SpinRounds() {
+    static const int rounds = UsableCores() > kDebrisWorlds ? 20000 : 0;
+    return rounds;
+}
+
 // Waits for `ready` spinning up to about half a millisecond (a busy level's next debris step
-// comes sooner), then asleep on `signal`.
+// comes sooner) where there are cores enough, then asleep on `signal`.
 template <class Ready>
 void SpinThenWait(std::mutex& mutex, std::condition_variable& signal, const Ready& ready) {
-    for (int i = 0; i < 20000; ++i) {
+    const int rounds = SpinRounds();
+    for (int i = 0; i < rounds; ++i) {
         if (ready()) return;
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
