@@ -17,6 +17,17 @@
 #include "platform/scene/GameObject.h"
 
 namespace {
+// Adds the middle of the shape's box at `pose`, weighted by the box's volume, to `weighted`;
+// returns that volume (the centre of mass of colliders is their boxes' weighted middle).
+btScalar AddBoxMiddle(const btCollisionShape& shape, const btTransform& pose, btVector3& weighted) {
+    btVector3 mn, mx;
+    shape.getAabb(pose, mn, mx);
+    const btVector3 size = mx - mn;
+    const btScalar volume = std::max(size.x() * size.y() * size.z(), btScalar(1e-9f));
+    weighted += (mn + mx) * (btScalar(0.5f) * volume);
+    return volume;
+}
+
 // Shapes closer than this count as touching (the contact offset).
 constexpr float kTouchDistance = 0.01f;
 // A swept body stops this far in front of the surface it meets: inside the contact offset, so
@@ -941,14 +952,8 @@ bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
     const Quaternion relRot = inv * rot;
     btTransform local(B(relRot), B(relPos));
     btVector3 com(0, 0, 0);
-    {
-        btVector3 mn, mx;
-        shape->getAabb(local, mn, mx);
-        btVector3 size = mx - mn;
-        btScalar volume = std::max(size.x() * size.y() * size.z(), btScalar(1e-9f));
-        com += (mn + mx) * (btScalar(0.5f) * volume);
-        com /= volume;
-    }
+    const btScalar volume = AddBoxMiddle(*shape, local, com);
+    com /= volume;
     if (com.length2() < 1e-12f) com.setZero();
     const bool comMoved = com != s.com;
     s.com = com;
@@ -1037,14 +1042,8 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
     btVector3 com(0, 0, 0);
     if (dynamic && kept > 0) {
         btScalar total = 0;
-        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-            btVector3 mn, mx;
-            compound->getChildShape(i)->getAabb(compound->getChildTransform(i), mn, mx);
-            btVector3 size = mx - mn;
-            btScalar volume = std::max(size.x() * size.y() * size.z(), btScalar(1e-9f));
-            com += (mn + mx) * (btScalar(0.5f) * volume);
-            total += volume;
-        }
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            total += AddBoxMiddle(*compound->getChildShape(i), compound->getChildTransform(i), com);
         com /= total;
         if (com.length2() < 1e-12f) com.setZero();
     }
