@@ -118,6 +118,17 @@ void RenewBounds(btCollisionWorld& world, btCollisionObject* o) {
     world.getBroadphase()->setAabb(o->getBroadphaseHandle(), lo, hi, world.getDispatcher());
 }
 
+// After a body's shapes changed in its world: its pose follows a centre of mass that moved, and
+// its bounds are renewed.
+void AfterShapeChange(PhysicsBodyState& s, const Transform* t, bool comMoved) {
+    if (comMoved) {
+        const btTransform pose = BodyPose(s, PoseOf(t));
+        s.rb->setWorldTransform(pose);
+        s.rb->setInterpolationWorldTransform(pose);
+    }
+    RenewBounds(*s.world, s.rb.get());
+}
+
 // The pair filter: the layer matrix, collision switches, one side needs a body, a body never
 // meets its own triggers. Every object goes in with the same group, so kinematic-vs-static pairs
 // are not dropped by Bullet's default static/kinematic groups.
@@ -976,12 +987,7 @@ bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
     s.minExtent = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
     s.bodyScale = ct == bt ? scale : ClampScale(bt->LossyScale());
     ApplyMass(s);
-    if (comMoved && s.inWorld) {
-        btTransform pose = BodyPose(s, PoseOf(bt));
-        s.rb->setWorldTransform(pose);
-        s.rb->setInterpolationWorldTransform(pose);
-    }
-    if (s.inWorld) RenewBounds(*s.world, s.rb.get());
+    if (s.inWorld) AfterShapeChange(s, bt, comMoved);
     return true;
 }
 
@@ -1087,12 +1093,7 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
     s.detect = detect;
     s.bodyScale = ClampScale(bt->LossyScale());
     ApplyBodySettings(s);
-    if (comMoved && s.inWorld) {
-        btTransform pose = BodyPose(s, PoseOf(bt));
-        s.rb->setWorldTransform(pose);
-        s.rb->setInterpolationWorldTransform(pose);
-    }
-    if (s.inWorld) RenewBounds(*s.world, s.rb.get());
+    if (s.inWorld) AfterShapeChange(s, bt, comMoved);
 }
 
 void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
