@@ -1,5 +1,6 @@
 #include "destruction/FragmentPool.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -58,18 +59,8 @@ GameObject* Root() {
 
 namespace FragmentPool {
 
-GameObject* Rent(const std::string& name, Transform* parent, Parts** rented) {
-    PoolState& s = State();
-    while (!s.free.empty()) {
-        const PoolState::Free entry = s.free.back();
-        s.free.pop_back();
-        GameObject* fragment = entry.fragment.Get();
-        if (!fragment || fragment->IsDestroying()) continue;
-        if (fragment->Name() != name) fragment->SetName(name);
-        fragment->GetTransform()->SetParent(parent, false);
-        if (rented) *rented = entry.parts;
-        return fragment;
-    }
+namespace {
+GameObject* Make(const std::string& name, Transform* parent, Parts** rented) {
     GameObject* fragment = GameObject::Create(name, parent);
     fragment->SetActive(false);
     Parts& parts = fragment->AddComponent<PooledFragment>()->parts;
@@ -82,6 +73,44 @@ GameObject* Rent(const std::string& name, Transform* parent, Parts** rented) {
     // through a wall now and then costs less than sweeping every piece in flight.
     parts.body->SetCollisionDetectionMode(CollisionDetectionMode::NoSweep);
     return fragment;
+}
+}  // namespace
+
+GameObject* Rent(const std::string& name, Transform* parent, Parts** rented) {
+    PoolState& s = State();
+    while (!s.free.empty()) {
+        const PoolState::Free entry = s.free.back();
+        s.free.pop_back();
+        GameObject* fragment = entry.fragment.Get();
+        if (!fragment || fragment->IsDestroying()) continue;
+        if (fragment->Name() != name) fragment->SetName(name);
+        fragment->GetTransform()->SetParent(parent, false);
+        if (rented) *rented = entry.parts;
+        return fragment;
+    }
+    return Make(name, parent, rented);
+}
+
+void Warm(int count, size_t corners) {
+    PoolState& s = State();
+    const size_t wanted = std::min(MaxFree, count > 0 ? size_t(count) : 0);
+    Transform* root = Root()->GetTransform();
+    while (s.free.size() < wanted) {
+        Parts* parts = nullptr;
+        GameObject* fragment = Make("Fragment", root, &parts);
+        // Grown and written once, so that the first pieces neither allocate nor touch new pages.
+        Mesh& mesh = *parts->filter->mesh;
+        mesh.vertices.resize(corners);
+        mesh.normals.resize(corners);
+        mesh.uv.resize(corners);
+        mesh.vertices.clear();
+        mesh.normals.clear();
+        mesh.uv.clear();
+        std::vector<int> triangles(corners);
+        mesh.SetTriangles(triangles.data(), triangles.size(), 0);
+        mesh.SetTriangles(triangles.data(), 0, 0);
+        s.free.push_back({Ref<GameObject>(fragment), parts});
+    }
 }
 
 bool Return(GameObject* fragment) {

@@ -6,6 +6,7 @@
 // with a point mesh of its own, or a box) and a dynamic rigid body. ObjectDisappearance hands its
 // fragments back when they have shrunk away; fragments destroyed with their level are simply
 // gone. Main thread only; a new engine run starts with an empty pool.
+#include <cstddef>
 #include <string>
 
 class BoxCollider;
@@ -17,6 +18,12 @@ class Rigidbody;
 class Transform;
 
 namespace FragmentPool {
+
+// What a level's first destructions take: the shipped rounded block breaks into 16 pieces of
+// about 670 corners each (up to about 1,350), and 100 to 150 pieces fly at once in the busiest
+// levels.
+constexpr int WarmFragments = 128;
+constexpr size_t WarmCorners = 768;
 
 // The components of a pooled fragment, found without a search. The collider is one of the two
 // (the other null); whoever swaps it keeps these up to date.
@@ -36,6 +43,10 @@ GameObject* Rent(const std::string& name, Transform* parent, Parts** parts = nul
 bool Return(GameObject* fragment);
 // The components of a fragment made by the pool; null for any other object.
 Parts* PartsOf(GameObject* fragment);
+// Fills the pool up to `count` fragments (at most what it keeps), each mesh with room for
+// `corners` corners, so that the destructions of a level that has just started cost no new
+// objects or memory. For the level's creation, behind its fade.
+void Warm(int count = WarmFragments, size_t corners = WarmCorners);
 // Fragments waiting to be rented.
 int FreeCount();
 

@@ -1,5 +1,6 @@
 #include "gameplay/LevelPlayer.h"
 
+#include "destruction/FragmentPool.h"
 #include "gameplay/CubeSpawnManager.h"
 #include "gameplay/Level.h"
 #include "platform/core/Engine.h"
@@ -19,6 +20,7 @@ void LevelPlayer::OnDisable() { Level::OnLevelResult.Unsubscribe(this); }
 
 Level* LevelPlayer::CreateLevel(const TemplateRef& levelTemplate) {
     DestroyLevel();
+    FragmentPool::Warm();  // the pieces of the first blocks broken
     hasResult_ = false;
     won_ = false;
     GameObject* instance = Instantiate(levelTemplate, GetTransform());

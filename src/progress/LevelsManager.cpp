@@ -5,6 +5,7 @@
 #include "content/LevelTemplates.h"
 #include "content/UiKit.h"
 #include "core/AssetSingleton.h"
+#include "destruction/FragmentPool.h"
 #include "gameplay/CubeSpawnManager.h"
 #include "gameplay/Level.h"
 #include "platform/assets/Content.h"
@@ -97,6 +98,7 @@ void LevelsManager::CreateLevel() {
     }
     // Split blocks come from the block spawner, which must live while a level plays.
     if (!CubeSpawnManager::InstanceIfExist()) Instantiate(TemplateRef(kCubeSpawnManagerTemplate), GetTransform());
+    FragmentPool::Warm();  // the pieces of the first blocks broken
     GameObject* instance = Instantiate(levels[index], GetTransform(), Vector3(0), Quat::Identity);
     BaseLevel* level = instance ? instance->GetComponent<BaseLevel>() : nullptr;
     if (!level) {

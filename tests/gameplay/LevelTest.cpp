@@ -2,6 +2,7 @@
 // per attempt, non-stop mode, what dies with a level.
 #include "GameplayFixture.h"
 
+#include "destruction/FragmentPool.h"
 #include "gameplay/CannonAmmo.h"
 #include "gameplay/CannonBall.h"
 #include "gameplay/CubeObject.h"
@@ -117,6 +118,28 @@ TEST_F(GameplayTest, BlockShowsItsHealthAndShattersOnTheLastHit) {
     cube->Hit(1);
     EXPECT_TRUE(cube->GetGameObject()->IsDestroying());
     EXPECT_EQ(level->CurrentProgress(), 1);
+}
+
+// A level's first destructions take pieces the level's creation made ready; a new level tops
+// the pool up again after the old one took its pieces with it.
+TEST_F(GameplayTest, TheFirstBlocksBrokenTakeFragmentsMadeWhenTheLevelWasCreated) {
+    LevelData d = Arena();
+    d.blocks = {Block(CubeType::Small, 1, 0, 8), Block(CubeType::Small, 1, 3, 8)};
+    std::string name = RegisterLevelTemplate(d);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Level* level = player->CreateLevel(TemplateRef(name));
+        ASSERT_NE(level, nullptr);
+        engine.Step();
+        EXPECT_EQ(FragmentPool::FreeCount(), FragmentPool::WarmFragments);
+        trace.lines.clear();
+        HitEverything(level, 1);
+        engine.Step();
+        const auto slices = Events("slice");
+        ASSERT_EQ(slices.size(), 2u);
+        const int pieces = slices[0]["fragments"].get<int>() + slices[1]["fragments"].get<int>();
+        EXPECT_GT(pieces, 16);
+        EXPECT_EQ(FragmentPool::FreeCount(), FragmentPool::WarmFragments - pieces);
+    }
 }
 
 TEST_F(GameplayTest, TurtleBarShowsTheShareOfHealthLeft) {

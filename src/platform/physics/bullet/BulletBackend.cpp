@@ -1501,14 +1501,16 @@ void BulletBackend::KickDebris(float dt) {
 
 void BulletBackend::StartDebrisThreads() {
     if (debris_[0]->thread.joinable()) return;
-    // Bullet's profiler numbers threads on first use, unguarded: number them one after another.
+    // Bullet's profiler numbers threads on first use, unguarded: the main thread first.
     { CProfileSample numbered("main"); }
     for (auto& d : debris_) {
         DebrisWorld* w = d.get();
         w->requested.store(1);  // taken as done once the thread has numbered itself
         w->thread = std::thread([w] { w->Work(); });
-        w->Wait();
     }
+    // They number themselves one at a time (Work); the main thread waits for all of them at
+    // once rather than for each start in turn.
+    for (auto& d : debris_) d->Wait();
 }
 
 namespace {
@@ -1565,6 +1567,8 @@ void BulletBackend::DebrisWorld::Wait() {
 
 void BulletBackend::DebrisWorld::Work() {
     {
+        static std::mutex numbering;  // Bullet's thread counter is unguarded
+        std::lock_guard<std::mutex> one(numbering);
         CProfileSample numbered("debris");
     }
     uint32_t seen = requested.load(std::memory_order_acquire);
