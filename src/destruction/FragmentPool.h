@@ -21,8 +21,8 @@ namespace FragmentPool {
 
 // What a level's first destructions take: the shipped rounded block breaks into 16 pieces of
 // about 670 corners each (up to about 1,350), and 100 to 150 pieces fly at once in the busiest
-// levels.
-constexpr int WarmFragments = 128;
+// levels. Each piece made ready holds about 27 KB.
+constexpr int WarmFragments = 96;
 constexpr size_t WarmCorners = 768;
 
 // The components of a pooled fragment, found without a search. The collider is one of the two
