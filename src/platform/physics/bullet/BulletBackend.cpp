@@ -515,6 +515,11 @@ BulletBackend::BulletBackend() {
         d->world = std::make_unique<btDiscreteDynamicsWorld>(d->dispatcher.get(), d->broadphase.get(), d->solver.get(),
                                                              d->config.get());
         d->dispatcher->setNearCallback(&BulletBackend::DebrisNearCallback);
+        d->hullBox.fallback = d->config->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+        d->boxHull.fallback = d->config->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE);
+        d->boxHull.m_swapped = true;
+        d->dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &d->hullBox);
+        d->dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &d->boxHull);
         d->world->getPairCache()->setOverlapFilterCallback(filter_.get());
         // Debris is seen for two seconds and stacks on nothing: a third of Bullet's 10 solver
         // passes settles it as well.

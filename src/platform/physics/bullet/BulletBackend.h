@@ -11,6 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/Collision.h"
+#include "platform/physics/bullet/HullBoxCollision.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Object.h"
 
@@ -153,6 +154,7 @@ public:
             DebrisWorld* owner = nullptr;
         };
         std::unique_ptr<btDefaultCollisionConfiguration> config;
+        HullBoxCollision::CreateFunc hullBox, boxHull;  // pieces against walls
         std::unique_ptr<Dispatcher> dispatcher;
         std::unique_ptr<btDbvtBroadphase> broadphase;
         std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
