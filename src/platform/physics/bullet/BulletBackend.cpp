@@ -528,6 +528,7 @@ BulletBackend::BulletBackend() {
         d->world->setGravity(B(Physics::Gravity()));
         d->triggerOverlaps.reserve(16);
         d->kicked.reserve(256);
+        d->pairs.reserve(256);
         d->frames = &kickFrames_;
     }
     // We move static objects ourselves and update their bounds then.
@@ -1498,6 +1499,7 @@ void BulletBackend::KickDebris(float dt) {
         if (!debrisThreaded_) {
             d->world->stepSimulation(dt, 0, dt);
             d->TakeResults();
+            d->GatherPairs();
             continue;
         }
         d->Request(dt);
@@ -1593,8 +1595,16 @@ void BulletBackend::DebrisWorld::Work() {
         seen = requested.load(std::memory_order_acquire);
         world->stepSimulation(dt, 0, dt);
         TakeResults();
+        GatherPairs();
         finish(seen);
     }
+}
+
+// On the world's thread, after its step, while its manifolds are at hand: the touching pairs,
+// and the points of trigger and kinematic pairs cleared (BulletBackend::GatherFrom).
+void BulletBackend::DebrisWorld::GatherPairs() {
+    pairs.clear();
+    GatherFrom(*dispatcher, pairs, false);
 }
 
 // On the world's thread, after its step: what TakeStepResult does for a moving body, and its pose
@@ -1635,7 +1645,11 @@ void BulletBackend::JoinDebris() {
     debrisPairs_.clear();
     debrisOverlaps_ = 0;
     for (auto& d : debris_) {
-        GatherFrom(*d->dispatcher, debrisPairs_);
+        for (Pair& p : d->pairs) {
+            p.trigger = p.trigger || p.a->IsTrigger() || p.b->IsTrigger();
+            debrisPairs_.push_back(p);
+        }
+        d->pairs.clear();
         for (const auto& [o0, o1] : d->triggerOverlaps) AddTriggerPair(o0, o1, debrisPairs_);
         d->triggerOverlaps.clear();
         debrisOverlaps_ += d->world->getPairCache()->getNumOverlappingPairs();
@@ -1765,7 +1779,7 @@ Collider* BulletBackend::ResolveCollider(const btCollisionObject* object, int ch
     return body->children[childIndex];
 }
 
-void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pair>& out) {
+void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pair>& out, bool readColliders) {
     int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -1782,7 +1796,7 @@ void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pa
             Collider* c1 = ResolveCollider(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             Pair p;
-            p.trigger = trigger || c0->IsTrigger() || c1->IsTrigger();
+            p.trigger = trigger || (readColliders && (c0->IsTrigger() || c1->IsTrigger()));
             p.distance = pt.getDistance();
             Vector3 n = Vec::Normalized(G(pt.m_normalWorldOnB));  // out of object 1, toward object 0
             if (c0->Serial() < c1->Serial()) {

@@ -145,6 +145,19 @@ public:
     static void DebrisNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                    const btDispatcherInfo& info);
 
+private:
+    struct Pair {
+        uint64_t serialA = 0, serialB = 0;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        bool trigger = false;
+        float distance = 0;
+        Vector3 normalTowardA{0, 1, 0};
+        Vector3 pointOnA{0, 0, 0};
+        Vector3 pointOnB{0, 0, 0};
+    };
+
+public:
     // A debris world with its own pools, stepping on its own thread when there is one. The
     // thread spins a little for the next step before it sleeps (waking a sleeping core costs
     // more than a debris step in a busy level).
@@ -161,6 +174,7 @@ public:
         std::unique_ptr<btDiscreteDynamicsWorld> world;
         std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps;
         std::vector<PhysicsBodyState*> kicked;  // its moving bodies of the step in flight
+        std::vector<Pair> pairs;                // its touching pairs after the step (colliders' trigger switch not yet read)
         const std::vector<DebrisKickFrame>* frames = nullptr;  // their parents' then
         int bodies = 0;  // debris bodies in it, for spreading new ones
         std::thread thread;
@@ -171,6 +185,7 @@ public:
         float dt = 0;  // of the step requested, written before `requested` moves on
         void Work();
         void TakeResults();
+        void GatherPairs();
         void Request(float step);
         void Wait();
     };
@@ -179,16 +194,6 @@ public:
     static Collider* ResolveCollider(const btCollisionObject* object, int childIndex);
 
 private:
-    struct Pair {
-        uint64_t serialA = 0, serialB = 0;
-        Collider* a = nullptr;
-        Collider* b = nullptr;
-        bool trigger = false;
-        float distance = 0;
-        Vector3 normalTowardA{0, 1, 0};
-        Vector3 pointOnA{0, 0, 0};
-        Vector3 pointOnB{0, 0, 0};
-    };
     struct PendingEvent {
         bool enter = true;
         bool trigger = false;
@@ -216,7 +221,9 @@ private:
     void RemoveFromWorld(PhysicsShapeState& s);
     bool SweepKinematic(PhysicsBodyState& s, const btTransform& from, btTransform& to);
     bool NeedsMirror(const PhysicsShapeState& s) const;
-    void GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pair>& out);
+    // The touching pairs of a dispatcher's manifolds. Without `readColliders` (on a debris thread)
+    // the colliders' own trigger switches are left for the main thread to add in.
+    static void GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pair>& out, bool readColliders = true);
     void WriteBack();
     bool TakeStepResult(PhysicsBodyState& b, btTransform& pose);
     static void AddTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1, std::vector<Pair>& out);
