@@ -540,6 +540,8 @@ BulletBackend::BulletBackend() {
     gDeactivationTime = 0.4f;
     emptyShape_ = std::make_unique<btSphereShape>(0.001f);
     prev_.reserve(256);
+    gathered_.reserve(256);
+    keys_.reserve(256);
     sweepStack_.resize(128);
     debrisPairs_.reserve(256);
     kickedBodies_.reserve(256);
@@ -1834,21 +1836,29 @@ void BulletBackend::AddTriggerPair(const btCollisionObject* o0, const btCollisio
 }
 
 void BulletBackend::GatherContacts() {
-    cur_.clear();
-    GatherFrom(*dispatcher_, cur_);
+    gathered_.clear();
+    GatherFrom(*dispatcher_, gathered_);
     // The debris step taken in last (one step behind the game's).
-    cur_.insert(cur_.end(), debrisPairs_.begin(), debrisPairs_.end());
+    gathered_.insert(gathered_.end(), debrisPairs_.begin(), debrisPairs_.end());
     debrisPairs_.clear();
-    for (const auto& [o0, o1] : triggerOverlaps_) AddTriggerPair(o0, o1, cur_);
-    auto less = [](const Pair& x, const Pair& y) {
+    for (const auto& [o0, o1] : triggerOverlaps_) AddTriggerPair(o0, o1, gathered_);
+    // Sorted by serials, the closest point of a pair first, and one entry per pair kept. The keys
+    // are sorted instead of the pairs (a few times smaller): the same comparisons, so the same
+    // order, ties included.
+    keys_.clear();
+    for (size_t i = 0; i < gathered_.size(); ++i) {
+        const Pair& p = gathered_[i];
+        keys_.push_back({p.serialA, p.serialB, p.distance, static_cast<uint32_t>(i)});
+    }
+    std::sort(keys_.begin(), keys_.end(), [](const PairKey& x, const PairKey& y) {
         if (x.serialA != y.serialA) return x.serialA < y.serialA;
         if (x.serialB != y.serialB) return x.serialB < y.serialB;
         return x.distance < y.distance;
-    };
-    std::sort(cur_.begin(), cur_.end(), less);
-    cur_.erase(std::unique(cur_.begin(), cur_.end(),
-                           [](const Pair& x, const Pair& y) { return x.serialA == y.serialA && x.serialB == y.serialB; }),
-               cur_.end());
+    });
+    cur_.clear();
+    for (size_t i = 0; i < keys_.size(); ++i)
+        if (i == 0 || keys_[i].serialA != keys_[i - 1].serialA || keys_[i].serialB != keys_[i - 1].serialB)
+            cur_.push_back(gathered_[keys_[i].index]);
 
     // Enter: now but not before; exit: before but not now. Both lists are sorted by serials.
     events_.clear();

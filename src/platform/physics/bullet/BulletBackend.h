@@ -255,7 +255,13 @@ private:
     std::vector<PhysicsShapeState*> activeShapes_;
     std::vector<PhysicsBodyState*> activeBodies_;
     uint32_t seenStructure_ = 0;
-    std::vector<Pair> prev_, cur_;
+    std::vector<Pair> prev_, cur_, gathered_;
+    struct PairKey {
+        uint64_t serialA, serialB;
+        float distance;
+        uint32_t index;  // in gathered_
+    };
+    std::vector<PairKey> keys_;
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps_;
     std::vector<PendingEvent> events_;
     std::vector<PhysicsBodyState*> kickedBodies_;  // the debris bodies of the step in flight
