@@ -93,6 +93,10 @@ GameObject* Rent(const std::string& name, Transform* parent, Parts** rented) {
 
 void Warm(int count, size_t corners) {
     PoolState& s = State();
+    // Pieces destroyed while they waited (with the scene, say) no longer count.
+    s.free.erase(std::remove_if(s.free.begin(), s.free.end(),
+                                [](const PoolState::Free& f) { return !f.fragment || f.fragment->IsDestroying(); }),
+                 s.free.end());
     const size_t wanted = std::min(MaxFree, count > 0 ? size_t(count) : 0);
     Transform* root = Root()->GetTransform();
     while (s.free.size() < wanted) {
