@@ -116,6 +116,7 @@ void GameObject::RefreshActive() {
     bool now = ComputeActive();
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        scene_->NoteSteps(this);
         // Index loops: callbacks may add components or children.
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
@@ -134,6 +135,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     c->gameObject_ = this;
     components_.push_back(std::move(component));
     skipSteps_ = 0;  // the newcomer may take any step
+    scene_->NoteSteps(this);
     if (scene_->Building())
         scene_->pendingAwake_.push_back(c);
     else
@@ -160,7 +162,17 @@ Scene::~Scene() {
         DestroySubtreeNow(root);
     }
     objects_.clear();
+    steps_.clear();
     if (currentScene == this) currentScene = nullptr;
+}
+
+void Scene::NoteSteps(GameObject* object) {
+    // Objects only move toward the front (when one before them goes): look back from where it was.
+    size_t i = std::min(object->sceneIndex_ + 1, objects_.size());
+    while (i > 0 && objects_[i - 1].get() != object) --i;
+    if (i == 0) return;  // not (yet) in the list: CreateObject notes it
+    object->sceneIndex_ = i - 1;
+    steps_[i - 1] = static_cast<uint8_t>(object->skipSteps_ | (object->activeInHierarchy_ ? 0 : kOff));
 }
 
 Scene* Scene::Current() { return currentScene; }
@@ -168,11 +180,13 @@ Scene* Scene::Current() { return currentScene; }
 GameObject* Scene::CreateObject(const std::string& name, Transform* parent) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, name)));
     GameObject* obj = objects_.back().get();
+    obj->sceneIndex_ = objects_.size() - 1;
     if (parent) {
         obj->transform_.parent_ = parent;
         parent->children_.push_back(&obj->transform_);
         obj->activeInHierarchy_ = obj->ComputeActive();
     }
+    steps_.push_back(static_cast<uint8_t>(obj->skipSteps_ | (obj->activeInHierarchy_ ? 0 : kOff)));
     return obj;
 }
 
@@ -243,45 +257,54 @@ void Scene::RunStarts() {
 void Scene::FixedUpdate() {
     size_t count = objects_.size();
     for (size_t i = 0; i < count; ++i) {
+        if (steps_[i] & (kOff | Component::kSkipFixedUpdate)) continue;
         GameObject* o = objects_[i].get();
-        if (!o->activeInHierarchy_ || (o->skipSteps_ & Component::kSkipFixedUpdate)) continue;
         bool allSkip = true;
         for (size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
             if (c->enabledState_ && c->started_ && !(c->skipSteps_ & Component::kSkipFixedUpdate)) c->FixedUpdate();
             allSkip = allSkip && (c->skipSteps_ & Component::kSkipFixedUpdate);
         }
-        if (allSkip) o->skipSteps_ |= Component::kSkipFixedUpdate;
+        if (allSkip) {
+            o->skipSteps_ |= Component::kSkipFixedUpdate;
+            NoteSteps(o);
+        }
     }
 }
 
 void Scene::Update() {
     size_t count = objects_.size();
     for (size_t i = 0; i < count; ++i) {
+        if (steps_[i] & (kOff | Component::kSkipUpdate)) continue;
         GameObject* o = objects_[i].get();
-        if (!o->activeInHierarchy_ || (o->skipSteps_ & Component::kSkipUpdate)) continue;
         bool allSkip = true;
         for (size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
             if (c->enabledState_ && c->started_ && !(c->skipSteps_ & Component::kSkipUpdate)) c->Update();
             allSkip = allSkip && (c->skipSteps_ & Component::kSkipUpdate);
         }
-        if (allSkip) o->skipSteps_ |= Component::kSkipUpdate;
+        if (allSkip) {
+            o->skipSteps_ |= Component::kSkipUpdate;
+            NoteSteps(o);
+        }
     }
 }
 
 void Scene::LateUpdate() {
     size_t count = objects_.size();
     for (size_t i = 0; i < count; ++i) {
+        if (steps_[i] & (kOff | Component::kSkipLateUpdate)) continue;
         GameObject* o = objects_[i].get();
-        if (!o->activeInHierarchy_ || (o->skipSteps_ & Component::kSkipLateUpdate)) continue;
         bool allSkip = true;
         for (size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
             if (c->enabledState_ && c->started_ && !(c->skipSteps_ & Component::kSkipLateUpdate)) c->LateUpdate();
             allSkip = allSkip && (c->skipSteps_ & Component::kSkipLateUpdate);
         }
-        if (allSkip) o->skipSteps_ |= Component::kSkipLateUpdate;
+        if (allSkip) {
+            o->skipSteps_ |= Component::kSkipLateUpdate;
+            NoteSteps(o);
+        }
     }
 }
 
@@ -328,6 +351,7 @@ void Scene::DestroySubtreeNow(GameObject* object) {
     destroyQueue_.erase(std::remove(destroyQueue_.begin(), destroyQueue_.end(), object),
                         destroyQueue_.end());
     if (it != objects_.end()) {
+        steps_.erase(steps_.begin() + (it - objects_.begin()));
         std::unique_ptr<GameObject> owned = std::move(*it);
         objects_.erase(it);
         owned.reset();

@@ -65,6 +65,14 @@ private:
     void MarkSubtreeDestroying(GameObject* object);
     void DestroySubtreeNow(GameObject* object);
 
+    // What each object of objects_ (same index) leaves out of the frame's loops: the steps none
+    // of its components take, and kOff while it is not active in the hierarchy. The loops read
+    // this dense list instead of every object, most of which (pooled, switched off, or without
+    // a step of their own) they skip.
+    enum : uint8_t { kOff = 0x80 };
+    std::vector<uint8_t> steps_;
+    void NoteSteps(GameObject* object);
+
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> pendingAwake_;
     std::vector<Ref<Component>> pendingStart_;

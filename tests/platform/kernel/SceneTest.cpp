@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,38 @@ TEST_F(KernelTest, StepsReachComponentsAddedToAnObjectThatTookNone) {
     EXPECT_EQ(calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "late.Start", "late.FixedUpdate",
                                                "late.Update", "late.LateUpdate", "late.FixedUpdate", "late.Update",
                                                "late.LateUpdate"}));
+}
+
+// Whether an object takes the frame's steps follows it being switched off and on, right after
+// it was made as well as after objects made before it have gone.
+TEST_F(KernelTest, StepsFollowAnObjectSwitchedOffAndOnWhereverItStands) {
+    std::vector<GameObject*> before;
+    for (int i = 0; i < 5; ++i) before.push_back(GameObject::Create("Before"));
+    GameObject* o = GameObject::Create("A");
+    o->AddComponent<Recorder>();
+    o->SetActive(false);  // straight after it was made
+    GameObject* after = GameObject::Create("After");
+    after->AddComponent<Recorder>()->tag = "after";
+    auto updates = [](const std::string& tag) {
+        return std::count(calls.begin(), calls.end(), tag + ".Update");
+    };
+    engine.Step();
+    EXPECT_EQ(updates("r"), 0);
+    EXPECT_EQ(updates("after"), 1);
+    for (GameObject* b : before) Destroy(b);
+    engine.Step();  // gone at the end of this frame: the others move up
+    calls.clear();
+    o->SetActive(true);
+    engine.Step();
+    EXPECT_EQ(updates("r"), 1);
+    o->SetActive(false);
+    after->SetActive(false);
+    engine.Step();
+    EXPECT_EQ(updates("r"), 1);
+    EXPECT_EQ(updates("after"), 1);
+    after->SetActive(true);
+    engine.Step();
+    EXPECT_EQ(updates("after"), 2);
 }
 
 TEST_F(KernelTest, FixedStepsFollowScaledTime) {
