@@ -65,29 +65,58 @@ inline void CutEdge(const Vector3& a, const Vector3& b, float da, float db, cons
     uv = up + (uq - up) * fraction;
 }
 
-// CutEdge over lanes, for corners read four lanes at a time: the same bits in lanes 0 to 2
-// (and 0 to 1 for the texture coordinate), every lane worked out as CutEdge works out each
-// coordinate.
-inline void CutEdgeLanes(float da, float db, lanes::Floats A, lanes::Floats B, lanes::Floats NA, lanes::Floats NB,
-                         lanes::Floats UA, lanes::Floats UB, lanes::Floats& point, lanes::Floats& normal,
-                         lanes::Floats& uv) {
-    // Before(b, a) from the lanes' comparisons (bit k for coordinate k).
-    const uint32_t less = lanes::Bits(B < A), same = lanes::Bits(B == A);
-    const uint32_t swap = (less & 1) | ((same & 1) & (((less >> 1) & 1) | ((same >> 1) & (less >> 2) & 1)));
-    const int32_t all = -int32_t(swap);
-    const lanes::Ints take = {all, all, all, all};
-    const lanes::Floats p = lanes::Select(take, A, B), q = lanes::Select(take, B, A);
-    const lanes::Floats np = lanes::Select(take, NA, NB), nq = lanes::Select(take, NB, NA);
-    const lanes::Floats up = lanes::Select(take, UA, UB), uq = lanes::Select(take, UB, UA);
-    const float ends[2] = {da, db};  // chosen by index, not by a branch
-    const float dp = ends[swap], dq = ends[!swap];
-    const float span = dp - dq;
-    float fraction = span != 0 ? dp / span : 0.0f;
-    fraction = fraction < 0 ? 0.0f : (fraction > 1 ? 1.0f : fraction);  // as Mathf::Clamp01
-    const lanes::Floats f = lanes::Broadcast(fraction);
-    point = p + (q - p) * f;
-    normal = np + (nq - np) * f;
-    uv = up + (uq - up) * f;
+// Before(b, a) from the bits of b < a (low four) and b == a (high four), lane k for coordinate
+// k (lane 3 is left out): a table, as the comparisons of a cut edge's ends follow no pattern.
+struct BeforeTable {
+    uint8_t swap[256];
+    constexpr BeforeTable() : swap() {
+        for (int i = 0; i < 256; ++i) {
+            const int less = i & 15, same = i >> 4;
+            swap[i] = uint8_t((less & 1) | ((same & 1) & (((less >> 1) & 1) | ((same >> 1) & (less >> 2) & 1))));
+        }
+    }
+};
+constexpr BeforeTable BeforeBits;
+
+// Whether `b` comes before `a` in x, y, z order (Before(b, a)), from their lanes.
+inline uint32_t SwapOf(lanes::Floats a, lanes::Floats b) {
+    return BeforeBits.swap[lanes::Bits(b < a) | lanes::Bits(b == a) << 4];
+}
+
+// CutEdge for the two cut edges of a triangle at once, from its lone corner A to B and to C, for
+// corners read four lanes at a time: the same bits in lanes 0 to 2 (and 0 to 1 for the texture
+// coordinate). The two fractions are worked out side by side in two lanes, each lane as
+// CutEdge works out its fraction; every other lane as CutEdge works out each coordinate.
+inline void CutEdgesLanes(float da, float db, float dc, lanes::Floats A, lanes::Floats B, lanes::Floats C,
+                          lanes::Floats NA, lanes::Floats NB, lanes::Floats NC, lanes::Floats UA, lanes::Floats UB,
+                          lanes::Floats UC, lanes::Floats& P1, lanes::Floats& NP1, lanes::Floats& UP1,
+                          lanes::Floats& P2, lanes::Floats& NP2, lanes::Floats& UP2) {
+    using lanes::Floats;
+    using lanes::Ints;
+    static constexpr Ints Whole[2] = {{0, 0, 0, 0}, {-1, -1, -1, -1}};
+    const Ints take1 = Whole[SwapOf(A, B)], take2 = Whole[SwapOf(A, C)];
+    // Lane 0 for the edge to B, lane 1 for the edge to C (the other two lanes unused).
+    const Ints take = __builtin_shufflevector(take1, take2, 0, 4, 0, 4);
+    const Floats ends = {db, dc, db, dc}, lone = lanes::Broadcast(da);
+    const Floats dp = lanes::Select(take, lone, ends), dq = lanes::Select(take, ends, lone);
+    const Floats span = dp - dq;
+    const Floats zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+    Floats fraction = lanes::Select(span != 0, zero, dp / span);
+    fraction = lanes::Greater(zero, lanes::Less(one, fraction));  // as Mathf::Clamp01
+    const Floats f1 = __builtin_shufflevector(fraction, fraction, 0, 0, 0, 0);
+    const Floats f2 = __builtin_shufflevector(fraction, fraction, 1, 1, 1, 1);
+    const Floats p1 = lanes::Select(take1, A, B), q1 = lanes::Select(take1, B, A);
+    const Floats p2 = lanes::Select(take2, A, C), q2 = lanes::Select(take2, C, A);
+    P1 = p1 + (q1 - p1) * f1;
+    P2 = p2 + (q2 - p2) * f2;
+    const Floats np1 = lanes::Select(take1, NA, NB), nq1 = lanes::Select(take1, NB, NA);
+    const Floats np2 = lanes::Select(take2, NA, NC), nq2 = lanes::Select(take2, NC, NA);
+    NP1 = np1 + (nq1 - np1) * f1;
+    NP2 = np2 + (nq2 - np2) * f2;
+    const Floats up1 = lanes::Select(take1, UA, UB), uq1 = lanes::Select(take1, UB, UA);
+    const Floats up2 = lanes::Select(take2, UA, UC), uq2 = lanes::Select(take2, UC, UA);
+    UP1 = up1 + (uq1 - up1) * f1;
+    UP2 = up2 + (uq2 - up2) * f2;
 }
 
 // Signed distances of a part's vertices to the plane being cut, reused by every cut (main
@@ -583,8 +612,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             const Floats NA = lanes::Load(S.n + ia), NB = lanes::Load(S.n + ib), NC = lanes::Load(S.n + ic);
             const Floats UA = lanes::Load(S.uv + ia), UB = lanes::Load(S.uv + ib), UC = lanes::Load(S.uv + ic);
             Floats P1, P2, NP1, NP2, UP1, UP2;
-            CutEdgeLanes(D[ia], D[ib], A, B, NA, NB, UA, UB, P1, NP1, UP1);
-            CutEdgeLanes(D[ia], D[ic], A, C, NA, NC, UA, UC, P2, NP2, UP2);
+            CutEdgesLanes(D[ia], D[ib], D[ic], A, B, C, NA, NB, NC, UA, UB, UC, P1, NP1, UP1, P2, NP2, UP2);
             const Vector3 p1 = lanes::ToVector3(P1), p2 = lanes::ToVector3(P2);
             set.Add(p1, cutPoints, cutCount);
             set.Add(p2, cutPoints, cutCount);
