@@ -191,6 +191,22 @@ inline uint32_t HashBits(const Vector3& v) {
     return ((k[0] * 0x9E3779B1u) ^ (k[1] * 0x85EBCA77u) ^ (k[2] * 0xC2B2AE3Du)) * 0x2C1B3C6Du;
 }
 
+// The same for a point in lanes (lane 3 left out): the product of each coordinate's bits with
+// its own odd constant, summed, then multiplied once more (SSE2's 32-bit multiplies of lanes 0
+// and 2, without taking the point out of its register).
+inline uint32_t HashLanes(lanes::Floats p) {
+#if defined(__SSE2__)
+    const __m128i k = reinterpret_cast<__m128i>(p);
+    const __m128i xz = _mm_mul_epu32(k, _mm_set_epi32(0, int(0xC2B2AE3Du), 0, int(0x9E3779B1u)));
+    const __m128i y = _mm_mul_epu32(_mm_srli_epi64(k, 32), _mm_set_epi32(0, 0, 0, int(0x85EBCA77u)));
+    const __m128i sum = _mm_add_epi32(_mm_add_epi32(xz, y), _mm_shuffle_epi32(xz, 2));
+    return uint32_t(_mm_cvtsi128_si32(sum)) * 0x2C1B3C6Du;
+#else
+    const lanes::Ints k = reinterpret_cast<lanes::Ints>(p);
+    return (uint32_t(k[0]) * 0x9E3779B1u + uint32_t(k[1]) * 0x85EBCA77u + uint32_t(k[2]) * 0xC2B2AE3Du) * 0x2C1B3C6Du;
+#endif
+}
+
 // A grow-only array whose elements are written before they are read, with one spare element
 // after its capacity (so that a point's four lanes can be read at the last one).
 template <typename T>
@@ -242,6 +258,26 @@ struct PointSet {
             const uint32_t differs = ((e[0] ^ k[0]) | (e[1] ^ k[1]) | (e[2] ^ k[2])) != 0;
             if ((differs & (1 - empty)) == 0) {
                 list[count] = p;
+                count += empty;
+                slots[slot] = empty * count + (1 - empty) * entry;
+                return;
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+    // Add for a point in lanes, compared and written four lanes at a time: the list keeps a
+    // spare element after the room for its points, which takes the last lane.
+    void Add(lanes::Floats p, Vector3* list, uint32_t& count) {
+        uint32_t* slots = table.data.get();
+        uint32_t slot = HashLanes(p) >> (32 - bits);
+        const lanes::Ints k = reinterpret_cast<lanes::Ints>(p);
+        for (;;) {
+            const uint32_t entry = slots[slot];
+            const uint32_t empty = entry == 0;
+            const lanes::Ints e = reinterpret_cast<lanes::Ints>(lanes::Load(list + (entry - 1 + empty)));
+            const uint32_t differs = (lanes::Bits(e == k) & 7) != 7;
+            if ((differs & (1 - empty)) == 0) {
+                lanes::Store(list + count, p);
                 count += empty;
                 slots[slot] = empty * count + (1 - empty) * entry;
                 return;
@@ -614,8 +650,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             Floats P1, P2, NP1, NP2, UP1, UP2;
             CutEdgesLanes(D[ia], D[ib], D[ic], A, B, C, NA, NB, NC, UA, UB, UC, P1, NP1, UP1, P2, NP2, UP2);
             const Vector3 p1 = lanes::ToVector3(P1), p2 = lanes::ToVector3(P2);
-            set.Add(p1, cutPoints, cutCount);
-            set.Add(p2, cutPoints, cutCount);
+            set.Add(P1, cutPoints, cutCount);
+            set.Add(P2, cutPoints, cutCount);
             // The cap over the cut: a fan around the submesh's first cut point, one triangle per
             // further segment, facing into the cut on each side.
             if (!fanSet) {
