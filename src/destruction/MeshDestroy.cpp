@@ -594,6 +594,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     work.ends[0].clear();
     work.ends[1].clear();
     const Floats positiveCap = lanes::Of(-plane.normal), negativeCap = lanes::Of(plane.normal);
+    const Floats normal = negativeCap;
     constexpr uint32_t LongRun = 16;  // whole triangles in a row worth one block copy
     // Three corners, their four lanes each: in order, so that each overwrites the last lane of
     // the one before.
@@ -609,7 +610,6 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
         const Vector3* const submeshStart[2] = {w[0].v, w[1].v};
         bool fanSet = false;
-        Vector3 anchor(0);
         Floats anchorLanes = {0, 0, 0, 0}, anchorUV = {0, 0, 0, 0};
         const uint32_t end = ends[s] / 3;
         for (uint32_t t = begin / 3; t < end;) {
@@ -649,22 +649,33 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             const Floats UA = lanes::Load(S.uv + ia), UB = lanes::Load(S.uv + ib), UC = lanes::Load(S.uv + ic);
             Floats P1, P2, NP1, NP2, UP1, UP2;
             CutEdgesLanes(D[ia], D[ib], D[ic], A, B, C, NA, NB, NC, UA, UB, UC, P1, NP1, UP1, P2, NP2, UP2);
-            const Vector3 p1 = lanes::ToVector3(P1), p2 = lanes::ToVector3(P2);
             set.Add(P1, cutPoints, cutCount);
             set.Add(P2, cutPoints, cutCount);
             // The cap over the cut: a fan around the submesh's first cut point, one triangle per
             // further segment, facing into the cut on each side.
             if (!fanSet) {
                 fanSet = true;
-                anchor = p1;
                 anchorLanes = P1;
                 anchorUV = UP1;
             } else {
-                Vector3 cross;
-                if (CapCross(anchor, p1, p2, cross)) {
+                // CapCross and the segment's facing in lanes: the cross product, then its square,
+                // the sides' squares and its product with the plane's normal summed as
+                // glm::dot sums them, four sums at once.
+                const Floats side1 = P1 - anchorLanes, side2 = P2 - anchorLanes;
+                const Floats cross = __builtin_shufflevector(side1, side1, 1, 2, 0, 3) *
+                                         __builtin_shufflevector(side2, side2, 2, 0, 1, 3) -
+                                     __builtin_shufflevector(side2, side2, 1, 2, 0, 3) *
+                                         __builtin_shufflevector(side1, side1, 2, 0, 1, 3);
+                const Floats a0 = cross * cross, a1 = side1 * side1, a2 = side2 * side2, a3 = cross * normal;
+                const Floats t0 = __builtin_shufflevector(a0, a1, 0, 4, 1, 5), t1 = __builtin_shufflevector(a2, a3, 0, 4, 1, 5);
+                const Floats t2 = __builtin_shufflevector(a0, a1, 2, 6, 3, 7), t3 = __builtin_shufflevector(a2, a3, 2, 6, 3, 7);
+                const Floats dots = (__builtin_shufflevector(t0, t1, 0, 1, 4, 5) + __builtin_shufflevector(t0, t1, 2, 3, 6, 7)) +
+                                    __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+                constexpr float CollinearSine2 = CollinearSine * CollinearSine;
+                if (dots[0] > CollinearSine2 * dots[1] * dots[2]) {
                     // Each side winds the segment toward its own cap normal; which way round
                     // follows no pattern, so the order is chosen by selection, not by a branch.
-                    const float facing = glm::dot(cross, plane.normal);
+                    const float facing = dots[3];
                     // (The texture coordinates keep their order either way.)
                     const int32_t positiveTurn = -int32_t(-facing > 0), negativeTurn = -int32_t(facing > 0);
                     const lanes::Ints p = {positiveTurn, positiveTurn, positiveTurn, positiveTurn};
