@@ -40,15 +40,30 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
     struct Along {
         Floats s[4];
     };
-    auto along = [](const Vector3& p) {
-        const float x = p.x, y = p.y, z = p.z;
-        return Along{{Floats{x, y, z, x + y}, Floats{x - y, y + z, y - z, x + z},
-                      Floats{x - z, x + y + z, x + y - z, x - y + z}, Floats{x - y - z, 0, 0, 0}}};
+    // The sums from the point's lanes: a sum with a minus is the sum with the coordinate's sign
+    // flipped (the same bits but for a NaN's sign, and a NaN never moves an extreme).
+    const Ints minus = {INT32_MIN, 0, INT32_MIN, 0};
+    auto along = [minus](Floats p) {
+        const Floats z = __builtin_shufflevector(p, p, 2, 2, 2, 2);
+        const Floats xy = p + __builtin_shufflevector(p, p, 1, 1, 1, 1);  // x + y in lane 0
+        const Floats s0 = __builtin_shufflevector(p, xy, 0, 1, 2, 4);     // x, y, z, x + y
+        const Floats s1 = __builtin_shufflevector(p, p, 0, 1, 1, 0) +
+                          reinterpret_cast<Floats>(reinterpret_cast<Ints>(__builtin_shufflevector(p, p, 1, 2, 2, 2)) ^ minus);
+        // x - y, y + z, y - z, x + z
+        const Floats s2 = __builtin_shufflevector(s0, s1, 0, 3, 3, 4) + reinterpret_cast<Floats>(reinterpret_cast<Ints>(z) ^ minus);
+        // x - z, x + y + z, x + y - z, x - y + z
+        const Floats s3 = __builtin_shufflevector(s1, s1, 0, 0, 0, 0) - z;  // x - y - z (and padding)
+        return Along{{s0, s1, s2, s3}};
+    };
+    // A point's four lanes: all but the last read with the one after it, the last alone.
+    auto at = [points, count](size_t i) {
+        if (i + 1 < count) return lanes::Load(points + i);
+        return lanes::Of(points[i]);
     };
     // One pass, without a branch per sum: an extreme moves only to a point strictly beyond it,
     // so each keeps the first point that reaches it, and a NaN never moves one (an extreme of
     // NaN stays with the first point).
-    const Along first = along(points[0]);
+    const Along first = along(at(0));
     Floats top[4], bottom[4];
     for (int k = 0; k < 4; ++k) top[k] = bottom[k] = first.s[k];
     int32_t highs[16], lows[16];
@@ -58,9 +73,11 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
         // the new one masked to zero elsewhere (two operations instead of three).
         Floats high[4], low[4];
         for (int k = 0; k < 4; ++k) high[k] = low[k] = Floats{0, 0, 0, 0};
+        Floats number = {0, 0, 0, 0};
         for (size_t i = 1; i < count; ++i) {
-            const Along a = along(points[i]);
-            const Ints index = reinterpret_cast<Ints>(lanes::Broadcast(float(i)));
+            const Along a = along(at(i));
+            number += lanes::Broadcast(1.0f);  // i, exactly
+            const Ints index = reinterpret_cast<Ints>(number);
 #pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 const Ints up = a.s[k] > top[k], down = a.s[k] < bottom[k];
@@ -76,9 +93,9 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
         Ints high[4], low[4];
         for (int k = 0; k < 4; ++k) high[k] = low[k] = Ints{0, 0, 0, 0};
         for (size_t i = 1; i < count; ++i) {
-            const Along a = along(points[i]);
-            const int32_t at = int32_t(i);
-            const Ints index = Ints{at, at, at, at};
+            const Along a = along(at(i));
+            const int32_t number = int32_t(i);
+            const Ints index = Ints{number, number, number, number};
 #pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 const Ints up = a.s[k] > top[k], down = a.s[k] < bottom[k];
