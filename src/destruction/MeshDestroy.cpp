@@ -170,9 +170,11 @@ inline lanes::Floats Distances4(const float* f, lanes::Floats nA, lanes::Floats 
     std::memcpy(&e, f + 8, sizeof(e));
     // a = x0 y0 z0 x1, b = y1 z1 x2 y2, e = z2 x3 y3 z3
     const lanes::Floats pa = a * nA, pb = b * nB, pe = e * nC;
-    const lanes::Floats xs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 0, 3, 6, 7), pe, 0, 1, 2, 5);
-    const lanes::Floats ys = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 4, 7, 7), pe, 0, 1, 2, 6);
-    const lanes::Floats zs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 5, 5, 5), pe, 0, 1, 4, 7);
+    // Each shuffle takes two lanes of one vector and two of another (one SSE shufps each).
+    const lanes::Floats xs = __builtin_shufflevector(pa, __builtin_shufflevector(pb, pe, 2, 2, 5, 5), 0, 3, 4, 6);
+    const lanes::Floats ys = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 1, 4, 4),
+                                                     __builtin_shufflevector(pb, pe, 3, 3, 6, 6), 0, 2, 4, 6);
+    const lanes::Floats zs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 2, 5, 5), pe, 0, 2, 4, 7);
     return ((xs + ys) + zs) + dd;
 }
 
