@@ -568,7 +568,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     const Vector3* P = from.Points(piece.pointFirst);
     const uint32_t pieceCount = piece.points;
     const size_t pointRoom = pieceCount + 2 * allCuts;
-    const size_t pointsAt[2] = {to.TakePoints(pointRoom), to.TakePoints(pointRoom)};
+    // (A spare point after each side's room: points are written four lanes at a time.)
+    const size_t pointsAt[2] = {to.TakePoints(pointRoom + 1), to.TakePoints(pointRoom + 1)};
     Vector3* const side[2] = {to.Points(pointsAt[0]), to.Points(pointsAt[1])};
     uint32_t kept[2] = {0, 0};
     float* PD = work.pointDistances.Reserve(pieceCount);
@@ -581,8 +582,9 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     for (uint32_t i = 0; i < pieceCount; ++i) {
         const float di = PD[i];
         // Written to both, kept by one: no branch.
-        side[0][kept[0]] = P[i];
-        side[1][kept[1]] = P[i];
+        const Floats p = lanes::Load(P + i);
+        lanes::Store(side[0] + kept[0], p);
+        lanes::Store(side[1] + kept[1], p);
         const uint32_t above = di > 0;
         kept[1] += above;
         kept[0] += 1 - above;
@@ -709,13 +711,29 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         uint8_t* found = work.cutFound.Reserve(cutCount);
         float low = INFINITY, high = -INFINITY;
         bool unordered = false;
-        for (uint32_t k = 0; k < cutCount; ++k) {
-            const float dk = Distance(n, d, cutPoints[k]);
+        // Four at a time, then the rest (the range only meets comparisons, where the zeros'
+        // signs make no difference).
+        Floats low4 = lanes::Broadcast(INFINITY), high4 = lanes::Broadcast(-INFINITY);
+        lanes::Ints nan4 = {0, 0, 0, 0};
+        uint32_t k4 = 0;
+        for (; k4 + 4 <= cutCount; k4 += 4) {
+            const Floats dist = Distances4(&cutPoints[k4].x, nA, nB, nC, DD);
+            low4 = lanes::Less(dist, low4);
+            high4 = lanes::Greater(dist, high4);
+            nan4 |= dist != dist;
+        }
+        for (int j = 0; j < 4; ++j) {
+            low = low4[j] < low ? low4[j] : low;
+            high = high4[j] > high ? high4[j] : high;
+        }
+        unordered = lanes::Bits(nan4) != 0;
+        for (; k4 < cutCount; ++k4) {
+            const float dk = Distance(n, d, cutPoints[k4]);
             low = dk < low ? dk : low;
             high = dk > high ? dk : high;
             unordered |= dk != dk;
-            found[k] = 0;
         }
+        std::memset(found, 0, cutCount);
         bool any = false;
         for (uint32_t i = 0; i < pieceCount; ++i) {
             const float di = PD[i];
