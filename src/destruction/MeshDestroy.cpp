@@ -495,7 +495,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     const uint32_t* ends = from.EndsOf(piece);
     const uint32_t triangles = piece.count / 3;
     float* D = work.distances.Reserve(piece.count);
-    uint8_t* M = work.masks.Reserve(triangles);
+    uint8_t* M = work.masks.Reserve(triangles + 16);  // (16 masks are compared at once)
     const Vector3 n = plane.normal;
     const float d = plane.distance;
 
@@ -600,6 +600,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     const Floats positiveCap = lanes::Of(-plane.normal), negativeCap = lanes::Of(plane.normal);
     const Floats normal = negativeCap;
     constexpr uint32_t LongRun = 16;  // whole triangles in a row worth one block copy
+    const bool searchRuns = triangles >= 4 * LongRun;
     // Three corners, their four lanes each: in order, so that each overwrites the last lane of
     // the one before.
     auto put = [](Corners& out, Floats v1, Floats v2, Floats v3, Floats n1, Floats n2, Floats n3, Floats uv1,
@@ -619,22 +620,26 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         for (uint32_t t = begin / 3; t < end;) {
             const uint8_t mask = M[t];
             const size_t c = size_t(t) * 3;
-            if (mask == 0 || mask == 7) {
-                // A whole triangle goes to its side as it is; a long run of them (as big meshes
-                // have) as one block.
+            if (((mask + 1) & 6) == 0) {  // 0 or 7: one test, as whole and cut triangles mix
+                // A whole triangle goes to its side as it is; a long run of them (as big pieces
+                // have) as one block. Small pieces are not searched for runs, and big ones compare
+                // the next 16 masks at once, with one test (a run of tests, each failing at
+                // random, mispredicts).
                 Corners& out = w[mask == 7];
-                if (t + LongRun <= end && M[t + LongRun - 1] == mask) {
-                    uint32_t run = t + 1;
+                uint64_t next[2];
+                std::memcpy(next, M + t, sizeof(next));
+                const uint64_t same = 0x0101010101010101ull * mask;
+                static_assert(LongRun == sizeof(next));
+                if (searchRuns && (((next[0] ^ same) | (next[1] ^ same)) == 0) & (t + LongRun <= end)) {
+                    uint32_t run = t + LongRun;
                     while (run < end && M[run] == mask) ++run;
-                    if (run - t >= LongRun) {
-                        const size_t corners = size_t(run - t) * 3;
-                        std::memcpy(out.v, S.v + c, corners * sizeof(Vector3));
-                        std::memcpy(out.n, S.n + c, corners * sizeof(Vector3));
-                        std::memcpy(out.uv, S.uv + c, corners * sizeof(Vector2));
-                        out.v += corners, out.n += corners, out.uv += corners;
-                        t = run;
-                        continue;
-                    }
+                    const size_t corners = size_t(run - t) * 3;
+                    std::memcpy(out.v, S.v + c, corners * sizeof(Vector3));
+                    std::memcpy(out.n, S.n + c, corners * sizeof(Vector3));
+                    std::memcpy(out.uv, S.uv + c, corners * sizeof(Vector2));
+                    out.v += corners, out.n += corners, out.uv += corners;
+                    t = run;
+                    continue;
                 }
                 put(out, lanes::Load(S.v + c), lanes::Load(S.v + c + 1), lanes::Load(S.v + c + 2),
                     lanes::Load(S.n + c), lanes::Load(S.n + c + 1), lanes::Load(S.n + c + 2), lanes::Load(S.uv + c),
