@@ -29,7 +29,7 @@ constexpr size_t MaxHullPoints = 32;
 // The extreme points of `points` along the 26 directions to the faces, edges and corners of a
 // cube (each point taken once), into `out`. The directions need no normalising to find the
 // farthest point along them, so each is a plain sum of coordinates: 13 sums, in four vectors
-// of four lanes built in registers (the last three lanes are padding).
+// of four lanes built in registers (three lanes are spare).
 using lanes::Floats;
 using lanes::Greater;
 using lanes::Ints;
@@ -40,20 +40,21 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
     struct Along {
         Floats s[4];
     };
-    // The sums from the point's lanes: a sum with a minus is the sum with the coordinate's sign
-    // flipped (the same bits but for a NaN's sign, and a NaN never moves an extreme).
-    const Ints minus = {INT32_MIN, 0, INT32_MIN, 0};
-    auto along = [minus](Floats p) {
-        const Floats z = __builtin_shufflevector(p, p, 2, 2, 2, 2);
-        const Floats xy = p + __builtin_shufflevector(p, p, 1, 1, 1, 1);  // x + y in lane 0
-        const Floats s0 = __builtin_shufflevector(p, xy, 0, 1, 2, 4);     // x, y, z, x + y
-        const Floats s1 = __builtin_shufflevector(p, p, 0, 1, 1, 0) +
-                          reinterpret_cast<Floats>(reinterpret_cast<Ints>(__builtin_shufflevector(p, p, 1, 2, 2, 2)) ^ minus);
-        // x - y, y + z, y - z, x + z
-        const Floats s2 = __builtin_shufflevector(s0, s1, 0, 3, 3, 4) + reinterpret_cast<Floats>(reinterpret_cast<Ints>(z) ^ minus);
-        // x - z, x + y + z, x + y - z, x - y + z
-        const Floats s3 = __builtin_shufflevector(s1, s1, 0, 0, 0, 0) - z;  // x - y - z (and padding)
-        return Along{{s0, s1, s2, s3}};
+    // The sums from the point's lanes, in the order x, y, z, (spare); x + y, x - y, y + z, y - z;
+    // x + z, x - z, (two spare); x + y + z, x + y - z, x - y + z, x - y - z (Lane gives each sum's
+    // lane). A sum with a minus is the sum with the coordinate's sign flipped: the same bits but
+    // for a NaN's sign, and a NaN never moves an extreme.
+    static constexpr int Lane[Sums] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15};
+    const Ints minus = {0, INT32_MIN, 0, INT32_MIN};
+    auto flip = [minus](Floats v) { return reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) ^ minus); };
+    auto along = [flip](Floats p) {
+        const Floats xxyy = __builtin_shufflevector(p, p, 0, 0, 1, 1);
+        const Floats yyzz = __builtin_shufflevector(p, p, 1, 1, 2, 2);
+        const Floats zz = __builtin_shufflevector(p, p, 2, 2, 2, 2);
+        const Floats two = xxyy + flip(yyzz);  // x + y, x - y, y + z, y - z
+        const Floats xz = xxyy + flip(zz);     // x + z, x - z, (spare)
+        const Floats three = __builtin_shufflevector(two, two, 0, 0, 1, 1) + flip(zz);
+        return Along{{p, two, xz, three}};
     };
     // A point's four lanes: all but the last read with the one after it, the last alone.
     auto at = [points, count](size_t i) {
@@ -109,7 +110,7 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
         std::memcpy(lows, low, sizeof(lows));
     }
     int best[2 * Sums];
-    for (int d = 0; d < Sums; ++d) best[d] = highs[d], best[Sums + d] = lows[d];
+    for (int d = 0; d < Sums; ++d) best[d] = highs[Lane[d]], best[Sums + d] = lows[Lane[d]];
     // Each point once, in the order of the directions: a point is marked with this call's
     // number when it is taken (no clearing between calls).
     static std::vector<uint32_t> taken;  // main thread only; reused
