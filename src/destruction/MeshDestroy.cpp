@@ -658,8 +658,6 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             const Floats UA = lanes::Load(S.uv + ia), UB = lanes::Load(S.uv + ib), UC = lanes::Load(S.uv + ic);
             Floats P1, P2, NP1, NP2, UP1, UP2;
             CutEdgesLanes(D[ia], D[ib], D[ic], A, B, C, NA, NB, NC, UA, UB, UC, P1, NP1, UP1, P2, NP2, UP2);
-            set.Add(P1, cutPoints, cutCount);
-            set.Add(P2, cutPoints, cutCount);
             // The cap over the cut: a fan around the submesh's first cut point, one triangle per
             // further segment, facing into the cut on each side.
             if (!fanSet) {
@@ -700,6 +698,9 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             put(w[single], A, P1, P2, NA, NP1, NP2, UA, UP1, UP2);
             put(w[1 - single], P1, B, C, NP1, NB, NC, UP1, UB, UC);
             put(w[1 - single], P1, C, P2, NP1, NC, NP2, UP1, UC, UP2);
+            // The cut points last, when little else is still needed.
+            set.Add(P1, cutPoints, cutCount);
+            set.Add(P2, cutPoints, cutCount);
             ++t;
         }
         for (int k = 0; k < 2; ++k) {
