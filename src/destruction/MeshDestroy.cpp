@@ -682,11 +682,10 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
                 if (dots[0] > CollinearSine2 * dots[1] * dots[2]) {
                     // Each side winds the segment toward its own cap normal; which way round
                     // follows no pattern, so the order is chosen by selection, not by a branch.
-                    const float facing = dots[3];
-                    // (The texture coordinates keep their order either way.)
-                    const int32_t positiveTurn = -int32_t(-facing > 0), negativeTurn = -int32_t(facing > 0);
-                    const lanes::Ints p = {positiveTurn, positiveTurn, positiveTurn, positiveTurn};
-                    const lanes::Ints q = {negativeTurn, negativeTurn, negativeTurn, negativeTurn};
+                    // (The texture coordinates keep their order either way.) The positive side
+                    // turns where -facing > 0, that is facing < 0 (both false for NaN and zeros).
+                    const Floats facing = __builtin_shufflevector(dots, dots, 3, 3, 3, 3);
+                    const lanes::Ints p = facing < 0, q = facing > 0;
                     put(w[1], anchorLanes, lanes::Select(p, P2, P1), lanes::Select(p, P1, P2), positiveCap, positiveCap,
                         positiveCap, anchorUV, UP1, UP2);
                     put(w[0], anchorLanes, lanes::Select(q, P2, P1), lanes::Select(q, P1, P2), negativeCap, negativeCap,
