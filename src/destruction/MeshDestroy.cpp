@@ -389,6 +389,7 @@ void SetBox(Piece& piece, const Vector3* points, bool fromOrigin) {
     // GrowBox over four lanes at once (the last lane is left out).
     lanes::Floats min = {0, 0, 0, 0}, max = {0, 0, 0, 0};
     if (!fromOrigin && piece.points > 0) min = max = lanes::Load(points);
+#pragma GCC unroll 4
     for (uint32_t i = 0; i < piece.points; ++i) {
         const lanes::Floats p = lanes::Load(points + i);
         min = lanes::Less(p, min);
@@ -509,14 +510,16 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     uint32_t k = 0;
     for (; k + 12 <= piece.count; k += 12) {
         uint32_t bits = 0;
+#pragma GCC unroll 3
         for (uint32_t g = 0; g < 3; ++g) {
             const Floats dist = Distances4(X + 3 * (k + 4 * g), nA, nB, nC, DD);
             std::memcpy(D + k + 4 * g, &dist, sizeof(dist));
             bits |= lanes::Bits(dist > 0) << (4 * g);
         }
-        uint8_t* m = M + k / 3;
-        m[0] = uint8_t(bits & 7), m[1] = uint8_t((bits >> 3) & 7), m[2] = uint8_t((bits >> 6) & 7);
-        m[3] = uint8_t(bits >> 9);
+        // The four triangles' masks, three bits each, spread to one byte each.
+        const uint32_t spread = (bits & 7) | ((bits & 0x38) << 5) | ((bits & 0x1C0) << 10) | ((bits & 0xE00) << 15);
+        const uint8_t m[4] = {uint8_t(spread), uint8_t(spread >> 8), uint8_t(spread >> 16), uint8_t(spread >> 24)};
+        std::memcpy(M + k / 3, m, sizeof(m));
     }
     for (; k < piece.count; k += 3) {
         const float d0 = Distance(n, d, S.v[k]);
@@ -579,6 +582,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         std::memcpy(PD + i4, &dist, sizeof(dist));
     }
     for (; i4 < pieceCount; ++i4) PD[i4] = Distance(n, d, P[i4]);
+#pragma GCC unroll 4
     for (uint32_t i = 0; i < pieceCount; ++i) {
         const float di = PD[i];
         // Written to both, kept by one: no branch.
