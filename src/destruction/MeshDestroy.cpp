@@ -540,6 +540,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     uint32_t begin = 0;
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
         uint64_t sum = 0;
+#pragma GCC unroll 4
         for (uint32_t t = begin / 3; t < ends[s] / 3; ++t) sum += RoomOf[M[t]];
         const size_t room0 = size_t(sum & 0xFFFFFFFFu), room1 = size_t(sum >> 32);
         // A whole triangle adds 1 to the two sides together, a cut one 3.
