@@ -811,6 +811,21 @@ Arena& RunPasses(const Arena& start, const std::function<Vector3()>& direction, 
     return work.arenas[current];
 }
 
+// A list resized as resize does it (new elements zero), the new elements copied as one block
+// from a list of zeros kept for it, where resize sets them one by one (main thread only).
+template <typename T>
+void ResizeZeroed(std::vector<T>& list, size_t count) {
+    const size_t size = list.size();
+    if (count <= size) {
+        list.resize(count);
+        return;
+    }
+    static std::vector<T> zeros;
+    const size_t grown = count - size;
+    if (zeros.size() < grown) zeros.resize(grown + grown / 2);
+    list.insert(list.end(), zeros.begin(), zeros.begin() + std::ptrdiff_t(grown));
+}
+
 void FillPart(MeshDestroy::PartMesh& part, const Arena& arena, const Piece& piece) {
     const Corners c = arena.At(piece.first);
     part.Assign(c.v, c.n, c.uv, piece.count, arena.EndsOf(piece), piece.submeshes, piece.min, piece.max);
@@ -1067,9 +1082,9 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
         FragmentPool::Parts* parts = PartMesh::PrepareFragment(*m.original, m.where);
         m.parts[m.opened++] = parts;
         Mesh& mesh = *parts->filter->mesh;
-        mesh.vertices.resize(corners);
-        mesh.normals.resize(corners);
-        mesh.uv.resize(corners);
+        ResizeZeroed(mesh.vertices, corners);
+        ResizeZeroed(mesh.normals, corners);
+        ResizeZeroed(mesh.uv, corners);
         return Corners{mesh.vertices.data(), mesh.normals.data(), mesh.uv.data()};
     };
     outlet.close = [](void* context, size_t count) {
