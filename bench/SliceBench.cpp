@@ -13,12 +13,12 @@
 // Goals: <= 30 us per block for DestroyMesh, <= 0.5 ms for 2,000 triangles, linear growth
 // (the complexity fit at the end of each family).
 // Where it stands (min of 5 repetitions, pinned to one core, on the shared development machine,
-// whose figures wander by 10% and more; the figures from before the cut went into lanes come
-// from the same runs, the two builds taking turns): DestroyMesh 28.5-30 us per block (was
-// 34-36 us; Slice 23-24 us, was 28-31 us; 15 allocations), 102-104 us for the rounded block
-// (was 133-145 us; Slice 98-104 us, was 125-138 us), 263-277 us for 2,000 triangles (was
-// 348-382 us; Slice 290-323 us, was 363-387 us; the fragments take the last pass straight into
-// their meshes).
+// whose figures wander by 10% and more; the figures from before a cut triangle's work moved
+// into lanes come from the same runs, the two builds taking turns): DestroyMesh 28.5-30 us per
+// block (was 34-36 us; Slice 23-24 us, was 28-31 us; 15 allocations), 102-104 us for the
+// rounded block (was 133-145 us; Slice 98-104 us, was 125-138 us), 263-277 us for 2,000
+// triangles (was 348-382 us; Slice 290-323 us, was 363-387 us; the fragments take the last
+// pass straight into their meshes).
 // Callgrind (SLICE_ITERATIONS=300 valgrind --tool=callgrind
 // --toggle-collect='MeshDestroy::DestroyMesh(float)' SliceBench --benchmark_filter='DestroyMesh/0/',
 // divided by the 301 calls with the warm-up): about 216k instructions per block (276k before;
