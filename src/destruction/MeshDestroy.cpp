@@ -72,7 +72,8 @@ struct BeforeTable {
     constexpr BeforeTable() : swap() {
         for (int i = 0; i < 256; ++i) {
             const int less = i & 15, same = i >> 4;
-            swap[i] = uint8_t((less & 1) | ((same & 1) & (((less >> 1) & 1) | ((same >> 1) & (less >> 2) & 1))));
+            swap[i] = uint8_t((less & 1) |
+                              ((same & 1) & (((less >> 1) & 1) | ((same >> 1) & (less >> 2) & 1))));
         }
     }
 };
@@ -87,10 +88,11 @@ inline uint32_t SwapOf(lanes::Floats a, lanes::Floats b) {
 // corners read four lanes at a time: the same bits in lanes 0 to 2 (and 0 to 1 for the texture
 // coordinate). The two fractions are worked out side by side in two lanes, each lane as
 // CutEdge works out its fraction; every other lane as CutEdge works out each coordinate.
-inline void CutEdgesLanes(float da, float db, float dc, lanes::Floats A, lanes::Floats B, lanes::Floats C,
-                          lanes::Floats NA, lanes::Floats NB, lanes::Floats NC, lanes::Floats UA, lanes::Floats UB,
-                          lanes::Floats UC, lanes::Floats& P1, lanes::Floats& NP1, lanes::Floats& UP1,
-                          lanes::Floats& P2, lanes::Floats& NP2, lanes::Floats& UP2) {
+inline void CutEdgesLanes(float da, float db, float dc, lanes::Floats A, lanes::Floats B,
+                          lanes::Floats C, lanes::Floats NA, lanes::Floats NB, lanes::Floats NC,
+                          lanes::Floats UA, lanes::Floats UB, lanes::Floats UC, lanes::Floats& P1,
+                          lanes::Floats& NP1, lanes::Floats& UP1, lanes::Floats& P2,
+                          lanes::Floats& NP2, lanes::Floats& UP2) {
     using lanes::Floats;
     using lanes::Ints;
     static constexpr Ints Whole[2] = {{0, 0, 0, 0}, {-1, -1, -1, -1}};
@@ -171,10 +173,13 @@ inline lanes::Floats Distances4(const float* f, lanes::Floats nA, lanes::Floats 
     // a = x0 y0 z0 x1, b = y1 z1 x2 y2, e = z2 x3 y3 z3
     const lanes::Floats pa = a * nA, pb = b * nB, pe = e * nC;
     // Each shuffle takes two lanes of one vector and two of another (one SSE shufps each).
-    const lanes::Floats xs = __builtin_shufflevector(pa, __builtin_shufflevector(pb, pe, 2, 2, 5, 5), 0, 3, 4, 6);
-    const lanes::Floats ys = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 1, 4, 4),
-                                                     __builtin_shufflevector(pb, pe, 3, 3, 6, 6), 0, 2, 4, 6);
-    const lanes::Floats zs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 2, 5, 5), pe, 0, 2, 4, 7);
+    const lanes::Floats xs =
+        __builtin_shufflevector(pa, __builtin_shufflevector(pb, pe, 2, 2, 5, 5), 0, 3, 4, 6);
+    const lanes::Floats ys =
+        __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 1, 4, 4),
+                                __builtin_shufflevector(pb, pe, 3, 3, 6, 6), 0, 2, 4, 6);
+    const lanes::Floats zs =
+        __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 2, 5, 5), pe, 0, 2, 4, 7);
     return ((xs + ys) + zs) + dd;
 }
 
@@ -200,12 +205,15 @@ inline uint32_t HashLanes(lanes::Floats p) {
 #if defined(__SSE2__)
     const __m128i k = reinterpret_cast<__m128i>(p);
     const __m128i xz = _mm_mul_epu32(k, _mm_set_epi32(0, int(0xC2B2AE3Du), 0, int(0x9E3779B1u)));
-    const __m128i y = _mm_mul_epu32(_mm_srli_epi64(k, 32), _mm_set_epi32(0, 0, 0, int(0x85EBCA77u)));
+    const __m128i y =
+        _mm_mul_epu32(_mm_srli_epi64(k, 32), _mm_set_epi32(0, 0, 0, int(0x85EBCA77u)));
     const __m128i sum = _mm_add_epi32(_mm_add_epi32(xz, y), _mm_shuffle_epi32(xz, 2));
     return uint32_t(_mm_cvtsi128_si32(sum)) * 0x2C1B3C6Du;
 #else
     const lanes::Ints k = reinterpret_cast<lanes::Ints>(p);
-    return (uint32_t(k[0]) * 0x9E3779B1u + uint32_t(k[1]) * 0x85EBCA77u + uint32_t(k[2]) * 0xC2B2AE3Du) * 0x2C1B3C6Du;
+    return (uint32_t(k[0]) * 0x9E3779B1u + uint32_t(k[1]) * 0x85EBCA77u +
+            uint32_t(k[2]) * 0xC2B2AE3Du) *
+           0x2C1B3C6Du;
 #endif
 }
 
@@ -276,7 +284,8 @@ struct PointSet {
         for (;;) {
             const uint32_t entry = slots[slot];
             const uint32_t empty = entry == 0;
-            const lanes::Ints e = reinterpret_cast<lanes::Ints>(lanes::Load(list + (entry - 1 + empty)));
+            const lanes::Ints e =
+                reinterpret_cast<lanes::Ints>(lanes::Load(list + (entry - 1 + empty)));
             const uint32_t differs = (lanes::Bits(e == k) & 7) != 7;
             if ((differs & (1 - empty)) == 0) {
                 lanes::Store(list + count, p);
@@ -517,8 +526,10 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             bits |= lanes::Bits(dist > 0) << (4 * g);
         }
         // The four triangles' masks, three bits each, spread to one byte each.
-        const uint32_t spread = (bits & 7) | ((bits & 0x38) << 5) | ((bits & 0x1C0) << 10) | ((bits & 0xE00) << 15);
-        const uint8_t m[4] = {uint8_t(spread), uint8_t(spread >> 8), uint8_t(spread >> 16), uint8_t(spread >> 24)};
+        const uint32_t spread =
+            (bits & 7) | ((bits & 0x38) << 5) | ((bits & 0x1C0) << 10) | ((bits & 0xE00) << 15);
+        const uint8_t m[4] = {uint8_t(spread), uint8_t(spread >> 8), uint8_t(spread >> 16),
+                              uint8_t(spread >> 24)};
         std::memcpy(M + k / 3, m, sizeof(m));
     }
     for (; k < piece.count; k += 3) {
@@ -635,7 +646,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
                 std::memcpy(next, M + t, sizeof(next));
                 const uint64_t same = 0x0101010101010101ull * mask;
                 static_assert(LongRun == sizeof(next));
-                if (searchRuns && (((next[0] ^ same) | (next[1] ^ same)) == 0) & (t + LongRun <= end)) {
+                if (searchRuns &&
+                    (((next[0] ^ same) | (next[1] ^ same)) == 0) & (t + LongRun <= end)) {
                     uint32_t run = t + LongRun;
                     while (run < end && M[run] == mask) ++run;
                     const size_t corners = size_t(run - t) * 3;
@@ -662,7 +674,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             const Floats NA = lanes::Load(S.n + ia), NB = lanes::Load(S.n + ib), NC = lanes::Load(S.n + ic);
             const Floats UA = lanes::Load(S.uv + ia), UB = lanes::Load(S.uv + ib), UC = lanes::Load(S.uv + ic);
             Floats P1, P2, NP1, NP2, UP1, UP2;
-            CutEdgesLanes(D[ia], D[ib], D[ic], A, B, C, NA, NB, NC, UA, UB, UC, P1, NP1, UP1, P2, NP2, UP2);
+            CutEdgesLanes(D[ia], D[ib], D[ic], A, B, C, NA, NB, NC, UA, UB, UC, P1, NP1, UP1, P2,
+                          NP2, UP2);
             // The cap over the cut: a fan around the submesh's first cut point, one triangle per
             // further segment, facing into the cut on each side.
             if (!fanSet) {
@@ -678,10 +691,14 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
                                          __builtin_shufflevector(side2, side2, 2, 0, 1, 3) -
                                      __builtin_shufflevector(side2, side2, 1, 2, 0, 3) *
                                          __builtin_shufflevector(side1, side1, 2, 0, 1, 3);
-                const Floats a0 = cross * cross, a1 = side1 * side1, a2 = side2 * side2, a3 = cross * normal;
-                const Floats t0 = __builtin_shufflevector(a0, a1, 0, 4, 1, 5), t1 = __builtin_shufflevector(a2, a3, 0, 4, 1, 5);
-                const Floats t2 = __builtin_shufflevector(a0, a1, 2, 6, 3, 7), t3 = __builtin_shufflevector(a2, a3, 2, 6, 3, 7);
-                const Floats dots = (__builtin_shufflevector(t0, t1, 0, 1, 4, 5) + __builtin_shufflevector(t0, t1, 2, 3, 6, 7)) +
+                const Floats a0 = cross * cross, a1 = side1 * side1, a2 = side2 * side2,
+                             a3 = cross * normal;
+                const Floats t0 = __builtin_shufflevector(a0, a1, 0, 4, 1, 5),
+                             t1 = __builtin_shufflevector(a2, a3, 0, 4, 1, 5);
+                const Floats t2 = __builtin_shufflevector(a0, a1, 2, 6, 3, 7),
+                             t3 = __builtin_shufflevector(a2, a3, 2, 6, 3, 7);
+                const Floats dots = (__builtin_shufflevector(t0, t1, 0, 1, 4, 5) +
+                                     __builtin_shufflevector(t0, t1, 2, 3, 6, 7)) +
                                     __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
                 constexpr float CollinearSine2 = CollinearSine * CollinearSine;
                 if (dots[0] > CollinearSine2 * dots[1] * dots[2]) {
@@ -690,7 +707,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
                     // (The texture coordinates keep their order either way.) The positive side
                     // turns where -facing > 0, that is facing < 0 (both false for NaN and zeros).
                     const Floats facing = __builtin_shufflevector(dots, dots, 3, 3, 3, 3);
-                    const lanes::Ints p = facing < 0, q = facing > 0;
+                    const lanes::Ints p = facing<0, q = facing> 0;
                     put(w[1], anchorLanes, lanes::Select(p, P2, P1), lanes::Select(p, P1, P2), positiveCap, positiveCap,
                         positiveCap, anchorUV, UP1, UP2);
                     put(w[0], anchorLanes, lanes::Select(q, P2, P1), lanes::Select(q, P1, P2), negativeCap, negativeCap,

@@ -46,7 +46,9 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
     // for a NaN's sign, and a NaN never moves an extreme.
     static constexpr int Lane[Sums] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15};
     const Ints minus = {0, INT32_MIN, 0, INT32_MIN};
-    auto flip = [minus](Floats v) { return reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) ^ minus); };
+    auto flip = [minus](Floats v) {
+        return reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) ^ minus);
+    };
     auto along = [flip](Floats p) {
         const Floats xxyy = __builtin_shufflevector(p, p, 0, 0, 1, 1);
         const Floats yyzz = __builtin_shufflevector(p, p, 1, 1, 2, 2);
