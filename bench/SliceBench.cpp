@@ -33,9 +33,9 @@
 // than 32 points (about 190 points per block, some 68 instructions each, 13k) and switching
 // them on (7k: the physics registering two components each); the push (5k, most of it the
 // fragment's world matrix, worked out there for the first time); the container and the start
-// of the disappearance about 6k. Callgrind's branch model puts about 1,000 mispredicted
-// branches in a block's destruction (1,150 before), some 200 of them where whole and cut
-// triangles take turns.
+// of the disappearance about 6k. Callgrind's branch model (--branch-sim=yes) puts about 1,100
+// mispredicted branches in a block's destruction (1,150 before; 2,200 for the rounded block,
+// 3,150 before), some 200 of them where whole and cut triangles take turns.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
