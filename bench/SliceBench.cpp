@@ -13,21 +13,29 @@
 // Goals: <= 30 us per block for DestroyMesh, <= 0.5 ms for 2,000 triangles, linear growth
 // (the complexity fit at the end of each family).
 // Where it stands (min of 5 repetitions, pinned to one core, on the shared development machine,
-// whose figures wander by 10% and more): DestroyMesh 36-37 us per block (Slice 27-32 us, 15
-// allocations), 142 us for the rounded block (Slice 138-144 us), 354-357 us for 2,000
-// triangles (Slice 365-381 us; the fragments take the last pass straight into their meshes).
+// whose figures wander by 10% and more; the figures from before a cut triangle's work moved
+// into lanes come from the same runs, the two builds taking turns): DestroyMesh 28.5-30 us per
+// block (was 34-36 us; Slice 23-24 us, was 28-31 us; 15 allocations), 102-104 us for the
+// rounded block (was 133-145 us; Slice 98-104 us, was 125-138 us), 263-277 us for 2,000
+// triangles (was 348-382 us; Slice 290-323 us, was 363-387 us; the fragments take the last
+// pass straight into their meshes).
 // Callgrind (SLICE_ITERATIONS=300 valgrind --tool=callgrind
 // --toggle-collect='MeshDestroy::DestroyMesh(float)' SliceBench --benchmark_filter='DestroyMesh/0/',
-// divided by the 301 calls with the warm-up): about
-// 276k instructions per block (1.25M for the rounded block), of which the four passes about
-// 200k (their corners, cut edges and the pieces' point lists) and the fragments about 75k:
-// the extreme hull points of the pieces with more than 32 points (about 380 points per block,
-// some 60 instructions each), switching the fragments on (7k: the physics registering two
-// components each), renting and placing the pooled objects (7k), the meshes' lists growing
-// (9k: a grown std::vector sets its new elements to zero before the last pass writes them;
-// writing the pieces into the arena and copying them over instead costs as much, and more for
-// the rounded block, whose pieces are bigger), the push (5k, most of it the fragment's world
-// matrix, worked out there for the first time).
+// divided by the 301 calls with the warm-up): about 216k instructions per block (276k before;
+// 0.91M for the rounded block, 1.25M before), of which the four passes about 168k and the
+// fragments about 48k. In the passes, the cutting itself takes about 149k: some 225 cut
+// triangles per block at about 290 instructions each (corner loads, both cut edges, three
+// triangles' stores, two cut points told apart) and some 100 more for each cap segment, some
+// 240 whole triangles at about 50, the corners' distances (11k) and the pieces' point lists
+// (about 20k: their sides, boxes and the cut points' range); opening the fragments' meshes
+// about 12k (renting and placing the pooled objects 7k, the lists grown by copying zeros 4k).
+// The fragments: finishing them 37k, of which the extreme hull points of the pieces with more
+// than 32 points (about 190 points per block, some 68 instructions each, 13k) and switching
+// them on (7k: the physics registering two components each); the push (5k, most of it the
+// fragment's world matrix, worked out there for the first time); the container and the start
+// of the disappearance about 6k. Callgrind's branch model (--branch-sim=yes) puts about 1,100
+// mispredicted branches in a block's destruction (1,150 before; 2,200 for the rounded block,
+// 3,150 before), some 200 of them where whole and cut triangles take turns.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

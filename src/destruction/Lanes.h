@@ -10,6 +10,9 @@
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lanes {
 
@@ -26,9 +29,14 @@ inline Floats Load(const Vector3* p) {
 
 // Lanes 0 and 1 from a texture coordinate, 0 in the others.
 inline Floats Load(const Vector2* p) {
+#if defined(__SSE2__)
+    return reinterpret_cast<Floats>(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));  // one 8-byte load
+#else
     Floats v = {0, 0, 0, 0};
     std::memcpy(&v, p, sizeof(Vector2));
     return v;
+#endif
 }
 inline Floats Broadcast(float f) { return Floats{f, f, f, f}; }
 inline Floats Of(const Vector3& v) { return Floats{v.x, v.y, v.z, 0}; }

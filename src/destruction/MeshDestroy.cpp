@@ -65,29 +65,60 @@ inline void CutEdge(const Vector3& a, const Vector3& b, float da, float db, cons
     uv = up + (uq - up) * fraction;
 }
 
-// CutEdge over lanes, for corners read four lanes at a time: the same bits in lanes 0 to 2
-// (and 0 to 1 for the texture coordinate), every lane worked out as CutEdge works out each
-// coordinate.
-inline void CutEdgeLanes(float da, float db, lanes::Floats A, lanes::Floats B, lanes::Floats NA, lanes::Floats NB,
-                         lanes::Floats UA, lanes::Floats UB, lanes::Floats& point, lanes::Floats& normal,
-                         lanes::Floats& uv) {
-    // Before(b, a) from the lanes' comparisons (bit k for coordinate k).
-    const uint32_t less = lanes::Bits(B < A), same = lanes::Bits(B == A);
-    const uint32_t swap = (less & 1) | ((same & 1) & (((less >> 1) & 1) | ((same >> 1) & (less >> 2) & 1)));
-    const int32_t all = -int32_t(swap);
-    const lanes::Ints take = {all, all, all, all};
-    const lanes::Floats p = lanes::Select(take, A, B), q = lanes::Select(take, B, A);
-    const lanes::Floats np = lanes::Select(take, NA, NB), nq = lanes::Select(take, NB, NA);
-    const lanes::Floats up = lanes::Select(take, UA, UB), uq = lanes::Select(take, UB, UA);
-    const float ends[2] = {da, db};  // chosen by index, not by a branch
-    const float dp = ends[swap], dq = ends[!swap];
-    const float span = dp - dq;
-    float fraction = span != 0 ? dp / span : 0.0f;
-    fraction = fraction < 0 ? 0.0f : (fraction > 1 ? 1.0f : fraction);  // as Mathf::Clamp01
-    const lanes::Floats f = lanes::Broadcast(fraction);
-    point = p + (q - p) * f;
-    normal = np + (nq - np) * f;
-    uv = up + (uq - up) * f;
+// Before(b, a) from the bits of b < a (low four) and b == a (high four), lane k for coordinate
+// k (lane 3 is left out): a table, as the comparisons of a cut edge's ends follow no pattern.
+struct BeforeTable {
+    uint8_t swap[256];
+    constexpr BeforeTable() : swap() {
+        for (int i = 0; i < 256; ++i) {
+            const int less = i & 15, same = i >> 4;
+            swap[i] = uint8_t((less & 1) |
+                              ((same & 1) & (((less >> 1) & 1) | ((same >> 1) & (less >> 2) & 1))));
+        }
+    }
+};
+constexpr BeforeTable BeforeBits;
+
+// Whether `b` comes before `a` in x, y, z order (Before(b, a)), from their lanes.
+inline uint32_t SwapOf(lanes::Floats a, lanes::Floats b) {
+    return BeforeBits.swap[lanes::Bits(b < a) | lanes::Bits(b == a) << 4];
+}
+
+// CutEdge for the two cut edges of a triangle at once, from its lone corner A to B and to C, for
+// corners read four lanes at a time: the same bits in lanes 0 to 2 (and 0 to 1 for the texture
+// coordinate). The two fractions are worked out side by side in two lanes, each lane as
+// CutEdge works out its fraction; every other lane as CutEdge works out each coordinate.
+inline void CutEdgesLanes(float da, float db, float dc, lanes::Floats A, lanes::Floats B,
+                          lanes::Floats C, lanes::Floats NA, lanes::Floats NB, lanes::Floats NC,
+                          lanes::Floats UA, lanes::Floats UB, lanes::Floats UC, lanes::Floats& P1,
+                          lanes::Floats& NP1, lanes::Floats& UP1, lanes::Floats& P2,
+                          lanes::Floats& NP2, lanes::Floats& UP2) {
+    using lanes::Floats;
+    using lanes::Ints;
+    static constexpr Ints Whole[2] = {{0, 0, 0, 0}, {-1, -1, -1, -1}};
+    const Ints take1 = Whole[SwapOf(A, B)], take2 = Whole[SwapOf(A, C)];
+    // Lane 0 for the edge to B, lane 1 for the edge to C (the other two lanes unused).
+    const Ints take = __builtin_shufflevector(take1, take2, 0, 4, 0, 4);
+    const Floats ends = {db, dc, db, dc}, lone = lanes::Broadcast(da);
+    const Floats dp = lanes::Select(take, lone, ends), dq = lanes::Select(take, ends, lone);
+    const Floats span = dp - dq;
+    const Floats zero = {0, 0, 0, 0}, one = {1, 1, 1, 1};
+    Floats fraction = lanes::Select(span != 0, zero, dp / span);
+    fraction = lanes::Greater(zero, lanes::Less(one, fraction));  // as Mathf::Clamp01
+    const Floats f1 = __builtin_shufflevector(fraction, fraction, 0, 0, 0, 0);
+    const Floats f2 = __builtin_shufflevector(fraction, fraction, 1, 1, 1, 1);
+    const Floats p1 = lanes::Select(take1, A, B), q1 = lanes::Select(take1, B, A);
+    const Floats p2 = lanes::Select(take2, A, C), q2 = lanes::Select(take2, C, A);
+    P1 = p1 + (q1 - p1) * f1;
+    P2 = p2 + (q2 - p2) * f2;
+    const Floats np1 = lanes::Select(take1, NA, NB), nq1 = lanes::Select(take1, NB, NA);
+    const Floats np2 = lanes::Select(take2, NA, NC), nq2 = lanes::Select(take2, NC, NA);
+    NP1 = np1 + (nq1 - np1) * f1;
+    NP2 = np2 + (nq2 - np2) * f2;
+    const Floats up1 = lanes::Select(take1, UA, UB), uq1 = lanes::Select(take1, UB, UA);
+    const Floats up2 = lanes::Select(take2, UA, UC), uq2 = lanes::Select(take2, UC, UA);
+    UP1 = up1 + (uq1 - up1) * f1;
+    UP2 = up2 + (uq2 - up2) * f2;
 }
 
 // Signed distances of a part's vertices to the plane being cut, reused by every cut (main
@@ -141,9 +172,14 @@ inline lanes::Floats Distances4(const float* f, lanes::Floats nA, lanes::Floats 
     std::memcpy(&e, f + 8, sizeof(e));
     // a = x0 y0 z0 x1, b = y1 z1 x2 y2, e = z2 x3 y3 z3
     const lanes::Floats pa = a * nA, pb = b * nB, pe = e * nC;
-    const lanes::Floats xs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 0, 3, 6, 7), pe, 0, 1, 2, 5);
-    const lanes::Floats ys = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 4, 7, 7), pe, 0, 1, 2, 6);
-    const lanes::Floats zs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 5, 5, 5), pe, 0, 1, 4, 7);
+    // Each shuffle takes two lanes of one vector and two of another (one SSE shufps each).
+    const lanes::Floats xs =
+        __builtin_shufflevector(pa, __builtin_shufflevector(pb, pe, 2, 2, 5, 5), 0, 3, 4, 6);
+    const lanes::Floats ys =
+        __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 1, 4, 4),
+                                __builtin_shufflevector(pb, pe, 3, 3, 6, 6), 0, 2, 4, 6);
+    const lanes::Floats zs =
+        __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 2, 5, 5), pe, 0, 2, 4, 7);
     return ((xs + ys) + zs) + dd;
 }
 
@@ -160,6 +196,25 @@ inline uint32_t HashBits(const Vector3& v) {
     uint32_t k[3];
     std::memcpy(k, &v, sizeof(k));
     return ((k[0] * 0x9E3779B1u) ^ (k[1] * 0x85EBCA77u) ^ (k[2] * 0xC2B2AE3Du)) * 0x2C1B3C6Du;
+}
+
+// The same for a point in lanes (lane 3 left out): the product of each coordinate's bits with
+// its own odd constant, summed, then multiplied once more (SSE2's 32-bit multiplies of lanes 0
+// and 2, without taking the point out of its register).
+inline uint32_t HashLanes(lanes::Floats p) {
+#if defined(__SSE2__)
+    const __m128i k = reinterpret_cast<__m128i>(p);
+    const __m128i xz = _mm_mul_epu32(k, _mm_set_epi32(0, int(0xC2B2AE3Du), 0, int(0x9E3779B1u)));
+    const __m128i y =
+        _mm_mul_epu32(_mm_srli_epi64(k, 32), _mm_set_epi32(0, 0, 0, int(0x85EBCA77u)));
+    const __m128i sum = _mm_add_epi32(_mm_add_epi32(xz, y), _mm_shuffle_epi32(xz, 2));
+    return uint32_t(_mm_cvtsi128_si32(sum)) * 0x2C1B3C6Du;
+#else
+    const lanes::Ints k = reinterpret_cast<lanes::Ints>(p);
+    return (uint32_t(k[0]) * 0x9E3779B1u + uint32_t(k[1]) * 0x85EBCA77u +
+            uint32_t(k[2]) * 0xC2B2AE3Du) *
+           0x2C1B3C6Du;
+#endif
 }
 
 // A grow-only array whose elements are written before they are read, with one spare element
@@ -213,6 +268,27 @@ struct PointSet {
             const uint32_t differs = ((e[0] ^ k[0]) | (e[1] ^ k[1]) | (e[2] ^ k[2])) != 0;
             if ((differs & (1 - empty)) == 0) {
                 list[count] = p;
+                count += empty;
+                slots[slot] = empty * count + (1 - empty) * entry;
+                return;
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+    // Add for a point in lanes, compared and written four lanes at a time: the list keeps a
+    // spare element after the room for its points, which takes the last lane.
+    void Add(lanes::Floats p, Vector3* list, uint32_t& count) {
+        uint32_t* slots = table.data.get();
+        uint32_t slot = HashLanes(p) >> (32 - bits);
+        const lanes::Ints k = reinterpret_cast<lanes::Ints>(p);
+        for (;;) {
+            const uint32_t entry = slots[slot];
+            const uint32_t empty = entry == 0;
+            const lanes::Ints e =
+                reinterpret_cast<lanes::Ints>(lanes::Load(list + (entry - 1 + empty)));
+            const uint32_t differs = (lanes::Bits(e == k) & 7) != 7;
+            if ((differs & (1 - empty)) == 0) {
+                lanes::Store(list + count, p);
                 count += empty;
                 slots[slot] = empty * count + (1 - empty) * entry;
                 return;
@@ -322,6 +398,7 @@ void SetBox(Piece& piece, const Vector3* points, bool fromOrigin) {
     // GrowBox over four lanes at once (the last lane is left out).
     lanes::Floats min = {0, 0, 0, 0}, max = {0, 0, 0, 0};
     if (!fromOrigin && piece.points > 0) min = max = lanes::Load(points);
+#pragma GCC unroll 4
     for (uint32_t i = 0; i < piece.points; ++i) {
         const lanes::Floats p = lanes::Load(points + i);
         min = lanes::Less(p, min);
@@ -428,7 +505,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     const uint32_t* ends = from.EndsOf(piece);
     const uint32_t triangles = piece.count / 3;
     float* D = work.distances.Reserve(piece.count);
-    uint8_t* M = work.masks.Reserve(triangles);
+    uint8_t* M = work.masks.Reserve(triangles + 16);  // (16 masks are compared at once)
     const Vector3 n = plane.normal;
     const float d = plane.distance;
 
@@ -442,14 +519,18 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     uint32_t k = 0;
     for (; k + 12 <= piece.count; k += 12) {
         uint32_t bits = 0;
+#pragma GCC unroll 3
         for (uint32_t g = 0; g < 3; ++g) {
             const Floats dist = Distances4(X + 3 * (k + 4 * g), nA, nB, nC, DD);
             std::memcpy(D + k + 4 * g, &dist, sizeof(dist));
             bits |= lanes::Bits(dist > 0) << (4 * g);
         }
-        uint8_t* m = M + k / 3;
-        m[0] = uint8_t(bits & 7), m[1] = uint8_t((bits >> 3) & 7), m[2] = uint8_t((bits >> 6) & 7);
-        m[3] = uint8_t(bits >> 9);
+        // The four triangles' masks, three bits each, spread to one byte each.
+        const uint32_t spread =
+            (bits & 7) | ((bits & 0x38) << 5) | ((bits & 0x1C0) << 10) | ((bits & 0xE00) << 15);
+        const uint8_t m[4] = {uint8_t(spread), uint8_t(spread >> 8), uint8_t(spread >> 16),
+                              uint8_t(spread >> 24)};
+        std::memcpy(M + k / 3, m, sizeof(m));
     }
     for (; k < piece.count; k += 3) {
         const float d0 = Distance(n, d, S.v[k]);
@@ -470,6 +551,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     uint32_t begin = 0;
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
         uint64_t sum = 0;
+#pragma GCC unroll 4
         for (uint32_t t = begin / 3; t < ends[s] / 3; ++t) sum += RoomOf[M[t]];
         const size_t room0 = size_t(sum & 0xFFFFFFFFu), room1 = size_t(sum >> 32);
         // A whole triangle adds 1 to the two sides together, a cut one 3.
@@ -501,7 +583,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     const Vector3* P = from.Points(piece.pointFirst);
     const uint32_t pieceCount = piece.points;
     const size_t pointRoom = pieceCount + 2 * allCuts;
-    const size_t pointsAt[2] = {to.TakePoints(pointRoom), to.TakePoints(pointRoom)};
+    // (A spare point after each side's room: points are written four lanes at a time.)
+    const size_t pointsAt[2] = {to.TakePoints(pointRoom + 1), to.TakePoints(pointRoom + 1)};
     Vector3* const side[2] = {to.Points(pointsAt[0]), to.Points(pointsAt[1])};
     uint32_t kept[2] = {0, 0};
     float* PD = work.pointDistances.Reserve(pieceCount);
@@ -511,11 +594,13 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         std::memcpy(PD + i4, &dist, sizeof(dist));
     }
     for (; i4 < pieceCount; ++i4) PD[i4] = Distance(n, d, P[i4]);
+#pragma GCC unroll 4
     for (uint32_t i = 0; i < pieceCount; ++i) {
         const float di = PD[i];
         // Written to both, kept by one: no branch.
-        side[0][kept[0]] = P[i];
-        side[1][kept[1]] = P[i];
+        const Floats p = lanes::Load(P + i);
+        lanes::Store(side[0] + kept[0], p);
+        lanes::Store(side[1] + kept[1], p);
         const uint32_t above = di > 0;
         kept[1] += above;
         kept[0] += 1 - above;
@@ -529,7 +614,9 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     work.ends[0].clear();
     work.ends[1].clear();
     const Floats positiveCap = lanes::Of(-plane.normal), negativeCap = lanes::Of(plane.normal);
+    const Floats normal = negativeCap;
     constexpr uint32_t LongRun = 16;  // whole triangles in a row worth one block copy
+    const bool searchRuns = triangles >= 4 * LongRun;
     // Three corners, their four lanes each: in order, so that each overwrites the last lane of
     // the one before.
     auto put = [](Corners& out, Floats v1, Floats v2, Floats v3, Floats n1, Floats n2, Floats n3, Floats uv1,
@@ -544,28 +631,32 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
         const Vector3* const submeshStart[2] = {w[0].v, w[1].v};
         bool fanSet = false;
-        Vector3 anchor(0);
         Floats anchorLanes = {0, 0, 0, 0}, anchorUV = {0, 0, 0, 0};
         const uint32_t end = ends[s] / 3;
         for (uint32_t t = begin / 3; t < end;) {
             const uint8_t mask = M[t];
             const size_t c = size_t(t) * 3;
-            if (mask == 0 || mask == 7) {
-                // A whole triangle goes to its side as it is; a long run of them (as big meshes
-                // have) as one block.
+            if (((mask + 1) & 6) == 0) {  // 0 or 7: one test, as whole and cut triangles mix
+                // A whole triangle goes to its side as it is; a long run of them (as big pieces
+                // have) as one block. Small pieces are not searched for runs, and big ones compare
+                // the next 16 masks at once, with one test (a run of tests, each failing at
+                // random, mispredicts).
                 Corners& out = w[mask == 7];
-                if (t + LongRun <= end && M[t + LongRun - 1] == mask) {
-                    uint32_t run = t + 1;
+                uint64_t next[2];
+                std::memcpy(next, M + t, sizeof(next));
+                const uint64_t same = 0x0101010101010101ull * mask;
+                static_assert(LongRun == sizeof(next));
+                if (searchRuns &&
+                    (((next[0] ^ same) | (next[1] ^ same)) == 0) & (t + LongRun <= end)) {
+                    uint32_t run = t + LongRun;
                     while (run < end && M[run] == mask) ++run;
-                    if (run - t >= LongRun) {
-                        const size_t corners = size_t(run - t) * 3;
-                        std::memcpy(out.v, S.v + c, corners * sizeof(Vector3));
-                        std::memcpy(out.n, S.n + c, corners * sizeof(Vector3));
-                        std::memcpy(out.uv, S.uv + c, corners * sizeof(Vector2));
-                        out.v += corners, out.n += corners, out.uv += corners;
-                        t = run;
-                        continue;
-                    }
+                    const size_t corners = size_t(run - t) * 3;
+                    std::memcpy(out.v, S.v + c, corners * sizeof(Vector3));
+                    std::memcpy(out.n, S.n + c, corners * sizeof(Vector3));
+                    std::memcpy(out.uv, S.uv + c, corners * sizeof(Vector2));
+                    out.v += corners, out.n += corners, out.uv += corners;
+                    t = run;
+                    continue;
                 }
                 put(out, lanes::Load(S.v + c), lanes::Load(S.v + c + 1), lanes::Load(S.v + c + 2),
                     lanes::Load(S.n + c), lanes::Load(S.n + c + 1), lanes::Load(S.n + c + 2), lanes::Load(S.uv + c),
@@ -583,28 +674,40 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             const Floats NA = lanes::Load(S.n + ia), NB = lanes::Load(S.n + ib), NC = lanes::Load(S.n + ic);
             const Floats UA = lanes::Load(S.uv + ia), UB = lanes::Load(S.uv + ib), UC = lanes::Load(S.uv + ic);
             Floats P1, P2, NP1, NP2, UP1, UP2;
-            CutEdgeLanes(D[ia], D[ib], A, B, NA, NB, UA, UB, P1, NP1, UP1);
-            CutEdgeLanes(D[ia], D[ic], A, C, NA, NC, UA, UC, P2, NP2, UP2);
-            const Vector3 p1 = lanes::ToVector3(P1), p2 = lanes::ToVector3(P2);
-            set.Add(p1, cutPoints, cutCount);
-            set.Add(p2, cutPoints, cutCount);
+            CutEdgesLanes(D[ia], D[ib], D[ic], A, B, C, NA, NB, NC, UA, UB, UC, P1, NP1, UP1, P2,
+                          NP2, UP2);
             // The cap over the cut: a fan around the submesh's first cut point, one triangle per
             // further segment, facing into the cut on each side.
             if (!fanSet) {
                 fanSet = true;
-                anchor = p1;
                 anchorLanes = P1;
                 anchorUV = UP1;
             } else {
-                Vector3 cross;
-                if (CapCross(anchor, p1, p2, cross)) {
+                // CapCross and the segment's facing in lanes: the cross product, then its square,
+                // the sides' squares and its product with the plane's normal summed as
+                // glm::dot sums them, four sums at once.
+                const Floats side1 = P1 - anchorLanes, side2 = P2 - anchorLanes;
+                const Floats cross = __builtin_shufflevector(side1, side1, 1, 2, 0, 3) *
+                                         __builtin_shufflevector(side2, side2, 2, 0, 1, 3) -
+                                     __builtin_shufflevector(side2, side2, 1, 2, 0, 3) *
+                                         __builtin_shufflevector(side1, side1, 2, 0, 1, 3);
+                const Floats a0 = cross * cross, a1 = side1 * side1, a2 = side2 * side2,
+                             a3 = cross * normal;
+                const Floats t0 = __builtin_shufflevector(a0, a1, 0, 4, 1, 5),
+                             t1 = __builtin_shufflevector(a2, a3, 0, 4, 1, 5);
+                const Floats t2 = __builtin_shufflevector(a0, a1, 2, 6, 3, 7),
+                             t3 = __builtin_shufflevector(a2, a3, 2, 6, 3, 7);
+                const Floats dots = (__builtin_shufflevector(t0, t1, 0, 1, 4, 5) +
+                                     __builtin_shufflevector(t0, t1, 2, 3, 6, 7)) +
+                                    __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+                constexpr float CollinearSine2 = CollinearSine * CollinearSine;
+                if (dots[0] > CollinearSine2 * dots[1] * dots[2]) {
                     // Each side winds the segment toward its own cap normal; which way round
                     // follows no pattern, so the order is chosen by selection, not by a branch.
-                    const float facing = glm::dot(cross, plane.normal);
-                    // (The texture coordinates keep their order either way.)
-                    const int32_t positiveTurn = -int32_t(-facing > 0), negativeTurn = -int32_t(facing > 0);
-                    const lanes::Ints p = {positiveTurn, positiveTurn, positiveTurn, positiveTurn};
-                    const lanes::Ints q = {negativeTurn, negativeTurn, negativeTurn, negativeTurn};
+                    // (The texture coordinates keep their order either way.) The positive side
+                    // turns where -facing > 0, that is facing < 0 (both false for NaN and zeros).
+                    const Floats facing = __builtin_shufflevector(dots, dots, 3, 3, 3, 3);
+                    const lanes::Ints p = facing<0, q = facing> 0;
                     put(w[1], anchorLanes, lanes::Select(p, P2, P1), lanes::Select(p, P1, P2), positiveCap, positiveCap,
                         positiveCap, anchorUV, UP1, UP2);
                     put(w[0], anchorLanes, lanes::Select(q, P2, P1), lanes::Select(q, P1, P2), negativeCap, negativeCap,
@@ -616,6 +719,9 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
             put(w[single], A, P1, P2, NA, NP1, NP2, UA, UP1, UP2);
             put(w[1 - single], P1, B, C, NP1, NB, NC, UP1, UB, UC);
             put(w[1 - single], P1, C, P2, NP1, NC, NP2, UP1, UC, UP2);
+            // The cut points last, when little else is still needed.
+            set.Add(P1, cutPoints, cutCount);
+            set.Add(P2, cutPoints, cutCount);
             ++t;
         }
         for (int k = 0; k < 2; ++k) {
@@ -632,13 +738,29 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         uint8_t* found = work.cutFound.Reserve(cutCount);
         float low = INFINITY, high = -INFINITY;
         bool unordered = false;
-        for (uint32_t k = 0; k < cutCount; ++k) {
-            const float dk = Distance(n, d, cutPoints[k]);
+        // Four at a time, then the rest (the range only meets comparisons, where the zeros'
+        // signs make no difference).
+        Floats low4 = lanes::Broadcast(INFINITY), high4 = lanes::Broadcast(-INFINITY);
+        lanes::Ints nan4 = {0, 0, 0, 0};
+        uint32_t k4 = 0;
+        for (; k4 + 4 <= cutCount; k4 += 4) {
+            const Floats dist = Distances4(&cutPoints[k4].x, nA, nB, nC, DD);
+            low4 = lanes::Less(dist, low4);
+            high4 = lanes::Greater(dist, high4);
+            nan4 |= dist != dist;
+        }
+        for (int j = 0; j < 4; ++j) {
+            low = low4[j] < low ? low4[j] : low;
+            high = high4[j] > high ? high4[j] : high;
+        }
+        unordered = lanes::Bits(nan4) != 0;
+        for (; k4 < cutCount; ++k4) {
+            const float dk = Distance(n, d, cutPoints[k4]);
             low = dk < low ? dk : low;
             high = dk > high ? dk : high;
             unordered |= dk != dk;
-            found[k] = 0;
         }
+        std::memset(found, 0, cutCount);
         bool any = false;
         for (uint32_t i = 0; i < pieceCount; ++i) {
             const float di = PD[i];
@@ -704,6 +826,21 @@ Arena& RunPasses(const Arena& start, const std::function<Vector3()>& direction, 
         current = 1 - current;
     }
     return work.arenas[current];
+}
+
+// A list resized as resize does it (new elements zero), the new elements copied as one block
+// from a list of zeros kept for it, where resize sets them one by one (main thread only).
+template <typename T>
+void ResizeZeroed(std::vector<T>& list, size_t count) {
+    const size_t size = list.size();
+    if (count <= size) {
+        list.resize(count);
+        return;
+    }
+    static std::vector<T> zeros;
+    const size_t grown = count - size;
+    if (zeros.size() < grown) zeros.resize(grown + grown / 2);
+    list.insert(list.end(), zeros.begin(), zeros.begin() + std::ptrdiff_t(grown));
 }
 
 void FillPart(MeshDestroy::PartMesh& part, const Arena& arena, const Piece& piece) {
@@ -962,9 +1099,9 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
         FragmentPool::Parts* parts = PartMesh::PrepareFragment(*m.original, m.where);
         m.parts[m.opened++] = parts;
         Mesh& mesh = *parts->filter->mesh;
-        mesh.vertices.resize(corners);
-        mesh.normals.resize(corners);
-        mesh.uv.resize(corners);
+        ResizeZeroed(mesh.vertices, corners);
+        ResizeZeroed(mesh.normals, corners);
+        ResizeZeroed(mesh.uv, corners);
         return Corners{mesh.vertices.data(), mesh.normals.data(), mesh.uv.data()};
     };
     outlet.close = [](void* context, size_t count) {

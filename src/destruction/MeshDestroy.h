@@ -13,9 +13,11 @@
 // take turns, positions, normals and texture coordinates in three arrays. Each cut reads its
 // piece twice: once for the plane distances (twelve corners at a time) and each side's room,
 // once to write both sides, four lanes per corner (a corner's spare lane is overwritten by the
-// next one; each side keeps a spare corner after its last). The cut's choices that follow no
-// pattern (which end of an edge comes first, which corner is alone, which way a cap turns,
-// whether a cut point is new) are made without branches. Each piece also carries its distinct
+// next one; each side keeps a spare corner after its last). A cut triangle stays in lanes
+// throughout: its two cut edges side by side, its cap segment's test and winding, its cut points'
+// hashing and comparing. The cut's choices that follow no pattern (which end of an edge comes
+// first, which corner is alone, which way a cap turns, whether a cut point is new) are made
+// without branches. Each piece also carries its distinct
 // points (its parent's on its side and the cut's distinct cut points, told apart by their
 // bits), which give its box and, for a final piece, its fragment's hull points. The last pass
 // of a destruction writes each final piece straight into its fragment's mesh; a mesh destroyed

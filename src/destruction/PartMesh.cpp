@@ -29,7 +29,7 @@ constexpr size_t MaxHullPoints = 32;
 // The extreme points of `points` along the 26 directions to the faces, edges and corners of a
 // cube (each point taken once), into `out`. The directions need no normalising to find the
 // farthest point along them, so each is a plain sum of coordinates: 13 sums, in four vectors
-// of four lanes built in registers (the last three lanes are padding).
+// of four lanes built in registers (three lanes are spare).
 using lanes::Floats;
 using lanes::Greater;
 using lanes::Ints;
@@ -40,15 +40,33 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
     struct Along {
         Floats s[4];
     };
-    auto along = [](const Vector3& p) {
-        const float x = p.x, y = p.y, z = p.z;
-        return Along{{Floats{x, y, z, x + y}, Floats{x - y, y + z, y - z, x + z},
-                      Floats{x - z, x + y + z, x + y - z, x - y + z}, Floats{x - y - z, 0, 0, 0}}};
+    // The sums from the point's lanes, in the order x, y, z, (spare); x + y, x - y, y + z, y - z;
+    // x + z, x - z, (two spare); x + y + z, x + y - z, x - y + z, x - y - z (Lane gives each sum's
+    // lane). A sum with a minus is the sum with the coordinate's sign flipped: the same bits but
+    // for a NaN's sign, and a NaN never moves an extreme.
+    static constexpr int Lane[Sums] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15};
+    const Ints minus = {0, INT32_MIN, 0, INT32_MIN};
+    auto flip = [minus](Floats v) {
+        return reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) ^ minus);
+    };
+    auto along = [flip](Floats p) {
+        const Floats xxyy = __builtin_shufflevector(p, p, 0, 0, 1, 1);
+        const Floats yyzz = __builtin_shufflevector(p, p, 1, 1, 2, 2);
+        const Floats zz = __builtin_shufflevector(p, p, 2, 2, 2, 2);
+        const Floats two = xxyy + flip(yyzz);  // x + y, x - y, y + z, y - z
+        const Floats xz = xxyy + flip(zz);     // x + z, x - z, (spare)
+        const Floats three = __builtin_shufflevector(two, two, 0, 0, 1, 1) + flip(zz);
+        return Along{{p, two, xz, three}};
+    };
+    // A point's four lanes: all but the last read with the one after it, the last alone.
+    auto at = [points, count](size_t i) {
+        if (i + 1 < count) return lanes::Load(points + i);
+        return lanes::Of(points[i]);
     };
     // One pass, without a branch per sum: an extreme moves only to a point strictly beyond it,
     // so each keeps the first point that reaches it, and a NaN never moves one (an extreme of
     // NaN stays with the first point).
-    const Along first = along(points[0]);
+    const Along first = along(at(0));
     Floats top[4], bottom[4];
     for (int k = 0; k < 4; ++k) top[k] = bottom[k] = first.s[k];
     int32_t highs[16], lows[16];
@@ -58,9 +76,11 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
         // the new one masked to zero elsewhere (two operations instead of three).
         Floats high[4], low[4];
         for (int k = 0; k < 4; ++k) high[k] = low[k] = Floats{0, 0, 0, 0};
+        Floats number = {0, 0, 0, 0};
         for (size_t i = 1; i < count; ++i) {
-            const Along a = along(points[i]);
-            const Ints index = reinterpret_cast<Ints>(lanes::Broadcast(float(i)));
+            const Along a = along(at(i));
+            number += lanes::Broadcast(1.0f);  // i, exactly
+            const Ints index = reinterpret_cast<Ints>(number);
 #pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 const Ints up = a.s[k] > top[k], down = a.s[k] < bottom[k];
@@ -76,9 +96,9 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
         Ints high[4], low[4];
         for (int k = 0; k < 4; ++k) high[k] = low[k] = Ints{0, 0, 0, 0};
         for (size_t i = 1; i < count; ++i) {
-            const Along a = along(points[i]);
-            const int32_t at = int32_t(i);
-            const Ints index = Ints{at, at, at, at};
+            const Along a = along(at(i));
+            const int32_t number = int32_t(i);
+            const Ints index = Ints{number, number, number, number};
 #pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 const Ints up = a.s[k] > top[k], down = a.s[k] < bottom[k];
@@ -92,7 +112,7 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
         std::memcpy(lows, low, sizeof(lows));
     }
     int best[2 * Sums];
-    for (int d = 0; d < Sums; ++d) best[d] = highs[d], best[Sums + d] = lows[d];
+    for (int d = 0; d < Sums; ++d) best[d] = highs[Lane[d]], best[Sums + d] = lows[Lane[d]];
     // Each point once, in the order of the directions: a point is marked with this call's
     // number when it is taken (no clearing between calls).
     static std::vector<uint32_t> taken;  // main thread only; reused
