@@ -254,59 +254,31 @@ void Scene::RunStarts() {
     }
 }
 
-void Scene::FixedUpdate() {
+// One of the frame's steps for every object, in creation order. An object none of whose
+// components takes the step (each marked itself on its first default call) is passed over from
+// then on, until a component is added.
+template <uint8_t Skip, void (Component::*Step)()>
+void Scene::RunStep() {
     size_t count = objects_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (steps_[i] & (kOff | Component::kSkipFixedUpdate)) continue;
+        if (steps_[i] & (kOff | Skip)) continue;
         GameObject* o = objects_[i].get();
         bool allSkip = true;
         for (size_t k = 0; k < o->components_.size(); ++k) {
             Component* c = o->components_[k].get();
-            if (c->enabledState_ && c->started_ && !(c->skipSteps_ & Component::kSkipFixedUpdate)) c->FixedUpdate();
-            allSkip = allSkip && (c->skipSteps_ & Component::kSkipFixedUpdate);
+            if (c->enabledState_ && c->started_ && !(c->skipSteps_ & Skip)) (c->*Step)();
+            allSkip = allSkip && (c->skipSteps_ & Skip);
         }
         if (allSkip) {
-            o->skipSteps_ |= Component::kSkipFixedUpdate;
+            o->skipSteps_ |= Skip;
             NoteSteps(o);
         }
     }
 }
 
-void Scene::Update() {
-    size_t count = objects_.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (steps_[i] & (kOff | Component::kSkipUpdate)) continue;
-        GameObject* o = objects_[i].get();
-        bool allSkip = true;
-        for (size_t k = 0; k < o->components_.size(); ++k) {
-            Component* c = o->components_[k].get();
-            if (c->enabledState_ && c->started_ && !(c->skipSteps_ & Component::kSkipUpdate)) c->Update();
-            allSkip = allSkip && (c->skipSteps_ & Component::kSkipUpdate);
-        }
-        if (allSkip) {
-            o->skipSteps_ |= Component::kSkipUpdate;
-            NoteSteps(o);
-        }
-    }
-}
-
-void Scene::LateUpdate() {
-    size_t count = objects_.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (steps_[i] & (kOff | Component::kSkipLateUpdate)) continue;
-        GameObject* o = objects_[i].get();
-        bool allSkip = true;
-        for (size_t k = 0; k < o->components_.size(); ++k) {
-            Component* c = o->components_[k].get();
-            if (c->enabledState_ && c->started_ && !(c->skipSteps_ & Component::kSkipLateUpdate)) c->LateUpdate();
-            allSkip = allSkip && (c->skipSteps_ & Component::kSkipLateUpdate);
-        }
-        if (allSkip) {
-            o->skipSteps_ |= Component::kSkipLateUpdate;
-            NoteSteps(o);
-        }
-    }
-}
+void Scene::FixedUpdate() { RunStep<Component::kSkipFixedUpdate, &Component::FixedUpdate>(); }
+void Scene::Update() { RunStep<Component::kSkipUpdate, &Component::Update>(); }
+void Scene::LateUpdate() { RunStep<Component::kSkipLateUpdate, &Component::LateUpdate>(); }
 
 void Scene::MarkSubtreeDestroying(GameObject* object) {
     object->destroying_ = true;

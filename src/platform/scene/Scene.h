@@ -72,6 +72,8 @@ private:
     enum : uint8_t { kOff = 0x80 };
     std::vector<uint8_t> steps_;
     void NoteSteps(GameObject* object);
+    template <uint8_t Skip, void (Component::*Step)()>
+    void RunStep();
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> pendingAwake_;
