@@ -942,6 +942,17 @@ void BulletBackend::RefreshRoles() {
 // rebuild, when more than the scale changed. A body that Bullet sees as a compound is rebuilt:
 // taking the compound apart also drops the contacts Bullet keeps per child, which the numbers
 // of its next steps depend on.
+namespace {
+// Keeps a body's centre of mass (a hair from its origin counts as on it); true when it moved.
+bool KeepCentreOfMass(PhysicsBodyState& s, btVector3 com) {
+    if (com.length2() < 1e-12f) com.setZero();
+    const bool moved = com != s.com;
+    s.com = com;
+    s.hasCom = !com.isZero();
+    return moved;
+}
+}  // namespace
+
 bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
     btCompoundShape* compound = s.compound.get();
     Rigidbody* r = s.rigidbody;
@@ -973,10 +984,7 @@ bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
     btVector3 com(0, 0, 0);
     const btScalar volume = AddBoxMiddle(*shape, local, com);
     com /= volume;
-    if (com.length2() < 1e-12f) com.setZero();
-    const bool comMoved = com != s.com;
-    s.com = com;
-    s.hasCom = !com.isZero();
+    const bool comMoved = KeepCentreOfMass(s, com);
     if (s.hasCom) {
         // The rebuild's bounds: worked out afresh.
         local.setOrigin(local.getOrigin() - com);
@@ -1059,11 +1067,8 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
         for (int i = 0; i < compound->getNumChildShapes(); ++i)
             total += AddBoxMiddle(*compound->getChildShape(i), compound->getChildTransform(i), com);
         com /= total;
-        if (com.length2() < 1e-12f) com.setZero();
     }
-    const bool comMoved = com != s.com;
-    s.com = com;
-    s.hasCom = !com.isZero();
+    const bool comMoved = KeepCentreOfMass(s, com);
     if (s.hasCom) {
         for (int i = 0; i < compound->getNumChildShapes(); ++i) {
             btTransform local = compound->getChildTransform(i);
