@@ -30,8 +30,8 @@ struct Outcome {
 // A kinematic pusher shoves a row of loose boxes against a wall for three seconds. With
 // `debris`, batches of falling pieces come and go on the far side of the same floor meanwhile.
 Outcome Play(bool debris, bool debrisThread = true) {
+    Engine engine;  // settings back to their defaults
     Physics::SetDebrisThread(debrisThread);
-    Engine engine;
     PhysicsWorld physics(engine);
     Layers::Define(DebrisLayer, "Fx");
     Physics::SetDebrisLayer(DebrisLayer);
@@ -118,6 +118,83 @@ TEST(DebrisTest, DebrisStepsTheSameOnItsOwnThreadsAsInPlace) {
     EXPECT_EQ(threaded.debrisRestHeight, inPlace.debrisRestHeight);
     // The pieces flew off where they were made: they were simulated.
     EXPECT_GT(Vec::Distance(threaded.debrisPositions[0], Vector3(30, 3.1f, -1)), 0.2f);
+}
+
+// Marches its object on along -z each frame, as a level's contents do while it steps on.
+class Marcher : public Component {
+public:
+    float speed = 2;
+    void Update() override { GetTransform()->Translate(Vector3(0, 0, -speed * Time::DeltaTime())); }
+};
+
+// Now and then (after the march) takes the debris step in before the next step, then wakes one
+// piece and resizes another: the game touches pieces their parent has carried on since their step.
+class Meddler : public Component {
+public:
+    PhysicsWorld* physics = nullptr;
+    Rigidbody* woken = nullptr;
+    BoxCollider* resized = nullptr;
+    int frame = 0;
+    void Update() override {
+        if (++frame % 5 != 0) return;
+        physics->FinishDebrisStep();
+        woken->WakeUp();
+        resized->SetSize(frame % 10 == 0 ? Vector3(0.4f, 0.3f, 0.5f) : Vector3(0.4f, 0.3f, 0.45f));
+    }
+};
+
+// Where three drifting pieces (no gravity) stand after two seconds on a level marching on, and
+// where their drift and the march alone put them.
+struct Drift {
+    std::vector<Vector3> at, expected;
+};
+Drift DriftOnAMarchingLevel(bool debrisThread, bool meddle) {
+    Engine engine;  // settings back to their defaults
+    Physics::SetDebrisThread(debrisThread);
+    Physics::SetGravity(Vector3(0));
+    PhysicsWorld physics(engine);
+    Layers::Define(DebrisLayer, "Fx");
+    Physics::SetDebrisLayer(DebrisLayer);
+    GameObject* level = GameObject::Create("Level");
+    level->AddComponent<Marcher>();
+    std::vector<GameObject*> pieces;
+    const Vector3 drift[3] = {{1.2f, 0, 0}, {0, 1, 0}, {-1, 0, 1}};  // too fast to fall asleep
+    for (int i = 0; i < 3; ++i) {
+        GameObject* piece = MakeBox("Piece", {4.0f * float(i), 2, 0}, {0.4f, 0.3f, 0.5f});
+        piece->GetTransform()->SetParent(level->GetTransform(), true);
+        piece->SetLayer(DebrisLayer);
+        piece->AddComponent<Rigidbody>()->AddForce(drift[i], ForceMode::VelocityChange);
+        pieces.push_back(piece);
+    }
+    if (meddle) {
+        auto* meddler = GameObject::Create("Meddler")->AddComponent<Meddler>();
+        meddler->physics = &physics;
+        meddler->woken = pieces[0]->GetComponent<Rigidbody>();
+        meddler->resized = pieces[1]->GetComponent<BoxCollider>();
+    }
+    engine.RunSeconds(2);
+    Drift out;
+    // The pieces' own motion shows one step late; the march at once.
+    const float moved = float(Time::FixedTime() - Time::FixedDeltaTime());
+    for (int i = 0; i < 3; ++i) {
+        out.at.push_back(pieces[size_t(i)]->GetTransform()->Position());
+        out.expected.push_back(Vector3(4.0f * float(i), 2, 0) + drift[i] * moved + level->GetTransform()->Position());
+    }
+    Physics::ResetSettings();
+    return out;
+}
+
+// Pieces whose parent moves on while their step runs follow it: the awake ones at the start of
+// their next step (on its thread), unless the game takes the step in early and touches them first.
+TEST(DebrisTest, PiecesFollowTheLevelThatCarriesThemWhateverTheGameDoesMeanwhile) {
+    for (bool meddle : {false, true}) {
+        const Drift threaded = DriftOnAMarchingLevel(true, meddle);
+        const Drift inPlace = DriftOnAMarchingLevel(false, meddle);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_LT(Vec::Distance(threaded.at[i], threaded.expected[i]), 0.05f) << meddle << " piece " << i;
+            EXPECT_EQ(threaded.at[i], inPlace.at[i]) << meddle << " piece " << i;
+        }
+    }
 }
 
 }  // namespace

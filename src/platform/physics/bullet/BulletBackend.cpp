@@ -530,6 +530,7 @@ BulletBackend::BulletBackend() {
         d->kicked.reserve(256);
         d->pairs.reserve(256);
         d->frames = &kickFrames_;
+        d->carryFrames = &carryFrames_;
     }
     // We move static objects ourselves and update their bounds then.
     world_->setForceUpdateAllAabbs(false);
@@ -546,6 +547,7 @@ BulletBackend::BulletBackend() {
     debrisPairs_.reserve(256);
     kickedBodies_.reserve(256);
     kickFrames_.reserve(16);
+    carryFrames_.reserve(16);
     cur_.reserve(256);
     events_.reserve(128);
     triggerOverlaps_.reserve(256);
@@ -769,6 +771,7 @@ void BulletBackend::RemoveFromWorld(PhysicsBodyState& s) {
     if (!s.inWorld) return;
     if (s.debrisWorld >= 0) {
         TouchDebris();
+        SettleCarry(s);
         --debris_[s.debrisWorld]->bodies;
         s.debrisWorld = -1;
     }
@@ -1008,6 +1011,7 @@ bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
 }
 
 void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
+    SettleCarry(s);
     if (RescaleCompound(s)) return;
     btCompoundShape* compound = s.compound.get();
     // A shape about to be rebuilt may be the body's own shape: take the body off it first.
@@ -1110,6 +1114,7 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
 }
 
 void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
+    SettleCarry(s);
     Rigidbody* r = s.rigidbody;
     btRigidBody* rb = s.rb.get();
     bool wasKinematic = s.kinematic;
@@ -1223,10 +1228,16 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         }
     }
     if (!rebuild && transformChanged && !Same(ClampScale(t->LossyScale()), s.bodyScale)) rebuild = true;
+    Rigidbody::PendingMotion& p = r->Pending();
+    int layer = r->GetGameObject()->Layer();
+    // A carried piece left for its step to place: settled here unless nothing but its speeds
+    // changes before that step.
+    if (s.carryPending && (transformChanged || rebuild || s.settingsVersion != r->SettingsVersion() ||
+                           layer != s.layer || p.wake || p.sleep || p.hasMovePosition || p.hasMoveRotation))
+        SettleCarry(s);
     if (rebuild) RebuildCompound(s);
     if (s.settingsVersion != r->SettingsVersion()) ApplyBodySettings(s);
 
-    int layer = r->GetGameObject()->Layer();
     if (layer != s.layer) {
         s.layer = layer;
         if (s.inWorld) {
@@ -1235,7 +1246,6 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         }
     }
 
-    Rigidbody::PendingMotion& p = r->Pending();
     if (!s.inWorld) {
         btTransform pose = BodyPose(s, PoseOf(t));
         rb->setWorldTransform(pose);
@@ -1466,6 +1476,8 @@ void BulletBackend::KickDebris(float dt) {
     for (const auto& d : debris_) any = any || d->world->getNumCollisionObjects() > 0;
     if (!any) return;
     kickedBodies_.clear();
+    // The frames of the step taken in stay for the bodies it carries (ApplyCarries).
+    carryFrames_.swap(kickFrames_);
     kickFrames_.clear();
     for (auto& d : debris_) d->kicked.clear();
     for (PhysicsBodyState* b : activeBodies_) {
@@ -1504,6 +1516,7 @@ void BulletBackend::KickDebris(float dt) {
     for (auto& d : debris_) {
         if (d->world->getNumCollisionObjects() == 0) continue;
         if (!debrisThreaded_) {
+            d->ApplyCarries();
             d->world->stepSimulation(dt, 0, dt);
             d->TakeResults();
             d->GatherPairs();
@@ -1600,11 +1613,42 @@ void BulletBackend::DebrisWorld::Work() {
         });
         if (quit.load()) return;
         seen = requested.load(std::memory_order_acquire);
+        ApplyCarries();
         world->stepSimulation(dt, 0, dt);
         TakeResults();
         GatherPairs();
         finish(seen);
     }
+}
+
+namespace {
+// The pose of a body carried on by its parent: the parent's matrix times the local position, the
+// parent's rotation times the local rotation, as the transform's own world matrix has them. The
+// local pose is the one written back (Transform normalises the rotation it is given).
+void Carry(PhysicsBodyState& b, const DebrisKickFrame& f, const Vector3& local, const Quaternion& localRotation) {
+    const Matrix4& m = f.nowMatrix;
+    const Vector3 at = Vector3(m[0] * local.x + m[1] * local.y + m[2] * local.z + m[3]);
+    const Quaternion turn = glm::normalize(f.nowRotation * localRotation);
+    const btTransform pose = BodyPose(b, btTransform(B(turn), B(at)));
+    b.rb->setWorldTransform(pose);
+    b.rb->setInterpolationWorldTransform(pose);
+}
+}  // namespace
+
+// On the world's thread, before its step: the awake bodies their parents carried on since the
+// last one follow them (WriteBackDebris). Nothing else has read or changed these bodies since.
+void BulletBackend::DebrisWorld::ApplyCarries() {
+    for (PhysicsBodyState* b : kicked) {
+        if (!b->carryPending) continue;
+        Carry(*b, (*carryFrames)[b->carryFrame], b->stepPosition, glm::normalize(b->stepRotation));
+        b->carryPending = false;
+    }
+}
+
+void BulletBackend::SettleCarry(PhysicsBodyState& s) {
+    if (!s.carryPending) return;
+    Carry(s, kickFrames_[s.carryFrame], s.stepPosition, glm::normalize(s.stepRotation));
+    s.carryPending = false;
 }
 
 // On the world's thread, after its step, while its manifolds are at hand: the touching pairs,
@@ -1717,18 +1761,17 @@ void BulletBackend::WriteBackDebris() {
         }
         // Its world scale (LossyScale: the parent's times its own) as the body was built for.
         if (carried && Same(ClampScale(frame->nowScale * t->LocalScale()), b->bodyScale)) {
-            // Carried on by its parent: the body follows here, from the parent's pose (shared by
-            // its siblings), instead of through the piece's own world matrix in the sync. The
-            // same numbers as that: parent matrix times the local position, parent rotation
-            // times the local rotation.
-            const Matrix4& m = frame->nowMatrix;
-            const Vector3& local = t->LocalPosition();
-            const Vector3 at = Vector3(m[0] * local.x + m[1] * local.y + m[2] * local.z + m[3]);
-            const Quaternion turn = glm::normalize(frame->nowRotation * t->LocalRotation());
-            const btTransform carriedPose = BodyPose(*b, btTransform(B(turn), B(at)));
-            rb->setWorldTransform(carriedPose);
-            rb->setInterpolationWorldTransform(carriedPose);
-            if (!rb->isActive()) RenewBounds(*b->world, rb);
+            // Carried on by its parent: the body follows from the parent's pose (shared by its
+            // siblings) instead of through the piece's own world matrix in the sync. An awake
+            // piece that moved follows at the start of its next step, on its world's thread (the
+            // step renews its bounds); the others here, with their bounds.
+            if (!b->kinematic && write) {
+                b->carryPending = true;
+                b->carryFrame = b->kickFrame;
+            } else {
+                Carry(*b, *frame, t->LocalPosition(), t->LocalRotation());
+                if (!rb->isActive()) RenewBounds(*b->world, rb);
+            }
         } else if (carried) {
             continue;  // rescaled as well: the sync rebuilds and places it
         }

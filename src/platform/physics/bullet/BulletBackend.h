@@ -96,6 +96,12 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     Vector3 stepPosition{0, 0, 0};
     Quaternion stepRotation{1, 0, 0, 0};
     Vector3 stepVelocity{0, 0, 0}, stepAngularVelocity{0, 0, 0};
+    // Debris carried on by its parent since its step (a level marching on) while awake: the body
+    // follows at the start of its next step, on that step's thread (DebrisWorld::ApplyCarries),
+    // from the parent's frame `carryFrame` of the step taken in and the pose written back. Until
+    // then the main thread settles it itself before anything else reads or changes the body.
+    bool carryPending = false;
+    int carryFrame = -1;
     float cachedDrag = -1, cachedAngularDrag = -1, cachedDt = -1;
     float preStepSpeed = 0;
     bool movedThisStep = false;
@@ -176,6 +182,7 @@ public:
         std::vector<PhysicsBodyState*> kicked;  // its moving bodies of the step in flight
         std::vector<Pair> pairs;                // its touching pairs after the step (colliders' trigger switch not yet read)
         const std::vector<DebrisKickFrame>* frames = nullptr;  // their parents' then
+        const std::vector<DebrisKickFrame>* carryFrames = nullptr;  // the parents' of the carried bodies
         int bodies = 0;  // debris bodies in it, for spreading new ones
         std::thread thread;
         std::mutex mutex;
@@ -184,6 +191,7 @@ public:
         std::atomic<bool> quit{false};
         float dt = 0;  // of the step requested, written before `requested` moves on
         void Work();
+        void ApplyCarries();
         void TakeResults();
         void GatherPairs();
         void Request(float step);
@@ -235,6 +243,8 @@ private:
         if (debrisInFlight_) JoinDebris();
     }
     void WriteBackDebris();
+    // A carried body's pose, set now instead of at its next step (see PhysicsBodyState::carryPending).
+    void SettleCarry(PhysicsBodyState& s);
     void StartDebrisThreads();
     void PurgePairs(Collider* c);
     void DetachFromCompound(PhysicsShapeState& shape);
@@ -266,6 +276,7 @@ private:
     std::vector<PendingEvent> events_;
     std::vector<PhysicsBodyState*> kickedBodies_;  // the debris bodies of the step in flight
     std::vector<DebrisKickFrame> kickFrames_;      // their parents' frames at its start
+    std::vector<DebrisKickFrame> carryFrames_;     // the previous step's, for the bodies it carries
     std::vector<Pair> debrisPairs_;                // its contacts, for the next GatherContacts
     bool debrisInFlight_ = false;
     bool debrisThreaded_ = false;  // the step in flight runs on the worlds' threads
