@@ -6,6 +6,7 @@
 
 #include "platform/core/StaticState.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/GameObject.h"
@@ -92,6 +93,7 @@ GameObject* Rent(const std::string& name, Transform* parent, Parts** rented) {
 }
 
 void Warm(int count, size_t corners) {
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->PrepareDebris();  // the pieces' steps
     PoolState& s = State();
     // Pieces destroyed while they waited (with the scene, say) no longer count.
     s.free.erase(std::remove_if(s.free.begin(), s.free.end(),

@@ -45,7 +45,8 @@ bool Return(GameObject* fragment);
 Parts* PartsOf(GameObject* fragment);
 // Fills the pool up to `count` fragments (at most what it keeps), each mesh with room for
 // `corners` corners, so that the destructions of a level that has just started cost no new
-// objects or memory. For the level's creation, behind its fade.
+// objects or memory, and gets the physics' debris threads going. For the level's creation,
+// behind its fade.
 void Warm(int count = WarmFragments, size_t corners = WarmCorners);
 // Fragments waiting to be rented.
 int FreeCount();

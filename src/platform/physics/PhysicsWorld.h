@@ -48,6 +48,9 @@ public:
     // Waits for the debris step in flight and takes its result in now (its contacts still come
     // with the next step's events).
     void FinishDebrisStep();
+    // Gets the debris steps' threads going ahead of the first debris (a level's creation calls
+    // it), so that the first pieces do not wait for them to start.
+    void PrepareDebris();
 
     struct Stats {
         int bodies = 0;     // Bullet collision objects in the world

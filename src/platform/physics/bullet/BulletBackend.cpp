@@ -1470,6 +1470,18 @@ void BulletBackend::Step(float dt) {
     WriteBack();
 }
 
+namespace {
+// Whether debris steps on threads: the setting, where there are threads and cores for them.
+bool DebrisThreaded() {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    static const bool cores = std::thread::hardware_concurrency() > 1;
+    return Physics::DebrisThread() && cores;
+#else
+    return false;
+#endif
+}
+}  // namespace
+
 void BulletBackend::KickDebris(float dt) {
     JoinDebris();
     bool any = false;
@@ -1507,11 +1519,7 @@ void BulletBackend::KickDebris(float dt) {
         if (!b->kinematic) debris_[b->debrisWorld]->kicked.push_back(b);
     }
     debrisInFlight_ = true;
-    debrisThreaded_ = false;
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    static const bool cores = std::thread::hardware_concurrency() > 1;
-    debrisThreaded_ = Physics::DebrisThread() && cores;
-#endif
+    debrisThreaded_ = DebrisThreaded();
     if (debrisThreaded_) StartDebrisThreads();
     for (auto& d : debris_) {
         if (d->world->getNumCollisionObjects() == 0) continue;
@@ -1526,6 +1534,12 @@ void BulletBackend::KickDebris(float dt) {
     }
 }
 
+void BulletBackend::PrepareDebris() {
+    if (DebrisThreaded()) StartDebrisThreads();
+}
+
+// Nothing waits for the threads to come up (a millisecond or so for four): a step requested
+// before a thread is ready is taken when it is.
 void BulletBackend::StartDebrisThreads() {
     if (debris_[0]->thread.joinable()) return;
     // Bullet's profiler numbers threads on first use, unguarded: the main thread first.
@@ -1535,9 +1549,6 @@ void BulletBackend::StartDebrisThreads() {
         w->requested.store(1);  // taken as done once the thread has numbered itself
         w->thread = std::thread([w] { w->Work(); });
     }
-    // They number themselves one at a time (Work); the main thread waits for all of them at
-    // once rather than for each start in turn.
-    for (auto& d : debris_) d->Wait();
 }
 
 namespace {
@@ -1598,7 +1609,7 @@ void BulletBackend::DebrisWorld::Work() {
         std::lock_guard<std::mutex> one(numbering);
         CProfileSample numbered("debris");
     }
-    uint32_t seen = requested.load(std::memory_order_acquire);
+    uint32_t seen = 1;  // the start (StartDebrisThreads); steps requested meanwhile follow
     auto finish = [this](uint32_t upTo) {
         {
             std::lock_guard<std::mutex> lock(mutex);

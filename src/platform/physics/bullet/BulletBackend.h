@@ -123,6 +123,9 @@ public:
     void DispatchEvents();
     // Waits for the debris step in flight, writes its poses back and reads its contacts.
     void JoinDebris();
+    // Starts the debris worlds' threads now (where they are to be used) rather than at the first
+    // debris step, without waiting for them.
+    void PrepareDebris();
 
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                  uint32_t layerMask, QueryTriggerInteraction triggers);
