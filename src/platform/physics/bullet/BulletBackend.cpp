@@ -56,6 +56,9 @@ btTransform PoseOf(const Transform* t) {
     return btTransform(B(t->Rotation()), B(t->Position()));
 }
 
+// A body's speed before a step with nothing given to it: what it has plus what gravity adds.
+float PreStepSpeed(float speed, float gravityLength, float dt) { return speed + gravityLength * dt; }
+
 // The Bullet body's pose for an object pose, and back: the body sits at the centre of mass.
 [[gnu::always_inline]] inline btTransform BodyPose(const PhysicsBodyState& s, const btTransform& object) {
     if (!s.hasCom) return object;
@@ -536,6 +539,7 @@ BulletBackend::BulletBackend() {
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(B(Physics::Gravity()));
     gravityLength_ = world_->getGravity().length();
+    for (auto& d : debris_) d->gravityLength = gravityLength_;
     // Bodies at rest fall asleep after 0.4 s (Bullet waits 2 s), as mobile engines do: a
     // level's blocks touched by balls stop costing steps soon after.
     gDeactivationTime = 0.4f;
@@ -601,7 +605,10 @@ void BulletBackend::SetGravity(const Vector3& g) {
     JoinDebris();
     world_->setGravity(B(g));
     gravityLength_ = world_->getGravity().length();
-    for (auto& d : debris_) d->world->setGravity(B(g));
+    for (auto& d : debris_) {
+        d->world->setGravity(B(g));
+        d->gravityLength = gravityLength_;
+    }
     for (PhysicsBodyState* b : activeBodies_)
         if (b->rb && !b->kinematic && b->rigidbody->UseGravity()) {
             b->rb->setGravity(B(g));
@@ -1338,13 +1345,15 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             s.cachedDt = dt;
         }
         // Its speed before the step, with what is given to it, bounds what contacts add. Without a
-        // push that adds nothing: the same sum without the zero terms.
-        const float speed = rb->getLinearVelocity().length();
+        // push that adds nothing: the same sum without the zero terms. Debris without one reads
+        // its speed at its step, on its thread, instead of from another core's body here.
+        s.speedAtStep = !pushed && s.debrisWorld >= 0;
         if (pushed) {
+            const float speed = rb->getLinearVelocity().length();
             btVector3 impulseDv = B(p.impulse) * rb->getInvMass() + B(p.force) * rb->getInvMass() * dt;
             s.preStepSpeed = speed + impulseDv.length() + gravityLength_ * dt;
-        } else {
-            s.preStepSpeed = speed + gravityLength_ * dt;
+        } else if (!s.speedAtStep) {
+            s.preStepSpeed = PreStepSpeed(rb->getLinearVelocity().length(), gravityLength_, dt);
         }
     }
     if (pushed) {
@@ -1491,7 +1500,10 @@ void BulletBackend::KickDebris(float dt) {
     // The frames of the step taken in stay for the bodies it carries (ApplyCarries).
     carryFrames_.swap(kickFrames_);
     kickFrames_.clear();
-    for (auto& d : debris_) d->kicked.clear();
+    for (auto& d : debris_) {
+        d->kicked.clear();
+        d->awake = 0;
+    }
     for (PhysicsBodyState* b : activeBodies_) {
         if (!b->inWorld || b->debrisWorld < 0) continue;
         const Transform* t = b->rigidbody->GetTransform();
@@ -1524,7 +1536,7 @@ void BulletBackend::KickDebris(float dt) {
     for (auto& d : debris_) {
         if (d->world->getNumCollisionObjects() == 0) continue;
         if (!debrisThreaded_) {
-            d->ApplyCarries();
+            d->BeforeStep(dt);
             d->world->stepSimulation(dt, 0, dt);
             d->TakeResults();
             d->GatherPairs();
@@ -1624,7 +1636,7 @@ void BulletBackend::DebrisWorld::Work() {
         });
         if (quit.load()) return;
         seen = requested.load(std::memory_order_acquire);
-        ApplyCarries();
+        BeforeStep(dt);
         world->stepSimulation(dt, 0, dt);
         TakeResults();
         GatherPairs();
@@ -1647,12 +1659,15 @@ void Carry(PhysicsBodyState& b, const DebrisKickFrame& f, const Vector3& local, 
 }  // namespace
 
 // On the world's thread, before its step: the awake bodies their parents carried on since the
-// last one follow them (WriteBackDebris). Nothing else has read or changed these bodies since.
-void BulletBackend::DebrisWorld::ApplyCarries() {
+// last one follow them (WriteBackDebris; nothing else has read or changed these bodies since),
+// and the speeds that bound what contacts add are read where the sync left them to the step.
+void BulletBackend::DebrisWorld::BeforeStep(float step) {
     for (PhysicsBodyState* b : kicked) {
-        if (!b->carryPending) continue;
-        Carry(*b, (*carryFrames)[b->carryFrame], b->stepPosition, glm::normalize(b->stepRotation));
-        b->carryPending = false;
+        if (b->carryPending) {
+            Carry(*b, (*carryFrames)[b->carryFrame], b->stepPosition, glm::normalize(b->stepRotation));
+            b->carryPending = false;
+        }
+        if (b->speedAtStep) b->preStepSpeed = PreStepSpeed(b->rb->getLinearVelocity().length(), gravityLength, step);
     }
 }
 
@@ -1673,10 +1688,12 @@ void BulletBackend::DebrisWorld::GatherPairs() {
 // put in the parent's frame of the step's start, from what the step and its start left (nothing
 // the game changes meanwhile). The main thread then only writes it.
 void BulletBackend::DebrisWorld::TakeResults() {
+    awake = 0;
     for (PhysicsBodyState* b : kicked) {
         btRigidBody* rb = b->rb.get();
         b->stepMoved = rb->isActive();
         if (!b->stepMoved) continue;
+        ++awake;
         btVector3 w = rb->getAngularVelocity();
         const float maxW = b->kickMaxAngularVelocity;
         if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
@@ -1717,7 +1734,7 @@ void BulletBackend::JoinDebris() {
         debrisOverlaps_ += d->world->getPairCache()->getNumOverlappingPairs();
     }
     debrisAwake_ = 0;
-    for (const PhysicsBodyState* b : kickedBodies_) debrisAwake_ += !b->kinematic && b->rb->isActive();
+    for (auto& d : debris_) debrisAwake_ += d->awake;
     kickedBodies_.clear();
     for (auto& d : debris_) d->kicked.clear();
 }

@@ -102,6 +102,9 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     // then the main thread settles it itself before anything else reads or changes the body.
     bool carryPending = false;
     int carryFrame = -1;
+    // Debris given no push since its last step: `preStepSpeed` is worked out at the start of the
+    // next one, on its thread, from the speed it has then (DebrisWorld::BeforeStep).
+    bool speedAtStep = false;
     float cachedDrag = -1, cachedAngularDrag = -1, cachedDt = -1;
     float preStepSpeed = 0;
     bool movedThisStep = false;
@@ -187,6 +190,8 @@ public:
         const std::vector<DebrisKickFrame>* frames = nullptr;  // their parents' then
         const std::vector<DebrisKickFrame>* carryFrames = nullptr;  // the parents' of the carried bodies
         int bodies = 0;  // debris bodies in it, for spreading new ones
+        int awake = 0;   // its moving bodies awake after the step
+        float gravityLength = 0;
         std::thread thread;
         std::mutex mutex;
         std::condition_variable wake, doneSignal;
@@ -194,7 +199,7 @@ public:
         std::atomic<bool> quit{false};
         float dt = 0;  // of the step requested, written before `requested` moves on
         void Work();
-        void ApplyCarries();
+        void BeforeStep(float step);
         void TakeResults();
         void GatherPairs();
         void Request(float step);
