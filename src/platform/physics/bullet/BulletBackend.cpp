@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include "platform/physics/bullet/BulletBackend.h"
 
 #include <algorithm>
@@ -1867,12 +1869,28 @@ void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pa
         PhysicsObjectInfo* i1 = InfoOf(o1);
         if (!i0 || !i1) continue;
         bool trigger = i0->trigger || i1->trigger;
+        const size_t manifoldFirst = out.size();
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() >= kTouchDistance) continue;
             Collider* c0 = ResolveCollider(o0, pt.m_index0);
             Collider* c1 = ResolveCollider(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
+            if (!readColliders) {
+                // A debris thread keeps one point per pair of colliders and manifold, the
+                // closest (the first of equals): the one the main thread's sort would keep.
+                bool seen = false;
+                for (size_t k = manifoldFirst; k < out.size() && !seen; ++k) {
+                    Pair& q = out[k];
+                    if (!((q.a == c0 && q.b == c1) || (q.a == c1 && q.b == c0))) continue;
+                    seen = true;
+                    if (pt.getDistance() < q.distance) {
+                        out.erase(out.begin() + std::ptrdiff_t(k));
+                        seen = false;  // the closer point takes its place
+                    }
+                }
+                if (seen) continue;
+            }
             Pair p;
             p.trigger = trigger || (readColliders && (c0->IsTrigger() || c1->IsTrigger()));
             p.distance = pt.getDistance();
@@ -1915,6 +1933,8 @@ void BulletBackend::GatherContacts() {
     gathered_.clear();
     GatherFrom(*dispatcher_, gathered_);
     // The debris step taken in last (one step behind the game's).
+    static long dbgPairs=0, dbgSteps=0; static bool rr=false; if(!rr){rr=true; std::atexit([]{std::fprintf(stderr,"DBG debris pairs per step %.1f\n", double(dbgPairs)/double(dbgSteps?dbgSteps:1));});}
+    dbgPairs += long(debrisPairs_.size()); ++dbgSteps;
     gathered_.insert(gathered_.end(), debrisPairs_.begin(), debrisPairs_.end());
     debrisPairs_.clear();
     for (const auto& [o0, o1] : triggerOverlaps_) AddTriggerPair(o0, o1, gathered_);

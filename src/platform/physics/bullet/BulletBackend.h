@@ -238,7 +238,8 @@ private:
     bool SweepKinematic(PhysicsBodyState& s, const btTransform& from, btTransform& to);
     bool NeedsMirror(const PhysicsShapeState& s) const;
     // The touching pairs of a dispatcher's manifolds. Without `readColliders` (on a debris thread)
-    // the colliders' own trigger switches are left for the main thread to add in.
+    // the colliders' own trigger switches are left for the main thread to add in, and a manifold
+    // gives only its closest point for each pair of colliders.
     static void GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pair>& out, bool readColliders = true);
     void WriteBack();
     bool TakeStepResult(PhysicsBodyState& b, btTransform& pose);
