@@ -488,6 +488,17 @@ namespace {
 
 // ---- Set-up ------------------------------------------------------------------------------
 
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    const int count = m_nonStaticRigidBodies.size();
+    for (int i = 0; i < count; ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    releasePredictiveContacts();
+    for (int i = 0; i < count; ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+}
+
 BulletBackend::BulletBackend() {
     BulletAllocator::Install();
     // Pools of 1024 contact manifolds and collision algorithms (Bullet's 4096 each take 4.4 MB):
@@ -500,8 +511,7 @@ BulletBackend::BulletBackend() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     dispatcher_->setNearCallback(&BulletBackend::NearCallback);
     filter_ = std::make_unique<PairFilter>();
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -517,8 +527,8 @@ BulletBackend::BulletBackend() {
         d->dispatcher->owner = d.get();
         d->broadphase = std::make_unique<btDbvtBroadphase>();
         d->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        d->world = std::make_unique<btDiscreteDynamicsWorld>(d->dispatcher.get(), d->broadphase.get(), d->solver.get(),
-                                                             d->config.get());
+        d->world = std::make_unique<DynamicsWorld>(d->dispatcher.get(), d->broadphase.get(), d->solver.get(),
+                                                   d->config.get());
         d->dispatcher->setNearCallback(&BulletBackend::DebrisNearCallback);
         d->hullBox.fallback = d->config->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
         d->boxHull.fallback = d->config->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE);

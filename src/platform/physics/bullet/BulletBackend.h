@@ -28,6 +28,17 @@ struct PhysicsObjectInfo {
     bool detect = true;
 };
 
+// Bullet's world, less the predictive contacts' work when no body in it sweeps: then they are
+// only predicted poses thrown away (every body still gets its hit fraction back to 1). Debris
+// asks for no sweep; a debris step spent a few percent of its time there.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override;
+};
+
 // Debris that meets no other debris is spread over this many worlds, each stepped on a thread
 // of its own where there is one.
 constexpr int kDebrisWorlds = 4;
@@ -183,7 +194,7 @@ public:
         std::unique_ptr<Dispatcher> dispatcher;
         std::unique_ptr<btDbvtBroadphase> broadphase;
         std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-        std::unique_ptr<btDiscreteDynamicsWorld> world;
+        std::unique_ptr<DynamicsWorld> world;
         std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps;
         std::vector<PhysicsBodyState*> kicked;  // its moving bodies of the step in flight
         std::vector<Pair> pairs;                // its touching pairs after the step (colliders' trigger switch not yet read)
@@ -263,7 +274,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<DynamicsWorld> world_;
     // The debris worlds: bodies on debris layers and copies of the static colliders they meet.
     std::unique_ptr<DebrisWorld> debris_[kDebrisWorlds];
     std::unique_ptr<btOverlapFilterCallback> filter_;
