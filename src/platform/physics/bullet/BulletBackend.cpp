@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "platform/physics/bullet/BulletBackend.h"
 
 #include <algorithm>
@@ -1943,8 +1941,6 @@ void BulletBackend::GatherContacts() {
     gathered_.clear();
     GatherFrom(*dispatcher_, gathered_);
     // The debris step taken in last (one step behind the game's).
-    static long dbgPairs=0, dbgSteps=0; static bool rr=false; if(!rr){rr=true; std::atexit([]{std::fprintf(stderr,"DBG debris pairs per step %.1f\n", double(dbgPairs)/double(dbgSteps?dbgSteps:1));});}
-    dbgPairs += long(debrisPairs_.size()); ++dbgSteps;
     gathered_.insert(gathered_.end(), debrisPairs_.begin(), debrisPairs_.end());
     debrisPairs_.clear();
     for (const auto& [o0, o1] : triggerOverlaps_) AddTriggerPair(o0, o1, gathered_);
