@@ -115,8 +115,20 @@ void Warm(int count, size_t corners) {
         std::vector<int> triangles(corners);
         mesh.SetTriangles(triangles.data(), triangles.size(), 0);
         mesh.SetTriangles(triangles.data(), 0, 0);
+        AddHull(*parts);  // most pieces have a hull: made now, not by the first pieces broken
         s.free.push_back({Ref<GameObject>(fragment), parts});
     }
+}
+
+MeshCollider* AddHull(Parts& parts) {
+    GameObject* fragment = parts.body->GetGameObject();
+    parts.hull = fragment->AddComponent<MeshCollider>();
+    parts.hull->SetOptimizeHull(false);
+    parts.hull->SetMargin(HullMargin);
+    auto points = std::make_shared<Mesh>();
+    points->vertices.reserve(MaxHullPoints);
+    parts.hull->SetSharedMesh(std::move(points));
+    return parts.hull;
 }
 
 bool Return(GameObject* fragment) {

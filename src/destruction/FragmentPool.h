@@ -25,6 +25,14 @@ namespace FragmentPool {
 constexpr int WarmFragments = 96;
 constexpr size_t WarmCorners = 768;
 
+// Hull margin of a fragment's collider, in the fragment's own units: small, so a fragment lies
+// on the floor instead of floating on a rounded shell.
+constexpr float HullMargin = 0.005f;
+// At most this many hull points per fragment: up to it a piece keeps every corner (a block's
+// pieces have about a dozen), above it the hull is built from its extreme points along fixed
+// directions, which keeps its size and shape within a small fraction of the piece.
+constexpr size_t MaxHullPoints = 32;
+
 // The components of a pooled fragment, found without a search. The collider is one of the two
 // (the other null); whoever swaps it keeps these up to date.
 struct Parts {
@@ -43,8 +51,10 @@ GameObject* Rent(const std::string& name, Transform* parent, Parts** parts = nul
 bool Return(GameObject* fragment);
 // The components of a fragment made by the pool; null for any other object.
 Parts* PartsOf(GameObject* fragment);
+// Gives a fragment its hull collider (and the mesh of its points), as fragments use it.
+MeshCollider* AddHull(Parts& parts);
 // Fills the pool up to `count` fragments (at most what it keeps), each mesh with room for
-// `corners` corners, so that the destructions of a level that has just started cost no new
+// `corners` corners and with its hull collider, so that the destructions of a level that has just started cost no new
 // objects or memory, and gets the physics' debris threads going. For the level's creation,
 // behind its fade.
 void Warm(int count = WarmFragments, size_t corners = WarmCorners);

@@ -15,16 +15,10 @@
 #include "platform/scene/Scene.h"
 
 namespace {
-// Hull margin of a fragment's collider, in the fragment's own units: small, so a fragment lies
-// on the floor instead of floating on a rounded shell.
-constexpr float FragmentHullMargin = 0.005f;
 // The thinnest side of the box that stands in for a hull without volume.
 constexpr float FlatFragmentThickness = 0.02f;
 
-// At most this many hull points per fragment: up to it a piece keeps every corner (a block's
-// pieces have about a dozen), above it the hull is built from its extreme points along fixed
-// directions, which keeps its size and shape within a small fraction of the piece.
-constexpr size_t MaxHullPoints = 32;
+using FragmentPool::MaxHullPoints;
 
 // The extreme points of `points` along the 26 directions to the faces, edges and corners of a
 // cube (each point taken once), into `out`. The directions need no normalising to find the
@@ -351,11 +345,7 @@ MeshDestroy::PartMesh::Fragment MeshDestroy::PartMesh::FinishFragment(FragmentPo
     if (SpansVolume(shape.points, shape.pointCount, box)) {
         if (parts.box) Destroy(parts.box);
         parts.box = nullptr;
-        if (!parts.hull) {
-            parts.hull = fragment->AddComponent<MeshCollider>();
-            parts.hull->SetOptimizeHull(false);
-            parts.hull->SetMargin(FragmentHullMargin);
-        }
+        if (!parts.hull) FragmentPool::AddHull(parts);
         MeshPtr points = parts.hull->SharedMesh();
         if (!points) points = std::make_shared<Mesh>();
         if (shape.pointCount <= MaxHullPoints) {

@@ -333,6 +333,57 @@ TEST_F(FragmentTest, NothingHappensWithoutAMeshToSlice) {
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
+// Pieces made ready with the level carry the hull collider they break with; a flat piece
+// trades it for a box all the same.
+TEST_F(FragmentTest, WarmedPiecesBreakWithTheHullsMadeReadyForThem) {
+    FragmentPool::Warm(24);
+    std::vector<MeshCollider*> ready;
+    std::vector<GameObject*> rented;
+    for (int i = 0; i < 24; ++i) {
+        FragmentPool::Parts* parts = nullptr;
+        rented.push_back(FragmentPool::Rent("Piece", level->GetTransform(), &parts));
+        ASSERT_NE(parts->hull, nullptr);
+        EXPECT_EQ(parts->box, nullptr);
+        EXPECT_EQ(parts->hull->Margin(), FragmentPool::HullMargin);
+        ready.push_back(parts->hull);
+    }
+    for (GameObject* f : rented) ASSERT_TRUE(FragmentPool::Return(f));
+
+    MakeBlock(Vector3(0, 1, 5), 1)->DestroyMesh(1);
+    const auto pieces = Fragments();
+    ASSERT_GE(pieces.size(), 2u);
+    for (GameObject* f : pieces) {
+        auto* hull = f->GetComponent<MeshCollider>();
+        ASSERT_NE(hull, nullptr);
+        EXPECT_NE(std::find(ready.begin(), ready.end(), hull), ready.end());
+        EXPECT_FALSE(hull->SharedMesh()->vertices.empty());
+    }
+    std::vector<Vector3> at;
+    for (GameObject* f : pieces) at.push_back(f->GetTransform()->Position());
+    engine.RunFrames(20);
+    for (size_t i = 0; i < pieces.size(); ++i)  // simulated: pushed apart and falling
+        EXPECT_GT(Vec::Distance(pieces[i]->GetTransform()->Position(), at[i]), 0.05f) << i;
+
+    auto quad = std::make_shared<Mesh>();
+    quad->vertices = {{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}};
+    quad->normals.assign(4, Vector3(0, 1, 0));
+    quad->uv.assign(4, Vector2(0));
+    quad->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+    MakeBlock(Vector3(3, 1, 5), 1, quad)->DestroyMesh(1);
+    int flat = 0;
+    for (Transform* container : level->GetTransform()->Children())
+        for (Transform* child : container->Children()) {
+            GameObject* f = child->GetGameObject();
+            if (container->GetGameObject()->Name() != "ObjectDisappearance" ||
+                std::find(pieces.begin(), pieces.end(), f) != pieces.end())
+                continue;
+            ++flat;
+            EXPECT_EQ(f->GetComponent<MeshCollider>(), nullptr);
+            EXPECT_NE(f->GetComponent<BoxCollider>(), nullptr);
+        }
+    EXPECT_GE(flat, 1);
+}
+
 TEST_F(FragmentTest, FlatPiecesGetASmallBoxInsteadOfAHull) {
     auto quad = std::make_shared<Mesh>();
     quad->vertices = {{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}};
