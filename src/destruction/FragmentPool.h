@@ -54,9 +54,9 @@ Parts* PartsOf(GameObject* fragment);
 // Gives a fragment its hull collider (and the mesh of its points), as fragments use it.
 MeshCollider* AddHull(Parts& parts);
 // Fills the pool up to `count` fragments (at most what it keeps), each mesh with room for
-// `corners` corners and with its hull collider, so that the destructions of a level that has just started cost no new
-// objects or memory, and gets the physics' debris threads going. For the level's creation,
-// behind its fade.
+// `corners` corners and each with its hull collider, so that the destructions of a level that
+// has just started cost no new objects or memory, and gets the physics' debris threads going.
+// For the level's creation, behind its fade.
 void Warm(int count = WarmFragments, size_t corners = WarmCorners);
 // Fragments waiting to be rented.
 int FreeCount();

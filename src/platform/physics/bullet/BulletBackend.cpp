@@ -1507,7 +1507,7 @@ void BulletBackend::KickDebris(float dt) {
     for (const auto& d : debris_) any = any || d->world->getNumCollisionObjects() > 0;
     if (!any) return;
     kickedBodies_.clear();
-    // The frames of the step taken in stay for the bodies it carries (ApplyCarries).
+    // The frames of the step taken in stay for the bodies it carries (DebrisWorld::BeforeStep).
     carryFrames_.swap(kickFrames_);
     kickFrames_.clear();
     for (auto& d : debris_) {
@@ -1884,21 +1884,6 @@ void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pa
             Collider* c0 = ResolveCollider(o0, pt.m_index0);
             Collider* c1 = ResolveCollider(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
-            if (!readColliders) {
-                // A debris thread keeps one point per pair of colliders and manifold, the
-                // closest (the first of equals): the one the main thread's sort would keep.
-                bool seen = false;
-                for (size_t k = manifoldFirst; k < out.size() && !seen; ++k) {
-                    Pair& q = out[k];
-                    if (!((q.a == c0 && q.b == c1) || (q.a == c1 && q.b == c0))) continue;
-                    seen = true;
-                    if (pt.getDistance() < q.distance) {
-                        out.erase(out.begin() + std::ptrdiff_t(k));
-                        seen = false;  // the closer point takes its place
-                    }
-                }
-                if (seen) continue;
-            }
             Pair p;
             p.trigger = trigger || (readColliders && (c0->IsTrigger() || c1->IsTrigger()));
             p.distance = pt.getDistance();
@@ -1916,6 +1901,17 @@ void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pa
             }
             p.serialA = p.a->Serial();
             p.serialB = p.b->Serial();
+            if (!readColliders) {
+                // A debris thread keeps one point per pair of colliders and manifold, the
+                // closest (the first of equals): the one the main thread's sort would keep.
+                Pair* same = nullptr;
+                for (size_t k = manifoldFirst; k < out.size() && !same; ++k)
+                    if (out[k].a == p.a && out[k].b == p.b) same = &out[k];
+                if (same) {
+                    if (p.distance < same->distance) *same = p;
+                    continue;
+                }
+            }
             out.push_back(p);
         }
         // Teleported kinematic bodies and triggers keep stale points otherwise.

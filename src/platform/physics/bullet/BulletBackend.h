@@ -108,7 +108,7 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     Quaternion stepRotation{1, 0, 0, 0};
     Vector3 stepVelocity{0, 0, 0}, stepAngularVelocity{0, 0, 0};
     // Debris carried on by its parent since its step (a level marching on) while awake: the body
-    // follows at the start of its next step, on that step's thread (DebrisWorld::ApplyCarries),
+    // follows at the start of its next step, on that step's thread (DebrisWorld::BeforeStep),
     // from the parent's frame `carryFrame` of the step taken in and the pose written back. Until
     // then the main thread settles it itself before anything else reads or changes the body.
     bool carryPending = false;
