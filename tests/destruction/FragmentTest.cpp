@@ -49,6 +49,15 @@ protected:
         return slicer;
     }
 
+    // A flat square: too few distinct points for a hull.
+    static std::shared_ptr<Mesh> FlatQuad() {
+        auto quad = std::make_shared<Mesh>();
+        quad->vertices = {{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}};
+        quad->normals.assign(4, Vector3(0, 1, 0));
+        quad->uv.assign(4, Vector2(0));
+        quad->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+        return quad;
+    }
     GameObject* Container() const {
         for (Transform* child : level->GetTransform()->Children())
             if (child->GetGameObject()->Name() == "ObjectDisappearance") return child->GetGameObject();
@@ -364,11 +373,7 @@ TEST_F(FragmentTest, WarmedPiecesBreakWithTheHullsMadeReadyForThem) {
     for (size_t i = 0; i < pieces.size(); ++i)  // simulated: pushed apart and falling
         EXPECT_GT(Vec::Distance(pieces[i]->GetTransform()->Position(), at[i]), 0.05f) << i;
 
-    auto quad = std::make_shared<Mesh>();
-    quad->vertices = {{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}};
-    quad->normals.assign(4, Vector3(0, 1, 0));
-    quad->uv.assign(4, Vector2(0));
-    quad->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+    auto quad = FlatQuad();
     MakeBlock(Vector3(3, 1, 5), 1, quad)->DestroyMesh(1);
     int flat = 0;
     for (Transform* container : level->GetTransform()->Children())
@@ -385,11 +390,7 @@ TEST_F(FragmentTest, WarmedPiecesBreakWithTheHullsMadeReadyForThem) {
 }
 
 TEST_F(FragmentTest, FlatPiecesGetASmallBoxInsteadOfAHull) {
-    auto quad = std::make_shared<Mesh>();
-    quad->vertices = {{-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}};
-    quad->normals.assign(4, Vector3(0, 1, 0));
-    quad->uv.assign(4, Vector2(0));
-    quad->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+    auto quad = FlatQuad();
     MakeBlock(Vector3(0, 1, 5), 1, quad)->DestroyMesh(1);
     const auto fragments = Fragments();
     ASSERT_GE(fragments.size(), 1u);
