@@ -541,6 +541,7 @@ BulletBackend::BulletBackend() {
         d->world->setGravity(B(Physics::Gravity()));
         d->triggerOverlaps.reserve(16);
         d->kicked.reserve(256);
+        d->members.reserve(256);
         d->pairs.reserve(256);
         d->frames = &kickFrames_;
         d->carryFrames = &carryFrames_;
@@ -559,7 +560,6 @@ BulletBackend::BulletBackend() {
     keys_.reserve(256);
     sweepStack_.resize(128);
     debrisPairs_.reserve(256);
-    kickedBodies_.reserve(256);
     kickFrames_.reserve(16);
     carryFrames_.reserve(16);
     cur_.reserve(256);
@@ -1506,11 +1506,11 @@ void BulletBackend::KickDebris(float dt) {
     bool any = false;
     for (const auto& d : debris_) any = any || d->world->getNumCollisionObjects() > 0;
     if (!any) return;
-    kickedBodies_.clear();
     // The frames of the step taken in stay for the bodies it carries (DebrisWorld::BeforeStep).
     carryFrames_.swap(kickFrames_);
     kickFrames_.clear();
     for (auto& d : debris_) {
+        d->members.clear();
         d->kicked.clear();
         d->awake = 0;
     }
@@ -1537,7 +1537,7 @@ void BulletBackend::KickDebris(float dt) {
         b->kickLocalRotation = t->LocalRotation();
         b->kickMaxAngularVelocity = b->rigidbody->MaxAngularVelocity();
         b->kickMaxDepenetrationVelocity = b->rigidbody->MaxDepenetrationVelocity();
-        kickedBodies_.push_back(b);
+        debris_[b->debrisWorld]->members.push_back(b);
         if (!b->kinematic) debris_[b->debrisWorld]->kicked.push_back(b);
     }
     debrisInFlight_ = true;
@@ -1727,10 +1727,19 @@ void BulletBackend::DebrisWorld::TakeResults() {
 
 void BulletBackend::JoinDebris() {
     if (!debrisInFlight_) return;
-    if (debrisThreaded_)
-        for (auto& d : debris_) d->Wait();
+    // Each world's bodies are written back once its step is done: first those done already, then
+    // the others as they finish, so that the write-back goes on beside the slowest step. Worlds
+    // share no bodies, so the order between them changes nothing.
     debrisInFlight_ = false;
-    WriteBackDebris();
+    bool written[kDebrisWorlds] = {};
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < kDebrisWorlds; ++i) {
+            DebrisWorld& d = *debris_[i];
+            if (written[i] || (round == 0 && debrisThreaded_ && !d.Done())) continue;
+            if (debrisThreaded_) d.Wait();
+            WriteBackDebris(d.members);
+            written[i] = true;
+        }
     debrisPairs_.clear();
     debrisOverlaps_ = 0;
     for (auto& d : debris_) {
@@ -1744,15 +1753,17 @@ void BulletBackend::JoinDebris() {
         debrisOverlaps_ += d->world->getPairCache()->getNumOverlappingPairs();
     }
     debrisAwake_ = 0;
-    for (auto& d : debris_) debrisAwake_ += d->awake;
-    kickedBodies_.clear();
-    for (auto& d : debris_) d->kicked.clear();
+    for (auto& d : debris_) {
+        debrisAwake_ += d->awake;
+        d->members.clear();
+        d->kicked.clear();
+    }
 }
 
 // As WriteBack, in the parent's frame of the step's start: a parent that moved since (a level's
 // blocks marching on) carries the result with it, as it would have carried a pose written at once.
-void BulletBackend::WriteBackDebris() {
-    for (PhysicsBodyState* b : kickedBodies_) {
+void BulletBackend::WriteBackDebris(const std::vector<PhysicsBodyState*>& bodies) {
+    for (PhysicsBodyState* b : bodies) {
         btRigidBody* rb = b->rb.get();
         Rigidbody* r = b->rigidbody;
         Transform* t = r->GetTransform();

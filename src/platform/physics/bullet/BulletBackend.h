@@ -196,7 +196,8 @@ public:
         std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
         std::unique_ptr<DynamicsWorld> world;
         std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps;
-        std::vector<PhysicsBodyState*> kicked;  // its moving bodies of the step in flight
+        std::vector<PhysicsBodyState*> members;  // its bodies of the step in flight
+        std::vector<PhysicsBodyState*> kicked;   // the moving ones among them
         std::vector<Pair> pairs;                // its touching pairs after the step (colliders' trigger switch not yet read)
         const std::vector<DebrisKickFrame>* frames = nullptr;  // their parents' then
         const std::vector<DebrisKickFrame>* carryFrames = nullptr;  // the parents' of the carried bodies
@@ -214,6 +215,7 @@ public:
         void TakeResults();
         void GatherPairs();
         void Request(float step);
+        bool Done() const { return completed.load(std::memory_order_acquire) == requested.load(std::memory_order_relaxed); }
         void Wait();
     };
 
@@ -262,7 +264,7 @@ private:
     void TouchDebris() {
         if (debrisInFlight_) JoinDebris();
     }
-    void WriteBackDebris();
+    void WriteBackDebris(const std::vector<PhysicsBodyState*>& bodies);
     // A carried body's pose, set now instead of at its next step (see PhysicsBodyState::carryPending).
     void SettleCarry(PhysicsBodyState& s);
     void StartDebrisThreads();
@@ -294,7 +296,6 @@ private:
     std::vector<PairKey> keys_;
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps_;
     std::vector<PendingEvent> events_;
-    std::vector<PhysicsBodyState*> kickedBodies_;  // the debris bodies of the step in flight
     std::vector<DebrisKickFrame> kickFrames_;      // their parents' frames at its start
     std::vector<DebrisKickFrame> carryFrames_;     // the previous step's, for the bodies it carries
     std::vector<Pair> debrisPairs_;                // its contacts, for the next GatherContacts
