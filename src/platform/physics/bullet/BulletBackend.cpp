@@ -1620,9 +1620,7 @@ void BulletBackend::DebrisWorld::Request(float step) {
 }
 
 void BulletBackend::DebrisWorld::Wait() {
-    SpinThenWait(mutex, doneSignal, [this] {
-        return completed.load(std::memory_order_acquire) == requested.load(std::memory_order_relaxed);
-    });
+    SpinThenWait(mutex, doneSignal, [this] { return Done(); });
 }
 
 void BulletBackend::DebrisWorld::Work() {
