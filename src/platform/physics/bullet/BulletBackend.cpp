@@ -1629,6 +1629,7 @@ void BulletBackend::DebrisWorld::Work() {
         std::lock_guard<std::mutex> one(numbering);
         CProfileSample numbered("debris");
     }
+    WarmUp();
     uint32_t seen = 1;  // the start (StartDebrisThreads); steps requested meanwhile follow
     auto finish = [this](uint32_t upTo) {
         {
@@ -1650,6 +1651,23 @@ void BulletBackend::DebrisWorld::Work() {
         GatherPairs();
         finish(seen);
     }
+}
+
+// A thread's first Bullet step took 0.1 to 0.25 ms more than the next ones (its heap, Bullet's
+// profiler entries for it): paid once in a world of its own when the thread starts, so that the
+// level's first step does not. The world's own step is left alone: even an empty step moves its
+// broadphase on a stage, which would change the order of its pairs.
+void BulletBackend::DebrisWorld::WarmUp() {
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 4;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 4;
+    btDefaultCollisionConfiguration spareConfig(pools);
+    btCollisionDispatcher spareDispatcher(&spareConfig);
+    btDbvtBroadphase spareBroadphase;
+    btSequentialImpulseConstraintSolver spareSolver;
+    DynamicsWorld spare(&spareDispatcher, &spareBroadphase, &spareSolver, &spareConfig);
+    const float step = 1.0f / 60.0f;
+    spare.stepSimulation(step, 0, step);
 }
 
 namespace {

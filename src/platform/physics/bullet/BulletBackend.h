@@ -211,6 +211,7 @@ public:
         std::atomic<bool> quit{false};
         float dt = 0;  // of the step requested, written before `requested` moves on
         void Work();
+        void WarmUp();
         void BeforeStep(float step);
         void TakeResults();
         void GatherPairs();
