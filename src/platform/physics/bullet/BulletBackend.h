@@ -41,7 +41,7 @@ protected:
 
 // Debris that meets no other debris is spread over this many worlds, each stepped on a thread
 // of its own where there is one.
-constexpr int kDebrisWorlds = 4;
+constexpr int kDebrisWorlds = 8;
 
 struct PhysicsShapeState : PhysicsObjectInfo {
     Collider* collider = nullptr;
