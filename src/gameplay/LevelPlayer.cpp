@@ -5,6 +5,7 @@
 #include "gameplay/Level.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
@@ -34,6 +35,7 @@ Level* LevelPlayer::CreateLevel(const TemplateRef& levelTemplate) {
     level_ = Ref<Level>(level);
     levelTemplate_ = levelTemplate;
     level->Initialize();
+    Memory::WarmHeap(kLevelPlayHeap);
     return level;
 }
 

@@ -10,6 +10,7 @@
 #include "gameplay/Level.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Graphic.h"
@@ -108,6 +109,7 @@ void LevelsManager::CreateLevel() {
     }
     currentLevel = Ref<BaseLevel>(level);
     level->Initialize();
+    Memory::WarmHeap(kLevelPlayHeap);
     if (!OnLevelCreated.Empty()) OnLevelCreated.Raise(dynamic_cast<Level*>(level));
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+#include <cstddef>
+
+namespace Memory {
+// Makes the next `bytes` of the main thread's heap resident now, so that what a level makes
+// while it plays (pieces of broken blocks beyond the pool's, trails, particles, physics bodies)
+// lands on pages already touched instead of faulting new ones in mid-frame. The pages stay with
+// the process afterwards: freed memory below the trim threshold is kept for the next use.
+// Does nothing where the allocator keeps no such heap (it is glibc's main arena).
+void WarmHeap(size_t bytes);
+}  // namespace Memory
