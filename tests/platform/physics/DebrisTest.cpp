@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "PhysicsTestSupport.h"
@@ -195,6 +196,66 @@ TEST(DebrisTest, PiecesFollowTheLevelThatCarriesThemWhateverTheGameDoesMeanwhile
             EXPECT_EQ(threaded.at[i], inPlace.at[i]) << meddle << " piece " << i;
         }
     }
+}
+
+// Writes down the collision events its object gets: "enter|exit self other".
+class ContactLog : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnCollisionEnter(const Collision& c) override { Write("enter", c); }
+    void OnCollisionExit(const Collision& c) override { Write("exit", c); }
+
+private:
+    void Write(const char* what, const Collision& c) {
+        log->push_back(std::string(what) + " " + GetGameObject()->Name() + " " + c.gameObject->Name());
+    }
+};
+
+// Ten pieces that meet no other debris (spread over the debris worlds, two in some) land on a
+// floor together; one is then put away while it rests there and another lifted off and let fall.
+std::vector<std::string> LandingEvents(bool debrisThread) {
+    Engine engine;  // settings back to their defaults
+    Physics::SetDebrisThread(debrisThread);
+    PhysicsWorld physics(engine);
+    Layers::Define(DebrisLayer, "Fx");
+    Physics::SetDebrisLayer(DebrisLayer);
+    Physics::IgnoreLayerCollision(DebrisLayer, DebrisLayer);
+    std::vector<std::string> log;
+    GameObject* floor = MakeBox("Floor", {0, -0.5f, 0}, {200, 1, 200});
+    floor->AddComponent<ContactLog>()->log = &log;
+    std::vector<GameObject*> pieces;
+    for (int i = 0; i < 10; ++i) {
+        GameObject* piece = MakeBox("P" + std::to_string(i), {2.0f * float(i), 0.3f, 0}, {0.5f, 0.5f, 0.5f});
+        piece->SetLayer(DebrisLayer);
+        piece->AddComponent<Rigidbody>();
+        piece->AddComponent<ContactLog>()->log = &log;
+        pieces.push_back(piece);
+    }
+    engine.RunSeconds(1);
+    log.push_back("-");
+    pieces[3]->SetActive(false);
+    pieces[7]->GetTransform()->SetPosition({14, 3, 0});
+    pieces[7]->GetComponent<Rigidbody>()->WakeUp();  // asleep on the floor by now
+    engine.RunSeconds(1.5);
+    Physics::ResetSettings();
+    return log;
+}
+
+// Debris contacts come as the game's do: one enter on each side when a piece lands, in the order
+// of the colliders whatever world each piece steps in, an exit when one is lifted off, none for
+// one put away while touching; and the same on the debris threads as in place.
+TEST(DebrisTest, PiecesLandingRaiseTheirContactEventsInTheGamesOrder) {
+    const std::vector<std::string> threaded = LandingEvents(true);
+    EXPECT_EQ(threaded, LandingEvents(false));
+    std::vector<std::string> landing;
+    for (int i = 0; i < 10; ++i) {
+        landing.push_back("enter Floor P" + std::to_string(i));
+        landing.push_back("enter P" + std::to_string(i) + " Floor");
+    }
+    landing.push_back("-");
+    const std::vector<std::string> after = {"exit Floor P7", "exit P7 Floor", "enter Floor P7", "enter P7 Floor"};
+    landing.insert(landing.end(), after.begin(), after.end());
+    EXPECT_EQ(threaded, landing);
 }
 
 }  // namespace

@@ -672,8 +672,18 @@ PhysicsBodyState* BulletBackend::StateOf(Rigidbody* r) {
 
 void BulletBackend::PurgePairs(Collider* c) {
     auto has = [c](const Pair& p) { return p.a == c || p.b == c; };
+    auto changeHas = [c](const PairChange& x) { return x.pair.a == c || x.pair.b == c; };
     prev_.erase(std::remove_if(prev_.begin(), prev_.end(), has), prev_.end());
     debrisPairs_.erase(std::remove_if(debrisPairs_.begin(), debrisPairs_.end(), has), debrisPairs_.end());
+    for (auto& list : debrisChanges_) list.erase(std::remove_if(list.begin(), list.end(), changeHas), list.end());
+    if (debrisInFlight_) {
+        debrisPurged_.push_back(c->Serial());
+        return;
+    }
+    for (auto& d : debris_) {
+        d->prev.erase(std::remove_if(d->prev.begin(), d->prev.end(), has), d->prev.end());
+        d->changes.erase(std::remove_if(d->changes.begin(), d->changes.end(), changeHas), d->changes.end());
+    }
 }
 
 void BulletBackend::OnColliderDisabled(Collider* c) {
@@ -1708,6 +1718,7 @@ void BulletBackend::SettleCarry(PhysicsBodyState& s) {
 void BulletBackend::DebrisWorld::GatherPairs() {
     pairs.clear();
     GatherFrom(*dispatcher, pairs, false);
+    DiffPairs(pairs, keys, cur, prev, changes);
 }
 
 // On the world's thread, after its step: what TakeStepResult does for a moving body, and its pose
@@ -1758,16 +1769,35 @@ void BulletBackend::JoinDebris() {
         }
     debrisPairs_.clear();
     debrisOverlaps_ = 0;
-    for (auto& d : debris_) {
-        for (Pair& p : d->pairs) {
-            p.trigger = p.trigger || p.a->IsTrigger() || p.b->IsTrigger();
-            debrisPairs_.push_back(p);
+    for (int i = 0; i < kDebrisWorlds; ++i) {
+        DebrisWorld* d = debris_[i].get();
+        // Colliders gone while the step was in flight leave no pair behind.
+        for (uint64_t serial : debrisPurged_) {
+            auto has = [serial](const Pair& p) { return p.serialA == serial || p.serialB == serial; };
+            d->prev.erase(std::remove_if(d->prev.begin(), d->prev.end(), has), d->prev.end());
+            d->changes.erase(std::remove_if(d->changes.begin(), d->changes.end(),
+                                            [&has](const PairChange& x) { return has(x.pair); }),
+                             d->changes.end());
         }
+        for (PairChange& x : d->changes) x.pair.trigger = x.pair.trigger || x.pair.a->IsTrigger() || x.pair.b->IsTrigger();
+        std::vector<PairChange>& pending = debrisChanges_[i];
+        if (pending.empty()) {
+            pending.swap(d->changes);
+        } else {
+            // Two steps taken in before the contacts were gathered: what entered in one and left in
+            // the other (or the other way round) did neither.
+            pending.insert(pending.end(), d->changes.begin(), d->changes.end());
+            SortChanges(pending);
+            CancelOpposites(pending);
+        }
+        d->changes.clear();
+        debrisTouching_[i] = d->prev.size();
         d->pairs.clear();
         for (const auto& [o0, o1] : d->triggerOverlaps) AddTriggerPair(o0, o1, debrisPairs_);
         d->triggerOverlaps.clear();
         debrisOverlaps_ += d->world->getPairCache()->getNumOverlappingPairs();
     }
+    debrisPurged_.clear();
     debrisAwake_ = 0;
     for (auto& d : debris_) {
         debrisAwake_ += d->awake;
@@ -1960,38 +1990,96 @@ void BulletBackend::AddTriggerPair(const btCollisionObject* o0, const btCollisio
     out.push_back(p);
 }
 
+void BulletBackend::SortChanges(std::vector<PairChange>& changes) {
+    std::stable_sort(changes.begin(), changes.end(), [](const PairChange& x, const PairChange& y) {
+        if (x.pair.serialA != y.pair.serialA) return x.pair.serialA < y.pair.serialA;
+        return x.pair.serialB < y.pair.serialB;
+    });
+}
+
+// In a list sorted by serials, a pair that entered in one list and left in another did neither.
+void BulletBackend::CancelOpposites(std::vector<PairChange>& changes) {
+    auto sameKey = [](const PairChange& x, const PairChange& y) {
+        return x.pair.serialA == y.pair.serialA && x.pair.serialB == y.pair.serialB;
+    };
+    size_t out = 0;
+    for (size_t i = 0; i < changes.size();) {
+        if (i + 1 < changes.size() && sameKey(changes[i], changes[i + 1]) && changes[i].enter != changes[i + 1].enter) {
+            i += 2;
+            continue;
+        }
+        changes[out++] = changes[i++];
+    }
+    changes.resize(out);
+}
+
+void BulletBackend::DiffPairs(const std::vector<Pair>& gathered, std::vector<PairKey>& keys, std::vector<Pair>& cur,
+                              std::vector<Pair>& prev, std::vector<PairChange>& changes) {
+    // Sorted by serials, the closest point of a pair first, and one entry per pair kept. The keys
+    // are sorted instead of the pairs (a few times smaller); of equal points the first is kept.
+    keys.clear();
+    for (size_t i = 0; i < gathered.size(); ++i) {
+        const Pair& p = gathered[i];
+        keys.push_back({p.serialA, p.serialB, p.distance, static_cast<uint32_t>(i)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const PairKey& x, const PairKey& y) {
+        if (x.serialA != y.serialA) return x.serialA < y.serialA;
+        if (x.serialB != y.serialB) return x.serialB < y.serialB;
+        if (x.distance != y.distance) return x.distance < y.distance;
+        return x.index < y.index;
+    });
+    cur.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i == 0 || keys[i].serialA != keys[i - 1].serialA || keys[i].serialB != keys[i - 1].serialB)
+            cur.push_back(gathered[keys[i].index]);
+
+    // Enter: now but not before; exit: before but not now. Both lists are sorted by serials.
+    changes.clear();
+    size_t i = 0, k = 0;
+    auto key = [](const Pair& p) { return std::make_pair(p.serialA, p.serialB); };
+    while (i < cur.size() || k < prev.size()) {
+        if (k >= prev.size() || (i < cur.size() && key(cur[i]) < key(prev[k]))) {
+            changes.push_back({cur[i++], true});
+        } else if (i >= cur.size() || key(prev[k]) < key(cur[i])) {
+            changes.push_back({prev[k++], false});
+        } else {
+            ++i, ++k;
+        }
+    }
+    prev.swap(cur);
+}
+
 void BulletBackend::GatherContacts() {
     gathered_.clear();
     GatherFrom(*dispatcher_, gathered_);
-    // The debris step taken in last (one step behind the game's).
+    // The debris triggers' overlaps taken in with the debris step (one step behind the game's);
+    // its contacts come as changes, worked out on its threads.
     gathered_.insert(gathered_.end(), debrisPairs_.begin(), debrisPairs_.end());
     debrisPairs_.clear();
     for (const auto& [o0, o1] : triggerOverlaps_) AddTriggerPair(o0, o1, gathered_);
-    // Sorted by serials, the closest point of a pair first, and one entry per pair kept. The keys
-    // are sorted instead of the pairs (a few times smaller): the same comparisons, so the same
-    // order, ties included.
-    keys_.clear();
-    for (size_t i = 0; i < gathered_.size(); ++i) {
-        const Pair& p = gathered_[i];
-        keys_.push_back({p.serialA, p.serialB, p.distance, static_cast<uint32_t>(i)});
-    }
-    std::sort(keys_.begin(), keys_.end(), [](const PairKey& x, const PairKey& y) {
-        if (x.serialA != y.serialA) return x.serialA < y.serialA;
-        if (x.serialB != y.serialB) return x.serialB < y.serialB;
-        return x.distance < y.distance;
-    });
-    cur_.clear();
-    for (size_t i = 0; i < keys_.size(); ++i)
-        if (i == 0 || keys_[i].serialA != keys_[i - 1].serialA || keys_[i].serialB != keys_[i - 1].serialB)
-            cur_.push_back(gathered_[keys_[i].index]);
+    DiffPairs(gathered_, keys_, cur_, prev_, changes_);
 
-    // Enter: now but not before; exit: before but not now. Both lists are sorted by serials.
+    // The game's changes and each debris world's, in the order of the serials: as one list of
+    // every pair would give them (a pair is in one world at a time; one that moved to another
+    // left one list and entered the other, and did neither).
+    const std::vector<PairChange>* changes = &changes_;
+    bool debris = false;
+    for (const auto& list : debrisChanges_) debris = debris || !list.empty();
+    if (debris) {
+        merged_.assign(changes_.begin(), changes_.end());
+        for (auto& list : debrisChanges_) {
+            merged_.insert(merged_.end(), list.begin(), list.end());
+            list.clear();
+        }
+        SortChanges(merged_);
+        CancelOpposites(merged_);
+        changes = &merged_;
+    }
     events_.clear();
-    size_t i = 0, k = 0;
-    auto key = [](const Pair& p) { return std::make_pair(p.serialA, p.serialB); };
-    auto push = [this](const Pair& p, bool enter) {
+    for (const PairChange& x : *changes) {
+        const Pair& p = x.pair;
         PendingEvent e;
-        e.enter = enter;
+        e.enter = x.enter;
         e.trigger = p.trigger;
         e.a = Ref<Collider>(p.a);
         e.b = Ref<Collider>(p.b);
@@ -2000,17 +2088,7 @@ void BulletBackend::GatherContacts() {
         e.pointOnB = p.pointOnB;
         e.distance = p.distance;
         events_.push_back(std::move(e));
-    };
-    while (i < cur_.size() || k < prev_.size()) {
-        if (k >= prev_.size() || (i < cur_.size() && key(cur_[i]) < key(prev_[k]))) {
-            push(cur_[i++], true);
-        } else if (i >= cur_.size() || key(prev_[k]) < key(cur_[i])) {
-            push(prev_[k++], false);
-        } else {
-            ++i, ++k;
-        }
     }
-    prev_.swap(cur_);
 }
 
 void BulletBackend::Deliver(const PendingEvent& e, bool toA) {

@@ -158,7 +158,11 @@ public:
     void OnBodyDestroyed(Rigidbody* b);
 
     int ObjectCount() const;
-    int PairCount() const { return static_cast<int>(prev_.size()); }
+    int PairCount() const {
+        size_t n = prev_.size();
+        for (size_t touching : debrisTouching_) n += touching;
+        return static_cast<int>(n);
+    }
     int SweepCount() const { return sweeps_; }
     int OverlapCount() const { return world_->getPairCache()->getNumOverlappingPairs() + debrisOverlaps_; }
     int AwakeCount() const;
@@ -179,6 +183,23 @@ private:
         Vector3 pointOnA{0, 0, 0};
         Vector3 pointOnB{0, 0, 0};
     };
+    struct PairKey {
+        uint64_t serialA, serialB;
+        float distance;
+        uint32_t index;  // in the list sorted
+    };
+    // A pair that began or stopped touching.
+    struct PairChange {
+        Pair pair;
+        bool enter = true;
+    };
+    // The pairs of `gathered` sorted by serials (a pair's closest point first, the first of
+    // equals), one entry per pair, into `cur`; what began touching since `prev` and what stopped
+    // into `changes`, in the same order; `cur` then becomes `prev`.
+    static void SortChanges(std::vector<PairChange>& changes);
+    static void CancelOpposites(std::vector<PairChange>& changes);
+    static void DiffPairs(const std::vector<Pair>& gathered, std::vector<PairKey>& keys, std::vector<Pair>& cur,
+                          std::vector<Pair>& prev, std::vector<PairChange>& changes);
 
 public:
     // A debris world with its own pools, stepping on its own thread when there is one. The
@@ -199,6 +220,11 @@ public:
         std::vector<PhysicsBodyState*> members;  // its bodies of the step in flight
         std::vector<PhysicsBodyState*> kicked;   // the moving ones among them
         std::vector<Pair> pairs;                // its touching pairs after the step (colliders' trigger switch not yet read)
+        // Its own pairs' changes, worked out after each step on its thread against the pairs of the
+        // step before (`prev`): most of a busy level's touching pairs are debris on the floor.
+        std::vector<Pair> cur, prev;
+        std::vector<PairKey> keys;
+        std::vector<PairChange> changes;
         const std::vector<DebrisKickFrame>* frames = nullptr;  // their parents' then
         const std::vector<DebrisKickFrame>* carryFrames = nullptr;  // the parents' of the carried bodies
         int bodies = 0;  // debris bodies in it, for spreading new ones
@@ -289,12 +315,15 @@ private:
     std::vector<PhysicsBodyState*> activeBodies_;
     uint32_t seenStructure_ = 0;
     std::vector<Pair> prev_, cur_, gathered_;
-    struct PairKey {
-        uint64_t serialA, serialB;
-        float distance;
-        uint32_t index;  // in gathered_
-    };
     std::vector<PairKey> keys_;
+    std::vector<PairChange> changes_, merged_;
+    // Each debris world's pair changes taken in with its step, for the next GatherContacts, and
+    // how many pairs of it touch.
+    std::vector<PairChange> debrisChanges_[kDebrisWorlds];
+    size_t debrisTouching_[kDebrisWorlds] = {};
+    // Colliders whose pairs go while a debris step is in flight: taken out of its worlds' lists
+    // when it is taken in (their threads own them until then).
+    std::vector<uint64_t> debrisPurged_;
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerOverlaps_;
     std::vector<PendingEvent> events_;
     std::vector<DebrisKickFrame> kickFrames_;      // their parents' frames at its start
