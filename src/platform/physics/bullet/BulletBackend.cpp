@@ -543,6 +543,10 @@ BulletBackend::BulletBackend() {
         d->kicked.reserve(256);
         d->members.reserve(256);
         d->pairs.reserve(256);
+        d->cur.reserve(256);
+        d->prev.reserve(256);
+        d->keys.reserve(256);
+        d->changes.reserve(64);
         d->frames = &kickFrames_;
         d->carryFrames = &carryFrames_;
     }
