@@ -7,7 +7,7 @@
 #include "platform/core/Memory.h"
 
 namespace {
-long MinorFaults() {
+[[maybe_unused]] long MinorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
