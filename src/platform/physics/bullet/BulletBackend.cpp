@@ -560,6 +560,9 @@ BulletBackend::BulletBackend() {
     gDeactivationTime = 0.4f;
     emptyShape_ = std::make_unique<btSphereShape>(0.001f);
     prev_.reserve(256);
+    changes_.reserve(64);
+    merged_.reserve(128);
+    for (auto& list : debrisChanges_) list.reserve(64);
     gathered_.reserve(256);
     keys_.reserve(256);
     sweepStack_.resize(128);
@@ -1994,10 +1997,14 @@ void BulletBackend::AddTriggerPair(const btCollisionObject* o0, const btCollisio
     out.push_back(p);
 }
 
+// By serials, changes of one pair in the order they came (std::stable_sort would take a buffer
+// from the heap each time).
 void BulletBackend::SortChanges(std::vector<PairChange>& changes) {
-    std::stable_sort(changes.begin(), changes.end(), [](const PairChange& x, const PairChange& y) {
+    for (size_t i = 0; i < changes.size(); ++i) changes[i].order = static_cast<uint32_t>(i);
+    std::sort(changes.begin(), changes.end(), [](const PairChange& x, const PairChange& y) {
         if (x.pair.serialA != y.pair.serialA) return x.pair.serialA < y.pair.serialA;
-        return x.pair.serialB < y.pair.serialB;
+        if (x.pair.serialB != y.pair.serialB) return x.pair.serialB < y.pair.serialB;
+        return x.order < y.order;
     });
 }
 

@@ -192,6 +192,7 @@ private:
     struct PairChange {
         Pair pair;
         bool enter = true;
+        uint32_t order = 0;  // where it came in a list sorted from several (SortChanges)
     };
     // The pairs of `gathered` sorted by serials (a pair's closest point first, the first of
     // equals), one entry per pair, into `cur`; what began touching since `prev` and what stopped
