@@ -560,9 +560,10 @@ BulletBackend::BulletBackend() {
     gDeactivationTime = 0.4f;
     emptyShape_ = std::make_unique<btSphereShape>(0.001f);
     prev_.reserve(256);
-    changes_.reserve(64);
-    merged_.reserve(128);
+    changes_.reserve(256);
+    merged_.reserve(256);
     for (auto& list : debrisChanges_) list.reserve(64);
+    debrisPurged_.reserve(256);
     gathered_.reserve(256);
     keys_.reserve(256);
     sweepStack_.resize(128);
@@ -683,6 +684,12 @@ void BulletBackend::PurgePairs(Collider* c) {
     prev_.erase(std::remove_if(prev_.begin(), prev_.end(), has), prev_.end());
     debrisPairs_.erase(std::remove_if(debrisPairs_.begin(), debrisPairs_.end(), has), debrisPairs_.end());
     for (auto& list : debrisChanges_) list.erase(std::remove_if(list.begin(), list.end(), changeHas), list.end());
+    // Only debris and the colliders copied for it (on layers that meet debris) are in its worlds.
+    auto meetsDebris = [](int layer) {
+        return Physics::IsDebrisLayer(layer) || (Physics::LayerCollisionMask(layer) & Physics::DebrisLayerMask()) != 0;
+    };
+    const PhysicsShapeState* state = c->BackendState();
+    if (!meetsDebris(c->GetGameObject()->Layer()) && !(state && meetsDebris(state->layer))) return;
     if (debrisInFlight_) {
         debrisPurged_.push_back(c->Serial());
         return;
