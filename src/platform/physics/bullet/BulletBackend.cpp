@@ -1,6 +1,7 @@
 #include "platform/physics/bullet/BulletBackend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #if defined(__linux__)
 #include <sched.h>
@@ -1592,7 +1593,9 @@ void BulletBackend::StartDebrisThreads() {
     { CProfileSample numbered("main"); }
     for (auto& d : debris_) {
         DebrisWorld* w = d.get();
-        w->requested.store(1);  // taken as done once the thread has numbered itself
+        w->requested.store(1);
+        w->claimed.store(1);
+        w->completed.store(1);
         w->thread = std::thread([w] { w->Work(); });
     }
 }
@@ -1611,23 +1614,33 @@ int UsableCores() {
 // Spinning only pays while every debris thread and the main thread have a core each: with
 // fewer, a spinning thread keeps the one it waits for off the core (on one core a busy level
 // ran ten times slower), so the waits go straight to sleep there.
-int SpinRounds() {
-    static const int rounds = UsableCores() > kDebrisWorlds ? 20000 : 0;
-    return rounds;
+bool Spins() {
+    static const bool spins = UsableCores() > kDebrisWorlds;
+    return spins;
 }
 
 // Waits for `ready` spinning up to about half a millisecond (a busy level's next debris step
-// comes sooner) where there are cores enough, then asleep on `signal`.
+// comes sooner) where there are cores enough, then asleep on `signal`. After a few rounds the
+// spin yields its core at each round: while other programs keep the machine's cores busy, a
+// thread spinning through its time slices kept the one it waited for from running (level 14
+// ran at 34 times real time beside eight busy programs, and at 15 beside thirteen); yielding,
+// at 300 and 190.
 template <class Ready>
 void SpinThenWait(std::mutex& mutex, std::condition_variable& signal, const Ready& ready) {
-    const int rounds = SpinRounds();
-    for (int i = 0; i < rounds; ++i) {
-        if (ready()) return;
+    if (Spins()) {
+        const auto start = std::chrono::steady_clock::now();
+        constexpr auto spinFor = std::chrono::microseconds(500);
+        for (int i = 0;; ++i) {
+            if (ready()) return;
+            if (i < 64) {
 #if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::this_thread::yield();
+                __builtin_ia32_pause();
 #endif
+                continue;
+            }
+            if ((i & 7) == 0 && std::chrono::steady_clock::now() - start > spinFor) break;
+            std::this_thread::yield();
+        }
     }
     std::unique_lock<std::mutex> lock(mutex);
     signal.wait(lock, ready);
@@ -1655,26 +1668,36 @@ void BulletBackend::DebrisWorld::Work() {
     }
     WarmUp();
     uint32_t seen = 1;  // the start (StartDebrisThreads); steps requested meanwhile follow
-    auto finish = [this](uint32_t upTo) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            completed.store(upTo, std::memory_order_release);
-        }
-        doneSignal.notify_one();
-    };
-    finish(seen);
     for (;;) {
         SpinThenWait(mutex, wake, [this, seen] {
             return quit.load(std::memory_order_relaxed) || requested.load(std::memory_order_acquire) != seen;
         });
         if (quit.load()) return;
         seen = requested.load(std::memory_order_acquire);
-        BeforeStep(dt);
-        world->stepSimulation(dt, 0, dt);
-        TakeResults();
-        GatherPairs();
-        finish(seen);
+        if (!Claim(seen)) continue;  // the main thread took it in place
+        StepNow();
+        Finish(seen);
     }
+}
+
+bool BulletBackend::DebrisWorld::Claim(uint32_t step) {
+    uint32_t last = claimed.load(std::memory_order_relaxed);
+    return last != step && claimed.compare_exchange_strong(last, step, std::memory_order_acq_rel);
+}
+
+void BulletBackend::DebrisWorld::StepNow() {
+    BeforeStep(dt);
+    world->stepSimulation(dt, 0, dt);
+    TakeResults();
+    GatherPairs();
+}
+
+void BulletBackend::DebrisWorld::Finish(uint32_t step) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        completed.store(step, std::memory_order_release);
+    }
+    doneSignal.notify_one();
 }
 
 // A thread's first Bullet step took 0.1 to 0.25 ms more than the next ones (its heap, Bullet's
@@ -1771,13 +1794,25 @@ void BulletBackend::JoinDebris() {
     // Each world's bodies are written back once its step is done: first those done already, then
     // the others as they finish, so that the write-back goes on beside the slowest step. Worlds
     // share no bodies, so the order between them changes nothing.
+    // A step its thread has not begun yet (the thread is asleep, or other programs keep it off
+    // its core) is taken here instead of waited for: whoever claims a step takes it, with the
+    // same numbers on either thread.
     debrisInFlight_ = false;
     bool written[kDebrisWorlds] = {};
-    for (int round = 0; round < 2; ++round)
+    for (int round = 0; round < 3; ++round)
         for (int i = 0; i < kDebrisWorlds; ++i) {
             DebrisWorld& d = *debris_[i];
-            if (written[i] || (round == 0 && debrisThreaded_ && !d.Done())) continue;
-            if (debrisThreaded_) d.Wait();
+            if (written[i]) continue;
+            if (debrisThreaded_ && !d.Done()) {
+                if (round == 0) continue;
+                const uint32_t step = d.requested.load(std::memory_order_relaxed);
+                if (round == 1) {
+                    if (!d.Claim(step)) continue;
+                    d.StepNow();
+                    d.Finish(step);
+                }
+                d.Wait();
+            }
             WriteBackDebris(d.members);
             written[i] = true;
         }

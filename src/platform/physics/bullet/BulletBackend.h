@@ -234,11 +234,16 @@ public:
         std::thread thread;
         std::mutex mutex;
         std::condition_variable wake, doneSignal;
-        std::atomic<uint32_t> requested{0}, completed{0};
+        // Steps asked for, claimed (by its thread or, when that has not begun it, the main
+        // thread) and done.
+        std::atomic<uint32_t> requested{0}, claimed{0}, completed{0};
         std::atomic<bool> quit{false};
         float dt = 0;  // of the step requested, written before `requested` moves on
         void Work();
         void WarmUp();
+        bool Claim(uint32_t step);  // true for the one thread that is to take that step
+        void StepNow();
+        void Finish(uint32_t step);
         void BeforeStep(float step);
         void TakeResults();
         void GatherPairs();
