@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PhysicsTestSupport.h"
@@ -119,6 +122,29 @@ TEST(DebrisTest, DebrisStepsTheSameOnItsOwnThreadsAsInPlace) {
     EXPECT_EQ(threaded.debrisRestHeight, inPlace.debrisRestHeight);
     // The pieces flew off where they were made: they were simulated.
     EXPECT_GT(Vec::Distance(threaded.debrisPositions[0], Vector3(30, 3.1f, -1)), 0.2f);
+}
+
+// With every core kept busy by other threads, the debris threads are often off their cores
+// when the main thread needs their steps: it takes those itself. Each step is still taken once,
+// with the same numbers.
+TEST(DebrisTest, DebrisStepsTheSameWhenItsThreadsAreKeptOffTheirCores) {
+    const Outcome inPlace = Play(true, false);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i)
+        busy.emplace_back([&stop] {
+            volatile unsigned long spin = 0;
+            while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
+        });
+    const Outcome crowded = Play(true, true);
+    stop = true;
+    for (std::thread& t : busy) t.join();
+    ASSERT_EQ(crowded.debrisPositions.size(), inPlace.debrisPositions.size());
+    for (size_t i = 0; i < crowded.positions.size(); ++i) EXPECT_EQ(crowded.positions[i], inPlace.positions[i]) << i;
+    for (size_t i = 0; i < crowded.debrisPositions.size(); ++i)
+        EXPECT_EQ(crowded.debrisPositions[i], inPlace.debrisPositions[i]) << i;
+    EXPECT_EQ(crowded.debrisRestHeight, inPlace.debrisRestHeight);
 }
 
 // Marches its object on along -z each frame, as a level's contents do while it steps on.
