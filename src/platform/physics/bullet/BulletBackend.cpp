@@ -1624,7 +1624,7 @@ bool Spins() {
 // spin yields its core at each round: while other programs keep the machine's cores busy, a
 // thread spinning through its time slices kept the one it waited for from running (level 14
 // ran at 34 times real time beside eight busy programs, and at 15 beside thirteen); yielding,
-// at 300 and 190.
+// at about 300 and 200.
 template <class Ready>
 void SpinThenWait(std::mutex& mutex, std::condition_variable& signal, const Ready& ready) {
     if (Spins()) {
@@ -1792,11 +1792,10 @@ void BulletBackend::DebrisWorld::TakeResults() {
 void BulletBackend::JoinDebris() {
     if (!debrisInFlight_) return;
     // Each world's bodies are written back once its step is done: first those done already, then
-    // the others as they finish, so that the write-back goes on beside the slowest step. Worlds
-    // share no bodies, so the order between them changes nothing.
-    // A step its thread has not begun yet (the thread is asleep, or other programs keep it off
-    // its core) is taken here instead of waited for: whoever claims a step takes it, with the
-    // same numbers on either thread.
+    // those whose thread has not begun the step yet (asleep, or kept off its core by other
+    // programs), taken here instead (whoever claims a step takes it, with the same numbers on
+    // either thread), then the others as they finish, so that the write-back goes on beside the
+    // slowest step. Worlds share no bodies, so the order between them changes nothing.
     debrisInFlight_ = false;
     bool written[kDebrisWorlds] = {};
     for (int round = 0; round < 3; ++round)
