@@ -194,11 +194,13 @@ private:
         bool enter = true;
         uint32_t order = 0;  // where it came in a list sorted from several (SortChanges)
     };
+    // Changes by serials, those of one pair in the order they came.
+    static void SortChanges(std::vector<PairChange>& changes);
+    // In changes sorted by serials, drops a pair that entered in one list and left in another.
+    static void CancelOpposites(std::vector<PairChange>& changes);
     // The pairs of `gathered` sorted by serials (a pair's closest point first, the first of
     // equals), one entry per pair, into `cur`; what began touching since `prev` and what stopped
     // into `changes`, in the same order; `cur` then becomes `prev`.
-    static void SortChanges(std::vector<PairChange>& changes);
-    static void CancelOpposites(std::vector<PairChange>& changes);
     static void DiffPairs(const std::vector<Pair>& gathered, std::vector<PairKey>& keys, std::vector<Pair>& cur,
                           std::vector<Pair>& prev, std::vector<PairChange>& changes);
 
