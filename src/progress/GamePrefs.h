@@ -9,4 +9,7 @@ public:
     static constexpr const char* IsCompleteGame = "is_complete_game";
     static constexpr const char* SkippedLevels = "skipped_levels";
     static constexpr const char* FirstTap = "first_tap";
+    // Player options, flags (1 or 0), on by default.
+    static constexpr const char* SoundEnabled = "sound_enabled";
+    static constexpr const char* VibrationEnabled = "vibration_enabled";
 };

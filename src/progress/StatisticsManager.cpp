@@ -24,6 +24,8 @@ void StatisticsManager::Load() {
     isCompleteGame_ = std::make_unique<BoolPrefsReactiveProperty>(GamePrefs::IsCompleteGame, false);
     skippedLevels_ = std::make_unique<SkippedLevelsProperty>(GamePrefs::SkippedLevels, std::vector<int32_t>());
     _currentShopEquippedItems = std::make_unique<ShopEquippedItems>(ShopEquippedItems::LoadData());
+    soundEnabled_ = std::make_unique<BoolPrefsReactiveProperty>(GamePrefs::SoundEnabled, true);
+    vibrationEnabled_ = std::make_unique<BoolPrefsReactiveProperty>(GamePrefs::VibrationEnabled, true);
 }
 
 StatisticsManager::SkippedLevelsProperty& StatisticsManager::SkippedLevels() {
@@ -53,6 +55,14 @@ BoolPrefsReactiveProperty& StatisticsManager::IsFirstLaunch() {
 BoolPrefsReactiveProperty& StatisticsManager::IsCompleteGame() {
     Load();
     return *isCompleteGame_;
+}
+BoolPrefsReactiveProperty& StatisticsManager::SoundEnabled() {
+    Load();
+    return *soundEnabled_;
+}
+BoolPrefsReactiveProperty& StatisticsManager::VibrationEnabled() {
+    Load();
+    return *vibrationEnabled_;
 }
 
 bool StatisticsManager::IsFirstTap() const { return CustomPlayerPrefs::GetInt(GamePrefs::FirstTap, 0) != 0; }

@@ -28,6 +28,9 @@ public:
     IntPrefsReactiveProperty& CurrentLevelNumber();
     BoolPrefsReactiveProperty& IsFirstLaunch();
     BoolPrefsReactiveProperty& IsCompleteGame();
+    // The player's sound and vibration switches (on by default).
+    BoolPrefsReactiveProperty& SoundEnabled();
+    BoolPrefsReactiveProperty& VibrationEnabled();
 
     // Set once the player has first entered play or the shop; setting it true the first time
     // stores it and reports first_tap. It never goes back to false.
@@ -58,4 +61,6 @@ private:
     std::unique_ptr<IntPrefsReactiveProperty> currentLevelNumber_;
     std::unique_ptr<BoolPrefsReactiveProperty> isFirstLaunch_;
     std::unique_ptr<BoolPrefsReactiveProperty> isCompleteGame_;
+    std::unique_ptr<BoolPrefsReactiveProperty> soundEnabled_;
+    std::unique_ptr<BoolPrefsReactiveProperty> vibrationEnabled_;
 };
