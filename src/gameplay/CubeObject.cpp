@@ -126,6 +126,7 @@ void CubeObject::PlayHitPulse() {
 }
 
 void CubeObject::CubeBlink() {
+    if (!isBlink) OnBlink.Raise(this);
     isBlink = true;
     StopSequence(blinkSequence);  // a new blink replaces the running one
     if (!material) return;

@@ -18,6 +18,8 @@ class CubeObject : public Component, public ICanHit {
 public:
     static inline Event<CubeObject*> OnSpawn;
     static inline Event<CubeObject*> OnDestroyCube;
+    // Raised when a block starts blinking in the warning zone before the death line.
+    static inline Event<CubeObject*> OnBlink;
 
     CubeType cubeType = CubeType::Small;
     int health = 1;
