@@ -9,6 +9,28 @@ constexpr float EndFade = 0.003f;  // seconds of fade at a layer's end, so it ne
 // One-pole low-pass coefficient for a cut-off frequency.
 float OnePole(float hz, int rate) { return 1.0f - std::exp(-TwoPi * hz / static_cast<float>(rate)); }
 
+constexpr int MaxPartials = 48;
+
+// The Fourier amplitudes of the classic waves, partial k at index k.
+struct Series {
+    float triangle[MaxPartials + 1] = {};
+    float square[MaxPartials + 1] = {};
+    float saw[MaxPartials + 1] = {};
+    Series() {
+        for (int k = 1; k <= MaxPartials; ++k) {
+            saw[k] = (k % 2 ? 2.0f : -2.0f) / (3.14159265f * static_cast<float>(k));
+            if (k % 2 == 0) continue;
+            square[k] = 4.0f / (3.14159265f * static_cast<float>(k));
+            triangle[k] = ((k / 2) % 2 ? -8.0f : 8.0f) / (3.14159265f * 3.14159265f * static_cast<float>(k * k));
+        }
+    }
+};
+
+const float* WaveTable(SynthWave wave) {
+    static const Series series;
+    return wave == SynthWave::Triangle ? series.triangle : wave == SynthWave::Square ? series.square : series.saw;
+}
+
 struct Noise {
     uint32_t state;
     float Next() {
@@ -21,16 +43,6 @@ uint32_t Hash(const std::string& s, uint32_t salt) {
     uint32_t h = 2166136261u ^ salt;
     for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return h ? h : 1u;
-}
-
-float Envelope(const SynthLayer& l, float t) {
-    float e;
-    if (t < l.attack) e = t / l.attack;
-    else if (t < l.attack + l.hold || l.decay <= 0) e = 1;
-    else e = std::exp(-(t - l.attack - l.hold) / l.decay);
-    float left = l.duration - t;
-    if (left < EndFade) e *= left > 0 ? left / EndFade : 0;
-    return e;
 }
 
 void RenderLayer(const SynthLayer& l, float gain, float semitones, uint32_t seed, int rate, float* out, int frames) {
@@ -46,9 +58,14 @@ void RenderLayer(const SynthLayer& l, float gain, float semitones, uint32_t seed
     Noise noise{seed};
     double phase = 0;  // in cycles
     float hp1 = 0, hp2 = 0, lp1 = 0, lp2 = 0;
+    // The exponential glide and decay advance by one factor per sample.
+    double f = f0;
+    const double glideStep = std::exp(static_cast<double>(glide) * dt / l.duration);
+    double decay = 1;
+    const double decayStep = l.decay > 0 ? std::exp(-static_cast<double>(dt) / l.decay) : 1.0;
+    const float sustainEnd = l.attack + l.hold;
     for (int i = 0; i < frames; ++i) {
         const float t = static_cast<float>(i) * dt;
-        const float f = f0 * std::exp(glide * t / l.duration);
         float x = 0;
         const float p = static_cast<float>(phase - std::floor(phase));
         switch (l.wave) {
@@ -57,19 +74,36 @@ void RenderLayer(const SynthLayer& l, float gain, float semitones, uint32_t seed
                 const float s1 = std::sin(TwoPi * p), c2 = 2.0f * std::cos(TwoPi * p);
                 float prev = 0, cur = s1;
                 for (int k = 1; k <= partialCount; ++k) {
-                    if (f * static_cast<float>(k) < 0.45f * static_cast<float>(rate)) x += partials[k - 1] * cur;
+                    if (f * k < 0.45 * rate) x += partials[k - 1] * cur;
                     float next = c2 * cur - prev;
                     prev = cur;
                     cur = next;
                 }
                 break;
             }
-            case SynthWave::Triangle: x = 4.0f * std::fabs(p - 0.5f) - 1.0f; break;
-            case SynthWave::Square: x = p < 0.5f ? 1.0f : -1.0f; break;
-            case SynthWave::Saw: x = 2.0f * p - 1.0f; break;
+            case SynthWave::Triangle:
+            case SynthWave::Square:
+            case SynthWave::Saw: {
+                // Band-limited: the wave's Fourier series up to Nyquist (at most 48 partials;
+                // a triangle's fall as 1/k^2, so 15 of them reach -47 dB), so that a falling
+                // sweep never folds back as an inharmonic whine.
+                int top = static_cast<int>(0.45 * rate / f);
+                const int most = l.wave == SynthWave::Triangle ? 15 : MaxPartials;
+                if (top > most) top = most;
+                const float s1 = std::sin(TwoPi * p), c2 = 2.0f * std::cos(TwoPi * p);
+                float prev = 0, cur = s1;
+                for (int k = 1; k <= top; ++k) {
+                    x += WaveTable(l.wave)[k] * cur;
+                    float next = c2 * cur - prev;
+                    prev = cur;
+                    cur = next;
+                }
+                break;
+            }
             case SynthWave::Noise: x = noise.Next(); break;
         }
-        phase += static_cast<double>(f) * dt;
+        phase += f * dt;
+        f *= glideStep;
         // Band-pass: two one-pole high-passes and two one-pole low-passes (12 dB per octave).
         if (lowCut > 0) {
             hp1 += lowCut * (x - hp1);
@@ -82,7 +116,19 @@ void RenderLayer(const SynthLayer& l, float gain, float semitones, uint32_t seed
             lp2 += highCut * (lp1 - lp2);
             x = lp2;
         }
-        out[i] += x * gain * Envelope(l, t);
+        // Attack, hold, then exponential decay; a short fade at the end so it never clicks.
+        float e;
+        if (t < l.attack) {
+            e = t / l.attack;
+        } else if (t < sustainEnd) {
+            e = 1;
+        } else {
+            e = static_cast<float>(decay);
+            decay *= decayStep;
+        }
+        const float left = l.duration - t;
+        if (left < EndFade) e *= left > 0 ? left / EndFade : 0;
+        out[i] += x * gain * e;
     }
 }
 
