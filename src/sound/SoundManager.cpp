@@ -31,9 +31,15 @@ void SoundManager::Awake() {
     SingletonComponent<SoundManager>::Awake();
     for (ClipId& c : clips) c = NoClip;
     for (ClipId& c : blockHit) c = NoClip;
+    TryStart();
+}
+
+void SoundManager::TryStart() {
+    // Without an audio service there is nothing to make or play; one that comes later (a
+    // test's) is joined at the end of the frame it appears.
     Audio* audio = Audio::Current();
-    // Without an audio service (some tests) there is nothing to make or play.
-    if (!audio) return;
+    if (started || !audio) return;
+    started = true;
     LoadClips(*audio);
     audio->SetVolume(settings.volume);
     if (StatisticsManager* stats = StatisticsManager::InstanceIfExist()) {
@@ -108,8 +114,9 @@ void SoundManager::Unsubscribe() {
 }
 
 void SoundManager::LateUpdate() {
+    TryStart();
     // The levels manager comes after this one in the start-up order: join it once it is there.
-    if (levelsManagerSubscribed || !Audio::Current()) return;
+    if (!started || levelsManagerSubscribed || !Audio::Current()) return;
     if (LevelsManager* levels = LevelsManager::InstanceIfExist()) {
         levels->OnLevelCreated.Subscribe(this, &SoundManager::LevelsManager_OnLevelCreated);
         levelsManagerSubscribed = true;
@@ -118,7 +125,7 @@ void SoundManager::LateUpdate() {
 }
 
 void SoundManager::OnDestroy() {
-    Unsubscribe();
+    if (started) Unsubscribe();
     if (soundSwitch) soundSwitch->Dispose();
     if (vibrationSwitch) vibrationSwitch->Dispose();
     SingletonComponent<SoundManager>::OnDestroy();

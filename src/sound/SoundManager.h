@@ -62,6 +62,7 @@ private:
     static const char* const Names[SoundCount];
     static constexpr int BlockHitVariants = 4;
 
+    void TryStart();
     void LoadClips(Audio& audio);
     void Subscribe();
     void Unsubscribe();
@@ -82,6 +83,7 @@ private:
     DisposablePtr soundSwitch;
     DisposablePtr vibrationSwitch;
     Ref<Level> subscribedLevel;
+    bool started = false;
     bool levelsManagerSubscribed = false;
     uint32_t jitterState = 0x9e3779b9u;  // own random numbers: the game's stay as they were
     double lastCountTime = -1;

@@ -9,6 +9,13 @@
 #include <vector>
 
 #include "core/Application.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/ui/RectTransform.h"
+#include "screens/GameScreen.h"
+#include "shop/ui/ShopPopup.h"
+#include "shop/ui/ShopScreenTab.h"
+#include "support/GameHarness.h"
+#include "ui/UIAnimatedButtonWrapper.h"
 #include "platform/assets/Json.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/WavFile.h"
@@ -141,6 +148,66 @@ TEST_F(SoundFlow, MuteSilencesTheRunAndOnlyTheStoredSwitchIsRemembered) {
     EXPECT_TRUE(next.Named("sound").empty());
     EXPECT_EQ(next.Peak(), 0);
     EXPECT_FALSE(next.Named("vibrate").empty()) << "vibration has its own switch";
+}
+
+// The screens heard, in the in-process game with a sound service of the test's own.
+class ScreenSounds : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        StartGame(11);
+        if (HasFatalFailure()) return;
+        audio = std::make_unique<AudioModule>(*engine);
+        ASSERT_TRUE(Run([&] { return CurrentLevel() && InputEnabled() && !Fading(); }, 10));
+    }
+    void TearDown() override {
+        audio.reset();
+        GameHarness::TearDown();
+    }
+    std::vector<Json> Sounds(size_t from, const char* name) const {
+        std::vector<Json> out;
+        for (size_t i = from; i < trace->lines.size(); ++i) {
+            Json j;
+            if (ParseJson(trace->lines[i], j) && j.value("ev", "") == "sound" && j.value("name", "") == name) out.push_back(j);
+        }
+        return out;
+    }
+    std::unique_ptr<AudioModule> audio;
+};
+
+TEST_F(ScreenSounds, ButtonsClickOnTheirSideThePopupOpensAndTheRouletteTicksSlowerAndLower) {
+    GameScreen* game = Screen<GameScreen>(UiScreenType::GameScreen);
+    ASSERT_NE(game, nullptr);
+    size_t mark = trace->lines.size();
+    ASSERT_EQ(Click(game->shopButton->GetGameObject()), "clicked");
+    std::vector<Json> clicks = Sounds(mark, "click");
+    ASSERT_EQ(clicks.size(), 1u);
+    // The click pans toward the button's side of the screen.
+    float x = game->shopButton->GetGameObject()->GetComponent<RectTransform>()->WorldPoint(Vector2(0.5f, 0.5f)).x;
+    float centre = UiManager::Instance()->GetGameObject()->GetComponentInChildren<Canvas>()->GetRectTransform()->WorldPoint(Vector2(0.5f, 0.5f)).x;
+    EXPECT_EQ(clicks[0]["pan"].get<double>() < 0, x < centre);
+    EXPECT_NE(clicks[0]["pan"].get<double>(), 0.0);
+    ASSERT_TRUE(Run([&] { return Screen<ShopPopup>(UiScreenType::ShopPopup) && InputEnabled(); }, 3));
+    EXPECT_EQ(Sounds(mark, "popup").size(), 1u);
+    engine->RunSeconds(0.5);
+
+    ShopScreenTab* skins = nullptr;
+    for (ShopScreenTab* tab : Screen<ShopPopup>(UiScreenType::ShopPopup)->tabs)
+        if (tab->CurrentItemType() == ItemType::PlayerSkin) skins = tab;
+    ASSERT_NE(skins, nullptr);
+    mark = trace->lines.size();
+    ASSERT_EQ(Click(skins->activeRouletteButton->GetGameObject()), "clicked");
+    ASSERT_TRUE(Run([&] { return InputEnabled(); }, 10));
+    std::vector<Json> ticks = Sounds(mark, "roulette_tick");
+    ASSERT_EQ(ticks.size(), 5u) << "one tick per step of the highlight";
+    for (size_t i = 2; i < ticks.size(); ++i) {
+        EXPECT_LT(ticks[i]["pitch"].get<double>(), ticks[i - 1]["pitch"].get<double>());
+        EXPECT_GE(ticks[i]["t"].get<double>() - ticks[i - 1]["t"].get<double>(),
+                  ticks[i - 1]["t"].get<double>() - ticks[i - 2]["t"].get<double>() - 1e-6)
+            << "the steps slow down";
+    }
+    ASSERT_EQ(Sounds(mark, "purchase").size(), 1u);
+    EXPECT_GE(Sounds(mark, "purchase")[0]["t"].get<double>(), ticks.back()["t"].get<double>());
 }
 
 }  // namespace
