@@ -15,8 +15,10 @@
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/UiAnnouncer.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Trace.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderModule.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -275,6 +277,7 @@ void Level::CreateBall() {
     CannonBallPool* pool = taken > 0 ? fireBallPool.get() : cannonBallPool.get();
     CannonBall* ball = pool ? pool->Rent() : nullptr;
     if (!ball) return;  // no ball template: the pool has said so once
+    if (playAllocationsStart < 0) BeginPlayMeter();
     Transform* spawner = c->BallSpawner();
     Transform* root = c->RootTransform();
     Vector3 origin = spawner ? spawner->Position() : c->GetTransform()->Position();
@@ -383,7 +386,7 @@ void Level::Win() {
 Routine Level::WinRoutine() {
     StopShotRoutine();
     co_await WaitForSeconds(kResultDelay);
-    if (Trace::Enabled()) TraceEvent("result").Field("win", true).Field("coins", RewardedCoinsOnLevel());
+    TraceResult(true);
     OnLevelResult.Raise(true);
 }
 
@@ -420,8 +423,24 @@ Routine Level::LoseRoutine() {
         co_await WaitForSeconds(kLoseStepWait);
     }
     co_await WaitForSeconds(kResultDelay);
-    if (Trace::Enabled()) TraceEvent("result").Field("win", false);
+    TraceResult(false);
     OnLevelResult.Raise(false);
+}
+
+void Level::BeginPlayMeter() {
+    playAllocationsStart = Memory::AllocationCount();
+    if (RenderModule* render = RenderModule::Current()) render->BeginPeakDrawCalls();
+}
+
+void Level::TraceResult(bool win) {
+    const long long allocations = playAllocationsStart < 0 ? 0 : Memory::AllocationCount() - playAllocationsStart;
+    RenderModule* render = RenderModule::Current();
+    const int drawCalls = render && playAllocationsStart >= 0 ? render->EndPeakDrawCalls() : 0;
+    if (!Trace::Enabled()) return;
+    TraceEvent e("result");
+    e.Field("win", win);
+    if (win) e.Field("coins", RewardedCoinsOnLevel());
+    e.Field("allocs_in_play", static_cast<int64_t>(allocations)).Field("max_draw_calls", drawCalls);
 }
 
 // ---- contents ----------------------------------------------------------------------------

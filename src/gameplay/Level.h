@@ -113,8 +113,13 @@ private:
     void ReportLevelStart();
     void ReportLevelComplete();
     void ReportLevelFail();
+    // Play from the first shot to the result: heap allocations and the peak draw calls of one
+    // frame, for the `result` trace event.
+    void BeginPlayMeter();
+    void TraceResult(bool win);
 
     ReactiveProperty<bool> isNeedTurn{false};
+    long long playAllocationsStart = -1;  // the allocation counter at the first shot
     RoutineHandle nonStopRoutine;
     bool resultDecided = false;
     bool dragging = false;
