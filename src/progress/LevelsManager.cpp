@@ -12,9 +12,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Random.h"
+#include "platform/core/Trace.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "progress/CustomPlayerPrefs.h"
 #include "progress/StatisticsManager.h"
+#include "shop/PlayerSkinManager.h"
 #include "ui/UiManager.h"
 
 namespace {
@@ -108,6 +111,9 @@ void LevelsManager::CreateLevel() {
         return;
     }
     currentLevel = Ref<BaseLevel>(level);
+    playedLevel_ = index;
+    decided_ = false;
+    record_ = LevelResultRecord();
     level->Initialize();
     Memory::WarmHeap(kLevelPlayHeap);
     if (!OnLevelCreated.Empty()) OnLevelCreated.Raise(dynamic_cast<Level*>(level));
@@ -115,22 +121,66 @@ void LevelsManager::CreateLevel() {
 
 void LevelsManager::NextLevel(bool isSkip) {
     if (levelChangePending) return;  // a change behind the fade is already on its way
+    if (!decided_) isSkip ? RecordSkip() : RecordWin();
+    ShowGameScreenWithNewLevel();
+}
+
+const LevelResultRecord& LevelsManager::RecordWin() { return Record(LevelResultRecord::Kind::Win); }
+const LevelResultRecord& LevelsManager::RecordSkip() { return Record(LevelResultRecord::Kind::Skip); }
+
+void LevelsManager::OnEnable() { Level::OnResultDecided.Subscribe(this, &LevelsManager::Level_OnResultDecided); }
+void LevelsManager::OnDisable() { Level::OnResultDecided.Unsubscribe(this); }
+
+void LevelsManager::Level_OnResultDecided(Level* level, bool win) {
+    if (win && level && level == currentLevel.Get()) RecordWin();
+}
+
+const LevelResultRecord& LevelsManager::Record(LevelResultRecord::Kind kind) {
+    if (decided_) return record_;
+    decided_ = true;
     StatisticsManager* stats = StatisticsManager::Instance();
-    int played = stats->CurrentLevelNumber().Value() + 1;
-    if (isSkip) {
+    PlayerSkinManager* skins = PlayerSkinManager::InstanceIfExist();
+    record_ = LevelResultRecord();
+    record_.kind = kind;
+    record_.levelNumber = playedLevel_;
+    record_.wasComplete = stats->IsCompleteGame().Value();
+    record_.progressSkinKey = skins ? skins->CurrentSkinInProgress() : std::string();
+    int played = playedLevel_ + 1;
+
+    CustomPlayerPrefs::Transaction transaction;
+    if (kind == LevelResultRecord::Kind::Skip) {
         std::vector<int> skipped = stats->SkippedLevels().Value();
         skipped.push_back(played);
         stats->SkippedLevels().SetValueAndForceNotify(skipped);
         AnalyticsManager::Instance()->SendEvent(AnalyticKeys::LevelSkip, played);
         AnalyticsManager::Instance()->SendFBEvent(AnalyticKeys::LevelSkip, {{Params::Value, played}});
-    } else if (Level* level = dynamic_cast<Level*>(currentLevel.Get())) {
-        stats->AddCoins(level->RewardedCoinsOnLevel(), "");
+    } else {
+        if (Level* level = dynamic_cast<Level*>(currentLevel.Get())) record_.coins = level->RewardedCoinsOnLevel();
+        stats->AddCoins(record_.coins, "");
+        // The prize of a chunk's last level: the skin in progress, owned and equipped.
+        const LevelChunkSettings* chunk = GetCurrentChunkSettings(played);
+        if (chunk && played == chunk->MaxChunkLevel() && !record_.wasComplete && skins &&
+            !record_.progressSkinKey.empty()) {
+            skins->OpenAndEquipCurrentSkin();
+            record_.skinPrize = true;
+        }
+    }
+    if (!record_.wasComplete && played == LevelsCount()) {
+        stats->IsCompleteGame().SetValueAndForceNotify(true);
+        record_.completedGame = true;
     }
     if (stats->IsCompleteGame().Value())
         stats->CurrentLevelNumber().SetValueAndForceNotify(Random::Range(0, LevelsCount()));
     else
         stats->CurrentLevelNumber().Set(played);
-    ShowGameScreenWithNewLevel();
+    transaction.Commit();
+    if (Trace::Enabled()) {
+        TraceEvent ev("result_stored");
+        ev.Field("kind", kind == LevelResultRecord::Kind::Win ? "win" : "skip").Field("number", played);
+        ev.Field("coins", record_.coins).Field("skin_prize", std::string_view(record_.skinPrize ? record_.progressSkinKey : ""));
+        ev.Field("next", stats->CurrentLevelNumber().Value() + 1);
+    }
+    return record_;
 }
 
 void LevelsManager::ReplayLevel() {

@@ -234,7 +234,7 @@ void GameScreen::ShopButton_OnClick() {
 }
 
 void GameScreen::ReplayButton_OnClick() {
-    int n = StatisticsManager::Instance()->CurrentLevelNumber().Value() + 1;
+    int n = LevelsManager::Instance()->PlayedLevelNumber() + 1;
     AnalyticsManager* analytics = AnalyticsManager::Instance();
     analytics->SendEvent(AnalyticKeys::LevelReplay, n);
     analytics->SendFBEvent(AnalyticKeys::LevelReplay, {{Params::Value, n}});

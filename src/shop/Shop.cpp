@@ -1,5 +1,6 @@
 #include "shop/Shop.h"
 
+#include "progress/CustomPlayerPrefs.h"
 #include "progress/StatisticsManager.h"
 #include "shop/Costs.h"
 #include "shop/ShopInterfaces.h"
@@ -43,8 +44,12 @@ void Shop::Buy(IShopItem* shopItem, CostValue* costValue, const PurchaseCallback
     } else if (!shopItem || shopItem->IsOpen()) {
         result.purchaseResultState = shopItem ? PurchaseResultState::AlreadyPurchased : PurchaseResultState::Error;
     } else {
+        // The price and the item are stored together: a kill between them neither takes the
+        // coins without the item nor gives the item for nothing.
+        CustomPlayerPrefs::Transaction transaction;
         Pay(shopItem, costValue);
         shopItem->Open(costValue->OpenMethodType(), nullptr);
+        transaction.Commit();
         result.purchaseResultState = PurchaseResultState::OK;
     }
     if (onFinishPurchaseCallback) onFinishPurchaseCallback(result);

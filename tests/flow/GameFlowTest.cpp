@@ -43,6 +43,7 @@
 #include "screens/GameScreen.h"
 #include "screens/LoseScreen.h"
 #include "screens/WinScreen.h"
+#include "shop/PlayerSkinManager.h"
 #include "shop/preview/UiCannon.h"
 #include "ui/FadeTransition.h"
 #include "ui/UiManager.h"
@@ -183,6 +184,47 @@ TEST_F(GameFlow, WinPaysTheRewardOnNextAndAdvancesOnceEvenWhenNextIsPressedTwice
     EXPECT_EQ(CreatedNumbers(), (std::vector<int>{1, 2}));
     EXPECT_EQ(MapStatuses(), (std::vector<Status>{Status::Complete, Status::Current, Status::None, Status::None}));
     EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->levelLabel->GetText(), "Level 2");
+}
+
+// A win is stored the moment it is decided: closing the game then, or on the popup after the
+// prize was shown, loses nothing and pays nothing twice on the next launch.
+TEST_F(GameFlow, AWinIsStoredWhenDecidedSoClosingBeforeNextNeitherLosesNorRepaysIt) {
+    StartToLevel();
+    LevelsManager* levels = LevelsManager::Instance();
+    const LevelChunkSettings* chunk = levels->GetCurrentChunkSettings(1);
+    ASSERT_NE(chunk, nullptr);
+    int last = chunk->MaxChunkLevel() - 1;  // the chunk's last level: it hands out the skin
+    Stats()->CurrentLevelNumber() = last;
+    Level* first = CurrentLevel();
+    levels->ReplayLevel();
+    WaitForNewLevel(first);
+    int coins = Stats()->CoinsCount().Value();
+    int reward = CurrentLevel()->RewardedCoinsOnLevel();
+    std::string prize = PlayerSkinManager::Instance()->CurrentSkinInProgress();
+    ASSERT_FALSE(prize.empty());
+    CurrentLevel()->Win();
+    Stop();  // closed the moment the win was decided
+
+    StartToLevel();
+    EXPECT_EQ(LevelNumber(), last + 1);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins + reward);
+    std::string equipped;
+    Stats()->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, equipped);
+    EXPECT_EQ(equipped, prize);
+    std::string next = PlayerSkinManager::Instance()->CurrentSkinInProgress();
+    EXPECT_NE(next, prize);
+
+    // The next win, closed on its popup after the animation: paid once, the same skin still
+    // in progress (no prize in mid-chunk), and the level moved on.
+    coins = Stats()->CoinsCount().Value();
+    reward = CurrentLevel()->RewardedCoinsOnLevel();
+    WinAndOpenPopup();
+    ASSERT_TRUE(Run([&] { return Screen<WinScreen>(UiScreenType::WinPopup)->progressText->GetText() != "0%"; }, 5));
+    Stop();
+    StartToLevel();
+    EXPECT_EQ(LevelNumber(), last + 2);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins + reward);
+    EXPECT_EQ(PlayerSkinManager::Instance()->CurrentSkinInProgress(), next);
 }
 
 TEST_F(GameFlow, SkipFromTheLoseScreenIsReportedTwiceAndMarksTheLevelFailed) {
