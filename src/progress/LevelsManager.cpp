@@ -19,6 +19,7 @@
 #include "progress/StatisticsManager.h"
 #include "shop/PlayerSkinManager.h"
 #include "ui/UiManager.h"
+#include "util/CommonUtility.h"
 
 namespace {
 // A chunk's icon on the chunk map: a round badge in the colour its "chunkImage" names (a kit
@@ -77,23 +78,33 @@ void LevelsManager::LoadSequence() {
     }
 }
 
-int LevelsManager::PlayableIndex(int stored) {
+void LevelsManager::Start() { SettleStoredLevel(); }
+
+int LevelsManager::SettleStoredLevel() {
     if (levels.empty()) return -1;
-    if (stored >= 0 && stored < LevelsCount()) return stored;
-    // A stored number outside the list never leaves the player without a level.
     StatisticsManager* stats = StatisticsManager::Instance();
-    int index = stats->IsCompleteGame().Value() ? Random::Range(0, LevelsCount()) : LevelsCount() - 1;
-    if (outOfRangeWarned) return index;
-    outOfRangeWarned = true;
-    Log::Warning("Stored level number " + std::to_string(stored) + " is outside the level list of " +
-                 std::to_string(LevelsCount()) + "; playing level " + std::to_string(index + 1));
+    int stored = stats->CurrentLevelNumber().Value();
+    if (stored >= 0 && stored < LevelsCount()) return stored;
+    // A number the sequence cannot have written: past the last level the list counts as
+    // completed (levels are drawn at random from then on); below 0 play starts again at 1.
+    CustomPlayerPrefs::Transaction transaction;
+    int index = 0;
+    if (stored >= LevelsCount()) {
+        if (!stats->IsCompleteGame().Value()) stats->IsCompleteGame().SetValueAndForceNotify(true);
+        index = Random::Range(0, LevelsCount());
+        Log::Warning("Stored level number " + std::to_string(stored) + " is past the last of " +
+                     std::to_string(LevelsCount()) + " levels; the game counts as complete and plays level " +
+                     std::to_string(index + 1));
+    } else {
+        Log::Warning("Stored level number " + std::to_string(stored) + " is not a level; playing level 1");
+    }
+    stats->CurrentLevelNumber().Set(index);
     return index;
 }
 
 void LevelsManager::CreateLevel() {
     levelChangePending = false;
-    int stored = StatisticsManager::Instance()->CurrentLevelNumber().Value();
-    int index = PlayableIndex(stored);
+    int index = SettleStoredLevel();
     if (index < 0) {
         Log::Error("There are no levels to play");
         UiManager::Instance()->ShowScreen(UiScreenType::LoaderScreen, SceneShowType::Single, nullptr, {},
@@ -178,7 +189,7 @@ const LevelResultRecord& LevelsManager::Record(LevelResultRecord::Kind kind) {
         TraceEvent ev("result_stored");
         ev.Field("kind", kind == LevelResultRecord::Kind::Win ? "win" : "skip").Field("number", played);
         ev.Field("coins", record_.coins).Field("skin_prize", std::string_view(record_.skinPrize ? record_.progressSkinKey : ""));
-        ev.Field("next", stats->CurrentLevelNumber().Value() + 1);
+        ev.Field("next", CommonUtility::SaturatingAdd(stats->CurrentLevelNumber().Value(), 1));
     }
     return record_;
 }
@@ -217,7 +228,7 @@ const LevelChunkSettings* LevelsManager::GetCurrentChunkSettings(int n) const {
 
 MiniMapLevelSettings LevelsManager::GetMiniMapSettings() const {
     StatisticsManager* stats = StatisticsManager::Instance();
-    int current = stats->CurrentLevelNumber().Value() + 1;
+    int current = CommonUtility::SaturatingAdd(stats->CurrentLevelNumber().Value(), 1);
     const std::vector<int>& skipped = stats->SkippedLevels().Value();
     bool complete = stats->IsCompleteGame().Value();
     MiniMapLevelSettings settings;

@@ -65,6 +65,7 @@ public:
     void CustomFixedUpdate(float deltaTime) override;
     void CustomLateUpdate(float deltaTime) override;
     void CustomUpdate(float deltaTime) override;
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -72,15 +73,15 @@ public:
     void LoadSequence();
 
 private:
-    // The index of the level to create for a stored number, or -1 when there are no levels.
-    int PlayableIndex(int stored);
+    // The stored level number made a level of the list (logged when it was not), or -1 when
+    // there are no levels.
+    int SettleStoredLevel();
     void ShowGameScreenWithNewLevel();
     void Level_OnResultDecided(Level* level, bool win);
     const LevelResultRecord& Record(LevelResultRecord::Kind kind);
 
     Ref<BaseLevel> currentLevel;
     bool levelChangePending = false;
-    bool outOfRangeWarned = false;  // the fallback is logged once
     int playedLevel_ = 0;
     bool decided_ = false;
     LevelResultRecord record_;

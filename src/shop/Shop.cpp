@@ -28,9 +28,11 @@ int Balance(ItemType type) {
 int Charge(ItemType type, int price) {
     StatisticsManager* stats = StatisticsManager::Instance();
     if (!stats) return 0;
-    IntPrefsReactiveProperty& balance = type == ItemType::Gems ? stats->GemsCount() : stats->CoinsCount();
-    int from = balance.Value();
-    balance.Set(StatisticsManager::SaturatingSum(from, -static_cast<int64_t>(price)));
+    int from = Balance(type);
+    if (type == ItemType::Gems)
+        stats->RemoveGems(price, "");
+    else
+        stats->RemoveCoins(price, "");
     return from;
 }
 }  // namespace
