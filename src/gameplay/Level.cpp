@@ -365,21 +365,22 @@ void Level::StopNonStopRoutine() {
 void Level::CheckProgress() {
     if (currentProgress != totalProgress || resultDecided) return;
     ReportLevelComplete();
-    DecideResult();
+    DecideResult(true);
     StartRoutine(WinRoutine());
 }
 
-void Level::DecideResult() {
+void Level::DecideResult(bool win) {
     resultDecided = true;
     StopNonStopRoutine();
     if (dragging)
         if (Cannon* c = cannon.Get()) c->ClearTrajectory(Vector3(0));
     dragging = false;
+    OnResultDecided.Raise(this, win);
 }
 
 void Level::Win() {
     if (resultDecided) return;
-    DecideResult();
+    DecideResult(true);
     StartRoutine(WinRoutine());
 }
 
@@ -396,7 +397,7 @@ void Level::DeathLine_OnDeath() {
     if (isLevelLose || resultDecided) return;
     ReportLevelFail();
     isLevelLose = true;
-    DecideResult();
+    DecideResult(false);
     StartRoutine(LoseRoutine());
 }
 

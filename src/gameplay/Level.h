@@ -27,6 +27,9 @@ public:
     static constexpr float DefaultCameraFOV = 55;
 
     static inline Event<bool> OnLevelResult;
+    // Raised the moment the attempt's result is decided (win true, loss false), before the
+    // result's delay and OnLevelResult: the level sequence stores a win here, at once.
+    static inline Event<Level*, bool> OnResultDecided;
     Event<float> OnProgressChange;
     Event<int, int> OnScoreChange;
 
@@ -107,7 +110,7 @@ private:
     Routine LoseRoutine();
     void StopShotRoutine();
     void StopNonStopRoutine();
-    void DecideResult();
+    void DecideResult(bool win);
     void SetScreenInput(bool enabled);
     bool CreateCannon(bool showBallCount);
     void ReportLevelStart();
