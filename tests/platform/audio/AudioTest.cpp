@@ -2,32 +2,17 @@
 // mix does with gain, pan and pitch, the limiter, the switches, and the mix allocating nothing.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/null/NullAudioBackend.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Trace.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    std::abort();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -189,12 +174,12 @@ TEST(Audio, MixingAllocatesNothing) {
     ClipId clip = f.audio.AddClip(Constant("c", 0.01f, 20));
     std::vector<float> out(2 * 4096);
     for (int i = 0; i < AudioMixer::MaxVoices; ++i) f.audio.Play(clip, {.gain = 1, .pan = 0, .pitch = 0.5f + 0.05f * i});
-    const long before = allocations.load();
+    const long long before = Memory::AllocationCount();
     for (int i = 0; i < 200; ++i) {
         mixer.Mix(out.data(), 480 + (i % 7) * 300);  // device buffers of any length
         if (i % 10 == 0) f.audio.Play(clip);  // and new starts, stealing as they come
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(Memory::AllocationCount() - before, 0);
     EXPECT_EQ(mixer.ActiveVoices(), AudioMixer::MaxVoices);
 }
 
