@@ -150,6 +150,18 @@ TEST_F(SoundFlow, MuteSilencesTheRunAndOnlyTheStoredSwitchIsRemembered) {
     EXPECT_FALSE(next.Named("vibrate").empty()) << "vibration has its own switch";
 }
 
+TEST_F(SoundFlow, ASoundFileThatCannotBeWrittenStopsTheStartWithTheReason) {
+    MemoryLogSink log;
+    AppOptions o;
+    o.headless = true;
+    o.frames = 1;
+    o.save = (dir / "save").string();
+    o.audioOut = (dir / "missing" / "run.wav").string();
+    Application app(o);
+    EXPECT_FALSE(app.Start());
+    EXPECT_EQ(log.Count(LogLevel::Error, "Cannot write the sound file"), 1);
+}
+
 // The screens heard, in the in-process game with a sound service of the test's own.
 class ScreenSounds : public GameHarness {
 protected:

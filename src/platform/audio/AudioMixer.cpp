@@ -146,7 +146,7 @@ void AudioMixer::Mix(float* out, int frames) {
         MixBlock(out, n);
         out += 2 * n;
         frames -= n;
-        framesMixed_ += static_cast<uint64_t>(n);
+        framesMixed_.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
     }
 }
 

@@ -41,7 +41,8 @@ public:
     // Mix side, read by tests and benchmarks on the thread that mixes.
     int ActiveVoices() const;
     float LimiterGain() const { return limiterGain_; }
-    uint64_t FramesMixed() const { return framesMixed_; }
+    // Frames mixed so far; safe to read from any thread.
+    uint64_t FramesMixed() const { return framesMixed_.load(std::memory_order_relaxed); }
 
 private:
     enum class Op : uint8_t { Start, Stop, StopAll };
@@ -85,5 +86,5 @@ private:
     float limiterGain_ = 1;
     float limiterRelease_;
     float masterStep_;
-    uint64_t framesMixed_ = 0;
+    std::atomic<uint64_t> framesMixed_{0};
 };

@@ -1,5 +1,6 @@
 // The sound service on the null backend: which voice a start gets, the per-clip rules, what the
 // mix does with gain, pan and pitch, the limiter, the switches, and the mix allocating nothing.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/null/NullAudioBackend.h"
+#include "platform/audio/sdl/SdlAudioBackend.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Trace.h"
 
@@ -181,6 +183,23 @@ TEST(Audio, MixingAllocatesNothing) {
     }
     EXPECT_EQ(Memory::AllocationCount() - before, 0);
     EXPECT_EQ(mixer.ActiveVoices(), AudioMixer::MaxVoices);
+}
+
+TEST(Audio, TheSdlDeviceBackendRunsTheMixerFromItsCallback) {
+    // SDL's dummy driver stands in for a sound card: it calls back on its own thread.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Audio audio;
+    ClipId clip = audio.AddClip(Constant("c", 0.5f, 1));
+    ASSERT_TRUE(UseSoundDevice(audio));
+    EXPECT_STREQ(audio.Backend()->Name(), "sdl");
+    EXPECT_FALSE(audio.Backend()->MixesOnMainThread());
+    EXPECT_TRUE(audio.Play(clip));
+    // Waits (not timed: the limit only stops a hung device) for the first buffers.
+    for (int i = 0; i < 500 && audio.Mixer().FramesMixed() < 2048; ++i) SDL_Delay(10);
+    EXPECT_GE(audio.Mixer().FramesMixed(), 2048u);
+    audio.SetBackend(nullptr);  // closes the device; the null backend takes over
+    EXPECT_STREQ(audio.Backend()->Name(), "null");
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
