@@ -1,11 +1,25 @@
 #include "platform/ui/RectTransform.h"
 
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Layout.h"
+
+void RectTransform::OnAttached() {
+    Transform* t = GetTransform();
+    if (!t->uiRect_) t->uiRect_ = this;
+    layoutGroup_ = GetComponent<HorizontalLayoutGroup>();
+    Transform::MarkUiLayoutChanged();
+}
+
+RectTransform::~RectTransform() {
+    Transform* t = GetGameObject() ? GetTransform() : nullptr;
+    if (t && t->uiRect_ == this) t->uiRect_ = nullptr;
+    Transform::MarkUiLayoutChanged();
+}
 
 RectTransform* RectTransform::ParentRectTransform() const {
     const Transform* t = GetTransform();
     if (!t || !t->Parent()) return nullptr;
-    return t->Parent()->GetGameObject()->GetComponent<RectTransform>();
+    return t->Parent()->UiRect();
 }
 
 ::Rect RectTransform::ParentRect() const {
@@ -67,23 +81,26 @@ void RectTransform::ApplyRecursive() {
     Transform* t = GetTransform();
     if (!t) return;
     for (Transform* child : t->Children())
-        if (RectTransform* rt = child->GetGameObject()->GetComponent<RectTransform>()) rt->ApplyRecursive();
+        if (RectTransform* rt = child->UiRect()) rt->ApplyRecursive();
 }
 
 void RectTransform::SetAnchorMin(const Vector2& v) {
     if (v == anchorMin_ && applied_) return;
+    Transform::MarkUiLayoutChanged();
     Sync();
     anchorMin_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetAnchorMax(const Vector2& v) {
     if (v == anchorMax_ && applied_) return;
+    Transform::MarkUiLayoutChanged();
     Sync();
     anchorMax_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
     if (min == anchorMin_ && max == anchorMax_ && applied_) return;
+    Transform::MarkUiLayoutChanged();
     Sync();
     anchorMin_ = min;
     anchorMax_ = max;
@@ -91,17 +108,20 @@ void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
 }
 void RectTransform::SetPivot(const Vector2& v) {
     if (v == pivot_ && applied_) return;
+    Transform::MarkUiLayoutChanged();
     Sync();
     pivot_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetSizeDelta(const Vector2& v) {
     if (v == sizeDelta_ && applied_) return;
+    Transform::MarkUiLayoutChanged();
     Sync();
     sizeDelta_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetAnchoredPosition(const Vector2& v) {
+    if (v != anchoredPosition_) Transform::MarkUiLayoutChanged();
     anchoredPosition_ = v;
     applied_ = true;
     appliedLocal_ = Vector2(GetTransform()->LocalPosition());  // the new value wins over the Transform
@@ -112,11 +132,17 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     ::Rect p = ParentRect();
     float parentSize = axis == 0 ? p.width : p.height;
     float anchorSpan = axis == 0 ? anchorMax_.x - anchorMin_.x : anchorMax_.y - anchorMin_.y;
-    (axis == 0 ? sizeDelta_.x : sizeDelta_.y) = size - parentSize * anchorSpan;
+    float& delta = axis == 0 ? sizeDelta_.x : sizeDelta_.y;
+    const float wanted = size - parentSize * anchorSpan;
+    if (delta != wanted) Transform::MarkUiLayoutChanged();
+    delta = wanted;
     ApplyRecursive();
 }
 void RectTransform::Set(const Vector2& anchorMin, const Vector2& anchorMax, const Vector2& pivot,
                         const Vector2& anchoredPosition, const Vector2& sizeDelta) {
+    if (anchorMin != anchorMin_ || anchorMax != anchorMax_ || pivot != pivot_ || sizeDelta != sizeDelta_ ||
+        anchoredPosition != anchoredPosition_ || !applied_)
+        Transform::MarkUiLayoutChanged();
     anchorMin_ = anchorMin;
     anchorMax_ = anchorMax;
     pivot_ = pivot;
@@ -138,10 +164,11 @@ void RectTransform::SetRootSize(const Vector2& size) {
     isRoot_ = true;
     if (sizeDelta_ == size) return;
     sizeDelta_ = size;
+    Transform::MarkUiLayoutChanged();
     Transform* t = GetTransform();
     if (!t) return;
     for (Transform* child : t->Children())
-        if (RectTransform* rt = child->GetGameObject()->GetComponent<RectTransform>()) rt->ApplyRecursive();
+        if (RectTransform* rt = child->UiRect()) rt->ApplyRecursive();
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {
