@@ -5,6 +5,7 @@
 #include "platform/scene/GameObject.h"
 
 uint64_t Transform::uiLayoutChanges_ = 0;
+uint64_t Transform::uiSizeChanges_ = 0;
 
 void Transform::MarkDirty() {
     if (uiRect_) ++uiLayoutChanges_;
@@ -160,6 +161,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         s = LossyScale();
     }
     bool wasActive = gameObject_->ActiveInHierarchy();
+    if (uiRect_) MarkUiSizeChanged();
     DetachFromParent();
     parent_ = parent;
     if (parent) parent->children_.push_back(this);

@@ -79,6 +79,13 @@ public:
     // after it moved on (UiSystem::LayoutNow).
     static uint64_t UiLayoutChanges() { return uiLayoutChanges_; }
     static void MarkUiLayoutChanged() { ++uiLayoutChanges_; }
+    // Of those, the changes a rectangle's size depends on (anchors, size, parent, a canvas's
+    // size): RectTransform keeps its size until they move on.
+    static uint64_t UiSizeChanges() { return uiSizeChanges_; }
+    static void MarkUiSizeChanged() {
+        ++uiSizeChanges_;
+        ++uiLayoutChanges_;
+    }
 
 private:
     friend class GameObject;
@@ -105,4 +112,5 @@ private:
     uint32_t version_ = 0;
     RectTransform* uiRect_ = nullptr;
     static uint64_t uiLayoutChanges_;
+    static uint64_t uiSizeChanges_;
 };

@@ -7,13 +7,13 @@ void RectTransform::OnAttached() {
     Transform* t = GetTransform();
     if (!t->uiRect_) t->uiRect_ = this;
     layoutGroup_ = GetComponent<HorizontalLayoutGroup>();
-    Transform::MarkUiLayoutChanged();
+    Transform::MarkUiSizeChanged();
 }
 
 RectTransform::~RectTransform() {
     Transform* t = GetGameObject() ? GetTransform() : nullptr;
     if (t && t->uiRect_ == this) t->uiRect_ = nullptr;
-    Transform::MarkUiLayoutChanged();
+    Transform::MarkUiSizeChanged();
 }
 
 RectTransform* RectTransform::ParentRectTransform() const {
@@ -30,9 +30,11 @@ RectTransform* RectTransform::ParentRectTransform() const {
 
 Vector2 RectTransform::Size() const {
     if (isRoot_) return sizeDelta_;
+    if (sizeAt_ == Transform::UiSizeChanges()) return size_;
     ::Rect p = ParentRect();
-    Vector2 size = Vector2(p.width, p.height) * (anchorMax_ - anchorMin_) + sizeDelta_;
-    return size;
+    size_ = Vector2(p.width, p.height) * (anchorMax_ - anchorMin_) + sizeDelta_;
+    sizeAt_ = Transform::UiSizeChanges();
+    return size_;
 }
 
 ::Rect RectTransform::Rect() const {
@@ -86,21 +88,21 @@ void RectTransform::ApplyRecursive() {
 
 void RectTransform::SetAnchorMin(const Vector2& v) {
     if (v == anchorMin_ && applied_) return;
-    Transform::MarkUiLayoutChanged();
+    Transform::MarkUiSizeChanged();
     Sync();
     anchorMin_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetAnchorMax(const Vector2& v) {
     if (v == anchorMax_ && applied_) return;
-    Transform::MarkUiLayoutChanged();
+    Transform::MarkUiSizeChanged();
     Sync();
     anchorMax_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
     if (min == anchorMin_ && max == anchorMax_ && applied_) return;
-    Transform::MarkUiLayoutChanged();
+    Transform::MarkUiSizeChanged();
     Sync();
     anchorMin_ = min;
     anchorMax_ = max;
@@ -108,14 +110,14 @@ void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
 }
 void RectTransform::SetPivot(const Vector2& v) {
     if (v == pivot_ && applied_) return;
-    Transform::MarkUiLayoutChanged();
+    Transform::MarkUiSizeChanged();
     Sync();
     pivot_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetSizeDelta(const Vector2& v) {
     if (v == sizeDelta_ && applied_) return;
-    Transform::MarkUiLayoutChanged();
+    Transform::MarkUiSizeChanged();
     Sync();
     sizeDelta_ = v;
     ApplyRecursive();
@@ -134,14 +136,15 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     float anchorSpan = axis == 0 ? anchorMax_.x - anchorMin_.x : anchorMax_.y - anchorMin_.y;
     float& delta = axis == 0 ? sizeDelta_.x : sizeDelta_.y;
     const float wanted = size - parentSize * anchorSpan;
-    if (delta != wanted) Transform::MarkUiLayoutChanged();
+    if (delta != wanted) Transform::MarkUiSizeChanged();
     delta = wanted;
     ApplyRecursive();
 }
 void RectTransform::Set(const Vector2& anchorMin, const Vector2& anchorMax, const Vector2& pivot,
                         const Vector2& anchoredPosition, const Vector2& sizeDelta) {
-    if (anchorMin != anchorMin_ || anchorMax != anchorMax_ || pivot != pivot_ || sizeDelta != sizeDelta_ ||
-        anchoredPosition != anchoredPosition_ || !applied_)
+    if (anchorMin != anchorMin_ || anchorMax != anchorMax_ || sizeDelta != sizeDelta_ || !applied_)
+        Transform::MarkUiSizeChanged();
+    else if (pivot != pivot_ || anchoredPosition != anchoredPosition_)
         Transform::MarkUiLayoutChanged();
     anchorMin_ = anchorMin;
     anchorMax_ = anchorMax;
@@ -161,10 +164,11 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
 }
 
 void RectTransform::SetRootSize(const Vector2& size) {
+    if (!isRoot_) Transform::MarkUiSizeChanged();
     isRoot_ = true;
     if (sizeDelta_ == size) return;
     sizeDelta_ = size;
-    Transform::MarkUiLayoutChanged();
+    Transform::MarkUiSizeChanged();
     Transform* t = GetTransform();
     if (!t) return;
     for (Transform* child : t->Children())

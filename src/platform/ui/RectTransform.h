@@ -76,4 +76,7 @@ private:
     bool applied_ = false;
     bool isRoot_ = false;
     HorizontalLayoutGroup* layoutGroup_ = nullptr;
+    // Size() as of Transform::UiSizeChanges() == sizeAt_.
+    mutable Vector2 size_{0, 0};
+    mutable uint64_t sizeAt_ = ~uint64_t(0);
 };
