@@ -11,6 +11,7 @@
 #include "gameplay/CannonBall.h"
 #include "gameplay/Coin.h"
 #include "gameplay/CubeObject.h"
+#include "gameplay/CubeSpawnManager.h"
 #include "gameplay/DeathLine.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/UiAnnouncer.h"
@@ -34,6 +35,8 @@ namespace {
 constexpr float kNonStopShotInterval = 0.2f;
 constexpr float kLoseStepWait = 0.05f;
 constexpr float kResultDelay = 0.5f;
+constexpr int kPrewarmedAnnouncers = 8;
+constexpr int kPrewarmedDestroyEffects = 12;
 
 // The cannon template of a skin (the equipped one when `equipped`): the shop resolves the key,
 // or else the type's default item, to a cannon skin whose item template is the cannon.
@@ -106,6 +109,9 @@ void Level::OnDestroy() {
     if (fireBallPool) fireBallPool->DestroyAll();
     if (announcerObjectPool) announcerObjectPool->DestroyAll();
     if (contactEffectPool) contactEffectPool->DestroyAll();
+    if (destroyEffectPool) destroyEffectPool->DestroyAll();
+    if (CubeObject::destroyEffects == destroyEffectPool.get()) CubeObject::destroyEffects = nullptr;
+    destroyEffectPool.reset();
     cannonBallPool.reset();
     fireBallPool.reset();
     announcerObjectPool.reset();
@@ -142,6 +148,7 @@ void Level::Initialize() {
     if (settings->FxCollisionWithBlocks())
         contactEffectPool = std::make_unique<EffectPool>(settings->FxCollisionWithBlocks(), poolParent);
     cannonBalls.reserve(64);
+    PrewarmPools();
 
     comboSystem = std::make_unique<ComboSystem>();
     comboSystem->OnValueChange.Subscribe([this](int previous, int current) { OnScoreChange.Raise(previous, current); });
@@ -158,6 +165,37 @@ void Level::Initialize() {
             .Field("number", AnalyticsManager::ReportedLevelNumber())
             .Field("total", totalProgress)
             .Field("non_stop", isNonStop);
+}
+
+// What play makes per shot, contact, split and announcement is made here, so that play
+// allocates nothing: a burst's balls of either kind (an ammo pickup adds one), the contact
+// sparks, the announcers and every half the level's blocks can split into.
+void Level::PrewarmPools() {
+    std::vector<CannonAmmo*> ammo;
+    GetGameObject()->GetComponentsInChildren<CannonAmmo>(ammo, true);
+    const int balls = cannonBallCount + static_cast<int>(ammo.size());
+    if (cannonBallPool) cannonBallPool->Prewarm(balls);
+    if (fireBallPool) fireBallPool->Prewarm(balls);
+    if (contactEffectPool) contactEffectPool->Prewarm(contactEffectPool->maxInstances);
+    if (announcerObjectPool) announcerObjectPool->Prewarm(kPrewarmedAnnouncers);
+    int count[5] = {0, 0, 0, 0, 0};  // by CubeType: None, Small, Medium, Large, Extra
+    TemplateRef destroyFx;
+    for (const Ref<CubeObject>& cube : cubeObjects)
+        if (CubeObject* c = cube.Get()) {
+            ++count[std::clamp(static_cast<int>(c->GetCubeType()), 0, 4)];
+            if (!destroyFx) destroyFx = c->destroyFX;
+        }
+    if (destroyFx) {
+        destroyEffectPool = std::make_unique<EffectPool>(destroyFx, GetTransform()->Parent());
+        destroyEffectPool->Prewarm(kPrewarmedDestroyEffects);
+        CubeObject::destroyEffects = destroyEffectPool.get();
+    }
+    const int large = 2 * count[4];
+    const int medium = 2 * count[3] + 2 * large;
+    const int small = 2 * count[2] + 2 * medium;
+    if (CubeSpawnManager* spawner = CubeSpawnManager::InstanceIfExist()) spawner->Prewarm(small, medium, large);
+    cubeObjects.reserve(cubeObjects.size() + small + medium + large);
+    turtleEnemies.reserve(turtleEnemies.size() + 8);
 }
 
 bool Level::CreateCannon(bool showBallCount) {
