@@ -20,6 +20,9 @@ public:
     void OnDisable() override;
 
     void CubeObjectOnDestroyCube(CubeObject* cubeObject);
+    // Makes the halves a level's blocks can split into ahead of play (a destroyed half is not
+    // reused, so each split takes new ones): up to that many waiting in each pool.
+    void Prewarm(int small, int medium, int large);
 
 private:
     void CreatePools();

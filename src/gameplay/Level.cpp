@@ -13,6 +13,7 @@
 #include "gameplay/CannonBall.h"
 #include "gameplay/Coin.h"
 #include "gameplay/CubeObject.h"
+#include "gameplay/CubeSpawnManager.h"
 #include "gameplay/DeathLine.h"
 #include "gameplay/LevelFraming.h"
 #include "gameplay/TurtleEnemy.h"
@@ -38,6 +39,8 @@ namespace {
 constexpr float kNonStopShotInterval = 0.2f;
 constexpr float kLoseStepWait = 0.05f;
 constexpr float kResultDelay = 0.5f;
+constexpr int kPrewarmedAnnouncers = 8;
+constexpr int kPrewarmedDestroyEffects = 12;
 
 // The cannon template of a skin (the equipped one when `equipped`): the shop resolves the key,
 // or else the type's default item, to a cannon skin whose item template is the cannon.
@@ -117,6 +120,9 @@ void Level::OnDestroy() {
     if (fireBallPool) fireBallPool->DestroyAll();
     if (announcerObjectPool) announcerObjectPool->DestroyAll();
     if (contactEffectPool) contactEffectPool->DestroyAll();
+    if (destroyEffectPool) destroyEffectPool->DestroyAll();
+    if (CubeObject::destroyEffects == destroyEffectPool.get()) CubeObject::destroyEffects = nullptr;
+    destroyEffectPool.reset();
     cannonBallPool.reset();
     fireBallPool.reset();
     announcerObjectPool.reset();
@@ -153,6 +159,7 @@ void Level::Initialize() {
     if (settings->FxCollisionWithBlocks())
         contactEffectPool = std::make_unique<EffectPool>(settings->FxCollisionWithBlocks(), poolParent);
     cannonBalls.reserve(64);
+    PrewarmPools();
 
     comboSystem = std::make_unique<ComboSystem>();
     comboSystem->OnValueChange.Subscribe([this](int previous, int current) { OnScoreChange.Raise(previous, current); });
@@ -241,6 +248,37 @@ void Level::TraceLevelCreated(Camera* camera) {
     }
     event.Field("hud_bottom_px", GameScreen::PlayArea().hudBottom);
     event.Field("fov", camera->fieldOfView);
+}
+
+// What play makes per shot, contact, split and announcement is made here, so that play
+// allocates nothing: a burst's balls of either kind (an ammo pickup adds one), the contact
+// sparks, the announcers and every half the level's blocks can split into.
+void Level::PrewarmPools() {
+    std::vector<CannonAmmo*> ammo;
+    GetGameObject()->GetComponentsInChildren<CannonAmmo>(ammo, true);
+    const int balls = cannonBallCount + static_cast<int>(ammo.size());
+    if (cannonBallPool) cannonBallPool->Prewarm(balls);
+    if (fireBallPool) fireBallPool->Prewarm(balls);
+    if (contactEffectPool) contactEffectPool->Prewarm(contactEffectPool->maxInstances);
+    if (announcerObjectPool) announcerObjectPool->Prewarm(kPrewarmedAnnouncers);
+    int count[5] = {0, 0, 0, 0, 0};  // by CubeType: None, Small, Medium, Large, Extra
+    TemplateRef destroyFx;
+    for (const Ref<CubeObject>& cube : cubeObjects)
+        if (CubeObject* c = cube.Get()) {
+            ++count[std::clamp(static_cast<int>(c->GetCubeType()), 0, 4)];
+            if (!destroyFx) destroyFx = c->destroyFX;
+        }
+    if (destroyFx) {
+        destroyEffectPool = std::make_unique<EffectPool>(destroyFx, GetTransform()->Parent());
+        destroyEffectPool->Prewarm(kPrewarmedDestroyEffects);
+        CubeObject::destroyEffects = destroyEffectPool.get();
+    }
+    const int large = 2 * count[4];
+    const int medium = 2 * count[3] + 2 * large;
+    const int small = 2 * count[2] + 2 * medium;
+    if (CubeSpawnManager* spawner = CubeSpawnManager::InstanceIfExist()) spawner->Prewarm(small, medium, large);
+    cubeObjects.reserve(cubeObjects.size() + small + medium + large);
+    turtleEnemies.reserve(turtleEnemies.size() + 8);
 }
 
 bool Level::CreateCannon(bool showBallCount) {

@@ -65,6 +65,7 @@ public:
     std::unique_ptr<UiAnnouncerPool> announcerObjectPool;
     // The sparks of the balls' contacts.
     std::unique_ptr<EffectPool> contactEffectPool;
+    std::unique_ptr<EffectPool> destroyEffectPool;  // the blocks' destroy effects
     Ref<ParticleSystem> moveFx;
     RoutineHandle shotRoutine;
     std::vector<Ref<CannonBall>> cannonBalls;
@@ -129,6 +130,7 @@ private:
     void ReportLevelFail();
     // Play from the first shot to the result: heap allocations and the peak draw calls of one
     // frame, for the `result` trace event.
+    void PrewarmPools();
     void BeginPlayMeter();
     void TraceResult(bool win);
 
