@@ -85,10 +85,59 @@ TEST_F(GameplayTest, SplitHalvesSlideApartUntouchableThenLieStill) {
     engine.RunSeconds(0.35);
     EXPECT_TRUE(a->GetRigidbody()->DetectCollisions());
     EXPECT_FALSE(a->GetRigidbody()->IsKinematic());
+    // In the open they part along the block's x axis, with a clear gap between their numbers.
     float gap = std::fabs(a->GetTransform()->Position().x - b->GetTransform()->Position().x);
     float width = a->GetTransform()->LossyScale().x;
-    EXPECT_NEAR(gap, 2 * 0.51f * width, 0.05f);
+    EXPECT_NEAR(gap, 1.3f * width, 0.05f);
+    EXPECT_NEAR(a->GetTransform()->Position().z, b->GetTransform()->Position().z, 1e-3f);
     EXPECT_EQ(a->currenHealth, a->health);
+}
+
+// Split halves used to slide 0.51 of their width each way whatever stood there: into the
+// neighbours, into a wall, and so close to each other that their numbers read as one ("22").
+TEST_F(GameplayTest, SplitHalvesTakeFreePlacesClearOfEachOtherNeighboursAndWalls) {
+    struct Case {
+        const char* what;
+        std::vector<LevelBlock> blocks;
+    };
+    const Case cases[] = {
+        {"between two close blocks", {Block(CubeType::Medium, 1, 0, 8), Block(CubeType::Small, 5, -1.1f, 8),
+                                      Block(CubeType::Small, 5, 1.1f, 8)}},
+        {"against the left wall", {Block(CubeType::Medium, 1, -3.85f, 8)}},
+        {"in a row of three", {Block(CubeType::Large, 1, 0, 8), Block(CubeType::Medium, 5, -1.45f, 8),
+                               Block(CubeType::Medium, 5, 1.45f, 8), Block(CubeType::Small, 5, 0, 9.2f)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelData d = Arena();
+        d.blocks = c.blocks;
+        Level* level = Start(d);
+        CubeObject* parent = level->cubeObjects[0].Get();
+        parent->Hit(1);
+        engine.RunSeconds(0.5);
+        ASSERT_EQ(level->cubeObjects.size(), c.blocks.size() + 1);
+        struct Square {
+            Vector3 center;
+            float half;
+        };
+        std::vector<Square> squares;
+        for (const Ref<CubeObject>& cube : level->cubeObjects)
+            squares.push_back({cube->GetTransform()->Position(), cube->GetTransform()->LossyScale().x * 0.5f});
+        for (size_t i = 0; i < squares.size(); ++i) {
+            const Square& a = squares[i];
+            for (size_t j = i + 1; j < squares.size(); ++j) {
+                const Square& b = squares[j];
+                float clear = std::max(std::fabs(a.center.x - b.center.x), std::fabs(a.center.z - b.center.z)) -
+                              (a.half + b.half);
+                EXPECT_GT(clear, 0.05f) << i << " and " << j;
+            }
+            // Inside the side walls (inner faces at x = ±4.5) and clear of the back wall.
+            EXPECT_LT(std::fabs(a.center.x) + a.half, 4.5f) << i;
+            EXPECT_LT(a.center.z + a.half, 14.0f) << i;
+        }
+        player->DestroyLevel();
+        engine.Step();
+    }
 }
 
 TEST_F(GameplayTest, TwoContactsInOneStepDestroyABlockOnce) {
