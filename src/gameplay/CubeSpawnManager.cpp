@@ -104,10 +104,18 @@ void CubeSpawnManager::GatherObstacles(CubeObject* destroyed) {
         if (TurtleEnemy* e = turtle.Get())
             if (auto* box = e->GetComponent<BoxCollider>())
                 obstacles_.push_back(Of(e->GetTransform(), e->GetTransform()->Position(), box->Size()));
+    // A wall, and the lane behind it: a half placed there would creep through the wall as the
+    // contents step toward the death line.
     if (Transform* walls = level->wallsTransform.Get())
         for (Transform* w : walls->Children())
-            if (auto* box = w->GetGameObject()->GetComponent<BoxCollider>())
-                obstacles_.push_back(Of(w, w->Position(), box->Size()));
+            if (auto* box = w->GetGameObject()->GetComponent<BoxCollider>()) {
+                Footprint wall = Of(w, w->Position(), box->Size());
+                obstacles_.push_back(wall);
+                const float hx = Reach(wall, Vector2(1, 0)), hz = Reach(wall, Vector2(0, 1));
+                constexpr float kLane = 500;
+                obstacles_.push_back({Vector2(wall.center.x, wall.center.y - hz + kLane), Vector2(hx, kLane),
+                                      Vector2(1, 0), Vector2(0, 1)});
+            }
 }
 
 void CubeSpawnManager::Start() { CreatePools(); }
