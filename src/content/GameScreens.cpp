@@ -20,6 +20,7 @@
 #include "screens/CheatScreen.h"
 #include "screens/CompleteGameScreen.h"
 #include "screens/GameScreen.h"
+#include "screens/PauseScreen.h"
 #include "screens/LoaderScreen.h"
 #include "screens/LoseScreen.h"
 #include "screens/PixelCamera.h"
@@ -205,6 +206,7 @@ BaseScreen* BuildGameScreen(GameObject& root) {
     s->uiProgressBar = Find<UIProgressBar>(root, "SafeArea/TopBar/Progress");
     s->replayButton = Find<Button>(root, "SafeArea/BottomBar/Replay");
     s->shopButton = Find<Button>(root, "SafeArea/BottomBar/Shop");
+    s->pauseButton = Find<Button>(root, "SafeArea/TopBar/Pause");
     s->cheatButton = Find<Button>(root, "SafeArea/Cheats");
     s->scoreText = Find<Text>(root, "SafeArea/Score/Text");
     if (GameObject* score = Child(root, "SafeArea/Score")) {
@@ -282,6 +284,15 @@ BaseScreen* BuildLoseScreen(GameObject& root) {
     return s;
 }
 
+BaseScreen* BuildPauseScreen(GameObject& root) {
+    PauseScreen* s = root.AddComponent<PauseScreen>();
+    s->resumeButton = Find<Button>(root, "Window/Resume");
+    s->replayButton = Find<Button>(root, "Window/Replay");
+    s->soundToggle = Find<Toggle>(root, "Window/Sound");
+    s->vibrationToggle = Find<Toggle>(root, "Window/Vibration");
+    return s;
+}
+
 BaseScreen* BuildCheatScreen(GameObject& root) {
     CheatScreen* s = root.AddComponent<CheatScreen>();
     s->winButton = Find<Button>(root, "Window/Win");
@@ -334,6 +345,7 @@ void RegisterMiniMapTemplates() {
 
 void RegisterGameScreens() {
     RegisterScreenComponent("GameScreen", BuildGameScreen);
+    RegisterScreenComponent("PauseScreen", BuildPauseScreen);
     RegisterScreenComponent("WinScreen", BuildWinScreen);
     RegisterScreenComponent("LoseScreen", BuildLoseScreen);
     RegisterScreenComponent("CompleteGameScreen", [](GameObject& root) -> BaseScreen* {

@@ -352,7 +352,7 @@ void Level::GameScreenOnOnEndDragPosition(Vector3 position) {
 
 void Level::SetScreenInput(bool enabled) {
     inputBlocked = !enabled;
-    if (UiManager* ui = UiManager::InstanceIfExist()) ui->SetInput(enabled, this);
+    GameScreen::SetPlayInput(enabled, this);
 }
 
 // ---- firing ------------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 #include "screens/GameScreen.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "analytics/AnalyticsManager.h"
 #include "gameplay/Level.h"
 #include "platform/core/Screen.h"
+#include "platform/core/StaticState.h"
 #include "platform/core/Trace.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -23,6 +25,14 @@
 
 namespace {
 bool cheatsEnabled = false;
+std::vector<const void*>& PlayInputSenders() {
+    static std::vector<const void*>* senders = [] {
+        static std::vector<const void*> list;
+        StaticState::OnReset([] { list.clear(); });
+        return &list;
+    }();
+    return *senders;
+}
 
 const char* StateName(ScreenState s) {
     switch (s) {
@@ -68,6 +78,15 @@ LevelFraming::PlayArea GameScreen::PlayArea() {
     return area;
 }
 
+void GameScreen::SetPlayInput(bool enabled, const void* sender) {
+    std::vector<const void*>& senders = PlayInputSenders();
+    auto it = std::find(senders.begin(), senders.end(), sender);
+    if (enabled && it != senders.end()) senders.erase(it);
+    if (!enabled && it == senders.end()) senders.push_back(sender);
+}
+
+bool GameScreen::PlayInputEnabled() { return PlayInputSenders().empty(); }
+
 void GameScreen::SetCheatsEnabled(bool enabled) { cheatsEnabled = enabled; }
 bool GameScreen::CheatsEnabled() { return cheatsEnabled; }
 
@@ -95,6 +114,8 @@ void GameScreen::Initialize(void* settings, const UiControlCallbacksInfo& callba
     if (UiControl* score = scoreRoot.Get()) score->HideImmediately();
     if (Button* replay = replayButton.Get())
         replayListener_ = replay->onClick.AddListener([this] { ReplayButton_OnClick(); });
+    if (Button* pause = pauseButton.Get())
+        pauseListener_ = pause->onClick.AddListener([this] { PauseButton_OnClick(); });
     if (Text* label = levelLabel.Get()) label->SetText("Level " + std::to_string(levelNumber + 1));
     if (MiniMap* map = miniMap.Get())
         if (LevelsManager* levels = LevelsManager::InstanceIfExist()) map->Initialize(levels->GetMiniMapSettings());
@@ -140,6 +161,7 @@ void GameScreen::OnDestroy() {
     if (scoreTextSequence.IsActive()) scoreTextSequence.Kill();
     scoreTextSequence = Sequence();
     if (Button* replay = replayButton.Get()) replay->onClick.RemoveListener(replayListener_);
+    if (Button* pause = pauseButton.Get()) pause->onClick.RemoveListener(pauseListener_);
     BaseScreen::OnDestroy();
 }
 
@@ -192,20 +214,27 @@ void GameScreen::HideMiniHelp() {
 }
 
 void GameScreen::OnBeginDrag(PointerEventData& e) {
+    pressAccepted_ = PlayInputEnabled();
+    if (!pressAccepted_) return;
     HideMiniHelp();
     SwitchScreenState(ScreenState::Game);
     OnBeginDragPosition.Raise(PointOf(e));
 }
 
-void GameScreen::OnDrag(PointerEventData& e) { OnPositionChange.Raise(PointOf(e)); }
+void GameScreen::OnDrag(PointerEventData& e) {
+    if (pressAccepted_) OnPositionChange.Raise(PointOf(e));
+}
 
 void GameScreen::OnEndDrag(PointerEventData& e) {
+    if (!pressAccepted_) return;
+    pressAccepted_ = false;
     if (Trace::Enabled()) TraceEvent("screen_pointer").Field("kind", "end_drag").Field("id", e.pointerId);
     OnEndDragPosition.Raise(PointOf(e));
 }
 
 void GameScreen::OnPointerClick(PointerEventData& e) {
     if (e.dragging) return;  // a drag's release is its end, not a tap
+    if (!PlayInputEnabled()) return;
     if (Trace::Enabled()) TraceEvent("screen_pointer").Field("kind", "tap").Field("id", e.pointerId);
     SwitchScreenState(ScreenState::Game);
     HideMiniHelp();
@@ -265,6 +294,14 @@ void GameScreen::ShopButton_OnClick() {
         if (GameScreen* s = self.Get()) s->SwitchScreenState(ScreenState::Main);
     });
     UiManager::Instance()->ShowScreen(UiScreenType::ShopPopup, SceneShowType::SinglePopup, nullptr, callbacks,
+                                      UiTransitionType::None, false);
+}
+
+void GameScreen::PauseButton_OnClick() {
+    // Only a level in play pauses: after its result the result popup is the way on.
+    Level* level = level_.Get();
+    if (!level || level->IsResultDecided()) return;
+    UiManager::Instance()->ShowScreen(UiScreenType::PausePopup, SceneShowType::SinglePopup, nullptr, {},
                                       UiTransitionType::None, false);
 }
 

@@ -46,6 +46,7 @@ public:
     Ref<Text> levelLabel;
     Ref<Button> replayButton;
     Ref<Button> shopButton;
+    Ref<Button> pauseButton;  // opens the pause popup
     Ref<UIProgressBar> uiProgressBar;
     Ref<Animator> minihelpAnimator;
     Ref<UiControl> scoreRoot;
@@ -83,6 +84,12 @@ public:
     static constexpr float TopBarHeight = 250;
     static constexpr float PlayMargin = 16;
 
+    // The level's switch for aiming input: while any sender holds it off (a burst and the step
+    // after it), the screen's drags and taps reach no level. The rest of the interface (the
+    // pause button) keeps working.
+    static void SetPlayInput(bool enabled, const void* sender);
+    static bool PlayInputEnabled();
+
     // Whether the cheat button is offered (set once from the command line).
     static void SetCheatsEnabled(bool enabled);
     static bool CheatsEnabled();
@@ -93,6 +100,7 @@ private:
     void Level_OnProgressChange(float progress);
     void Level_OnScoreChange(int previous, int current);
     void ShopButton_OnClick();
+    void PauseButton_OnClick();
     void ReplayButton_OnClick();
     void CheatButton_OnClick();
     void WinScreen_OnCoinsCollected(Vector3 position);
@@ -100,9 +108,11 @@ private:
     void DropLevel();
 
     Ref<Level> level_;
+    bool pressAccepted_ = false;  // this press began while aiming input was on
     UiListenerHandle shopListener_ = 0;
     UiListenerHandle replayListener_ = 0;
     UiListenerHandle cheatListener_ = 0;
+    UiListenerHandle pauseListener_ = 0;
     Ref<Button> shopSubscribed_;
     Ref<Button> cheatSubscribed_;
 };

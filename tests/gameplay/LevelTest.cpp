@@ -11,6 +11,7 @@
 #include "gameplay/UiAnnouncer.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/SpriteRenderer.h"
+#include "screens/GameScreen.h"
 #include "platform/render/TextMesh.h"
 #include "shop/ShopManager.h"
 #include "ui/UiManager.h"
@@ -302,20 +303,23 @@ TEST_F(GameplayTest, ReleaseDuringABurstNeitherQueuesNorStartsAnother) {
     EXPECT_EQ(Count("turn_step"), 1);
 }
 
-TEST_F(GameplayTest, ScreenInputIsOffFromTheBurstUntilTheStepEnds) {
+// Aiming is off from the burst until the step ends; the rest of the interface (the pause
+// button) answers all the while.
+TEST_F(GameplayTest, AimingInputIsOffFromTheBurstUntilTheStepEnds) {
     GameObject* ui = GameObject::Create("UiManager");
     UiManager* manager = ui->AddComponent<UiManager>();
     LevelData d = Arena();
     d.blocks = {Block(CubeType::Small, 50, -3.8f, 12)};
     Level* level = Start(d);
     Fire(level, 90);
-    EXPECT_FALSE(manager->IsInputEnabled());
+    EXPECT_FALSE(GameScreen::PlayInputEnabled());
+    EXPECT_TRUE(manager->IsInputEnabled());
     engine.RunSeconds(0.4);
     Fire(level, 100);  // blocked: never reaches the level
     engine.RunUntil([&] { return level->IsNeedTurn(); }, 30);
-    EXPECT_FALSE(manager->IsInputEnabled());
+    EXPECT_FALSE(GameScreen::PlayInputEnabled());
     ASSERT_TRUE(RunUntilIdle(level));
-    EXPECT_TRUE(manager->IsInputEnabled());
+    EXPECT_TRUE(GameScreen::PlayInputEnabled());
     EXPECT_EQ(Count("drag_begin"), 1);
     EXPECT_EQ(Count("shot"), 5);
 }
