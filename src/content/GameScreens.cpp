@@ -252,6 +252,13 @@ BaseScreen* BuildGameScreen(GameObject& root) {
     }
     s->animator = Ref<Animator>(AddAnimator(&root, GameScreenLook()));
     s->minihelpAnimator = Ref<Animator>(AddAnimator(Child(root, "SafeArea/Hint"), HintLook()));
+    s->minihelpText = Find<Text>(root, "SafeArea/Hint/Text");
+    // The level's progress runs from an empty bar to a full one.
+    if (UIProgressBar* bar = s->uiProgressBar.Get()) {
+        bar->SetMinFill(0);
+        bar->SetMaxFill(1);
+        bar->UpdateFill(0, true);
+    }
     BuildFingerTrail(root);
     return s;
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "analytics/AnalyticsManager.h"
+#include "core/GameManager.h"
+#include "gameplay/Cannon.h"
 #include "gameplay/Level.h"
 #include "platform/core/Screen.h"
 #include "platform/core/StaticState.h"
@@ -248,8 +250,31 @@ void GameScreen::LevelsManagerOnLevelCreated(Level* level) {
     if (UIProgressBar* bar = uiProgressBar.Get()) bar->UpdateFill(0, true);
     if (!level) return;
     level_ = Ref<Level>(level);
+    FitHintToLevel(level);
     level->OnProgressChange.Subscribe(this, &GameScreen::Level_OnProgressChange);
     level->OnScoreChange.Subscribe(this, &GameScreen::Level_OnScoreChange);
+}
+
+// The hint stands just above the cannon wherever the framing put it, and says what the level's
+// input does.
+void GameScreen::FitHintToLevel(Level* level) {
+    if (Text* text = minihelpText.Get()) text->SetText(level->IsNonStop() ? NonStopHint : AimHint);
+    Cannon* cannon = level->cannon.Get();
+    Transform* hint = GetTransform()->Find("SafeArea/Hint");
+    RectTransform* rt = hint ? hint->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+    Canvas* canvas = GetComponent<Canvas>();
+    if (!cannon || !rt || !canvas) return;
+    Transform* root = cannon->RootTransform() ? cannon->RootTransform() : cannon->GetTransform();
+    Vector3 onScreen = GameManager::WorldToScreenPoint(root->Position());
+    float scale = canvas->ScaleFactor();
+    if (!(scale > 0)) return;
+    float y = (onScreen.y - Screen::SafeArea().y) / scale + HintAboveCannon;
+    rt->SetAnchoredPosition(Vector2(rt->AnchoredPosition().x, y));
+}
+
+void GameScreen::HideScore() {
+    if (UiControl* panel = scoreRoot.Get())
+        if (!panel->IsHidden()) panel->Hide();
 }
 
 void GameScreen::Level_OnProgressChange(float progress) {
@@ -278,6 +303,7 @@ void GameScreen::Level_OnScoreChange(int previous, int current) {
 }
 
 void GameScreen::Level_OnLevelResult(bool win) {
+    HideScore();  // the combo never shows over a popup
     UiManager* ui = UiManager::Instance();
     ui->ShowScreen(win ? UiScreenType::WinPopup : UiScreenType::LosePopup, SceneShowType::SinglePopup, nullptr, {},
                    UiTransitionType::None, false);
@@ -287,6 +313,7 @@ void GameScreen::Level_OnLevelResult(bool win) {
 // ---- buttons --------------------------------------------------------------------------------
 
 void GameScreen::ShopButton_OnClick() {
+    HideScore();
     SwitchScreenState(ScreenState::Shop);
     UiControlCallbacksInfo callbacks;
     Ref<GameScreen> self(this);

@@ -49,6 +49,7 @@ public:
     Ref<Button> pauseButton;  // opens the pause popup
     Ref<UIProgressBar> uiProgressBar;
     Ref<Animator> minihelpAnimator;
+    Ref<Text> minihelpText;  // the hint's words: what the level's input does
     Ref<UiControl> scoreRoot;
     Ref<Text> scoreText;
     Ref<MiniMap> miniMap;
@@ -83,6 +84,10 @@ public:
     // (content/screens/GameScreen.json).
     static constexpr float TopBarHeight = 250;
     static constexpr float PlayMargin = 16;
+    // The hint stands this far (reference units) above the cannon, clear of it and its label.
+    static constexpr float HintAboveCannon = 96;
+    static inline const std::string AimHint = "Drag to aim, release to fire";
+    static inline const std::string NonStopHint = "Hold to fire nonstop, drag to aim";
 
     // The level's switch for aiming input: while any sender holds it off (a burst and the step
     // after it), the screen's drags and taps reach no level. The rest of the interface (the
@@ -106,6 +111,8 @@ private:
     void WinScreen_OnCoinsCollected(Vector3 position);
     void HideMiniHelp();
     void DropLevel();
+    void FitHintToLevel(Level* level);
+    void HideScore();
 
     Ref<Level> level_;
     bool pressAccepted_ = false;  // this press began while aiming input was on

@@ -351,6 +351,39 @@ TEST_F(GameplayTest, NonStopModeMovesAllTheTimeAndFiresWhileTheFingerIsDown) {
     EXPECT_EQ(Count("turn_step"), 0);
 }
 
+// In a non-stop level the balls never stop, so the combo used to grow for the whole level and its
+// panel never hid. It now ends when the balls have touched nothing for a while, and turns into
+// fire balls as after a burst.
+TEST_F(GameplayTest, NonStopComboEndsWhenTheBallsFallQuiet) {
+    Settings()->fireBallCost = 2;
+    LevelData d = Arena();
+    d.isNonStop = true;
+    d.speed = 0.01f;
+    d.blocks = {Block(CubeType::Small, 500, 0, 6)};
+    Level* level = Start(d);
+    std::vector<std::pair<int, int>> changes;
+    level->OnScoreChange.Subscribe([&](int previous, int current) { changes.push_back({previous, current}); }, this);
+    Hold(level, 90);
+    engine.RunSeconds(1.5);
+    finger.Release(Vector2(0, 0));
+    ASSERT_GT(level->comboSystem->ComboValue(), 0);
+    int combo = level->comboSystem->ComboValue();
+    ASSERT_TRUE(engine.RunUntil([&] { return level->comboSystem->ComboValue() == 0; }, 10));
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().second, 0);  // the panel hides on this
+    auto ends = Events("combo_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_GE(ends[0]["combo"].get<int>(), combo);
+    EXPECT_EQ(level->fireBallCount, ends[0]["combo"].get<int>() / 2);
+    // The next press fires the fire balls first.
+    Hold(level, 90);
+    engine.Step();
+    auto shots = Events("shot");
+    EXPECT_EQ(shots.back()["kind"], "FireBall");
+    finger.Release(Vector2(0, 0));
+    level->OnScoreChange.Unsubscribe(this);
+}
+
 TEST_F(GameplayTest, DestroyedLevelTakesEveryBallAndLabelWithIt) {
     LevelData d = Arena();
     d.blocks = {Block(CubeType::Small, 1, 0, 2), Block(CubeType::Small, 50, -3.8f, 12)};
