@@ -162,7 +162,10 @@ void Level::Initialize() {
     PrewarmPools();
 
     comboSystem = std::make_unique<ComboSystem>();
-    comboSystem->OnValueChange.Subscribe([this](int previous, int current) { OnScoreChange.Raise(previous, current); });
+    comboSystem->OnValueChange.Subscribe([this](int previous, int current) {
+        comboQuiet = 0;
+        OnScoreChange.Raise(previous, current);
+    });
 
     for (const Ref<CubeObject>& cube : cubeObjects)
         if (CubeObject* c = cube.Get()) totalProgress += ProgressOf(c->GetCubeType());
@@ -299,7 +302,7 @@ bool Level::CreateCannon(bool showBallCount) {
     }
     cannon = Ref<Cannon>(created);
     created->Initialize();
-    if (showBallCount) created->UpdateBallCount(currentCannonBallCount);
+    if (showBallCount) ShowBallCount();
     return true;
 }
 
@@ -321,7 +324,14 @@ void Level::SetCurrentProgress(int value) {
 
 void Level::SetCurrentCannonBallCount(int value) {
     currentCannonBallCount = value;
-    if (Cannon* c = cannon.Get()) c->UpdateBallCount(value);
+    ShowBallCount();
+}
+
+void Level::ShowBallCount() {
+    Cannon* c = cannon.Get();
+    if (!c) return;
+    if (isNonStop) c->UpdateBallLabel(EndlessBallLabel);
+    else c->UpdateBallCount(currentCannonBallCount);
 }
 
 int Level::RewardedCoinsOnLevel() const {
@@ -339,6 +349,12 @@ bool Level::IsBusy() const {
 
 void Level::CustomFixedUpdate(float deltaTime) {
     if (!isNonStop) return;
+    // Turn mode ends its combo after each burst; here the balls never stop, so a combo ends when
+    // the balls have touched nothing for a while: it turns into fire balls and its panel hides.
+    if (comboSystem && comboSystem->ComboValue() != 0 && !resultDecided) {
+        comboQuiet += deltaTime;
+        if (comboQuiet >= NonStopComboEnd) EndCombo();
+    }
     if (Transform* blocks = blocksTransform.Get())
         blocks->SetPosition(blocks->Position() + Vector3(0, 0, -speed * deltaTime));
 }
@@ -392,7 +408,7 @@ void Level::GameScreenOnOnEndDragPosition(Vector3 position) {
 
 void Level::SetScreenInput(bool enabled) {
     inputBlocked = !enabled;
-    if (UiManager* ui = UiManager::InstanceIfExist()) ui->SetInput(enabled, this);
+    GameScreen::SetPlayInput(enabled, this);
 }
 
 // ---- firing ------------------------------------------------------------------------------
@@ -401,8 +417,9 @@ void Level::CreateBall() {
     Cannon* c = cannon.Get();
     if (!c) return;
     c->Shot();
-    int taken = fireBallCount--;
-    CannonBallPool* pool = taken > 0 ? fireBallPool.get() : cannonBallPool.get();
+    const bool fire = fireBallCount > 0;
+    if (fire) --fireBallCount;
+    CannonBallPool* pool = fire ? fireBallPool.get() : cannonBallPool.get();
     CannonBall* ball = pool ? pool->Rent() : nullptr;
     if (!ball) return;  // no ball template: the pool has said so once
     if (playAllocationsStart < 0) BeginPlayMeter();
@@ -456,10 +473,17 @@ Routine Level::ShotRoutine() {
     if (ParticleSystem* fx = moveFx.Get()) fx->Stop();
     if (!isEnableCannonRotate) SetScreenInput(true);
 
-    int cost = settings->FireBallCost();
-    fireBallCount = cost > 0 ? comboSystem->ComboValue() / cost : 0;
-    comboSystem->Reset();
+    EndCombo();
     shotRoutine = {};
+}
+
+void Level::EndCombo() {
+    int cost = GameSettings::Instance()->FireBallCost();
+    fireBallCount = cost > 0 ? comboSystem->ComboValue() / cost : 0;
+    if (Trace::Enabled() && comboSystem->ComboValue() != 0)
+        TraceEvent("combo_end").Field("combo", comboSystem->ComboValue()).Field("fire_balls", fireBallCount);
+    comboSystem->Reset();
+    comboQuiet = 0;
 }
 
 Routine Level::NonStopRoutine() {

@@ -27,6 +27,10 @@ class TurtleEnemy;
 class Level : public BaseLevel {
 public:
     static constexpr float DefaultCameraFOV = 55;
+    // Non-stop levels: a combo ends when no ball has touched anything for this long.
+    static constexpr float NonStopComboEnd = 1.5f;
+    // The ball label of a non-stop level: it fires without end while the finger is down.
+    static inline const std::string EndlessBallLabel = "x\u221E";
 
     static inline Event<bool> OnLevelResult;
     // Raised the moment the attempt's result is decided (win true, loss false), before the
@@ -141,6 +145,9 @@ private:
     bool dragging = false;
     bool zeroTotalWarned = false;
     bool inputBlocked = false;
+    float comboQuiet = 0;  // non-stop: seconds of game time since the combo last grew
+    void EndCombo();
+    void ShowBallCount();
     Sequence moveSequence;
     std::vector<Ref<CubeObject>> loseCubes;
     std::vector<Ref<TurtleEnemy>> loseTurtles;
