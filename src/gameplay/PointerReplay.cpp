@@ -50,7 +50,7 @@ bool ParsePointerScript(const std::string& source, std::string_view text, std::v
             ++found;
             ev.kind = static_cast<PointerEvent::Kind>(k);
             Vector3 p;
-            bool ok = it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number();
+            bool ok = it->is_array() && it->size() == 2 && JsonReader::IsFloat((*it)[0]) && JsonReader::IsFloat((*it)[1]);
             if (ok) {
                 p = Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), 0);
                 ok = std::isfinite(p.x) && std::isfinite(p.y);
