@@ -223,9 +223,9 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
 }
 
 bool LoadLevelFile(const std::string& path, LevelData& out) {
-    std::string text;
-    if (!ReadFileText(path, text)) {
-        Log::Error(path + ": cannot read the level file");
+    std::string text, error;
+    if (!ReadFileText(path, text, &error)) {
+        Log::Error(path + ": cannot read the level file: " + error);
         return false;
     }
     return ParseLevelData(path, text, out);

@@ -71,9 +71,9 @@ bool ParsePointerScript(const std::string& source, std::string_view text, std::v
 }
 
 bool LoadPointerScript(const std::string& path, std::vector<PointerEvent>& out) {
-    std::string text;
-    if (!ReadFileText(path, text)) {
-        Log::Error(path + ": cannot read the input file");
+    std::string text, error;
+    if (!ReadFileText(path, text, &error)) {
+        Log::Error(path + ": cannot read the input file: " + error);
         return false;
     }
     return ParsePointerScript(path, text, out);

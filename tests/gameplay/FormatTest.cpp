@@ -1,11 +1,16 @@
 // The authored inputs: level files and pointer scripts are refused with the file and the field.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include "content/LevelData.h"
 #include "core/GameSettings.h"
 #include "gameplay/CannonBallSettings.h"
 #include "gameplay/PointerReplay.h"
+#include "platform/assets/Content.h"
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
 namespace {
 const char* kLevel = R"({
@@ -127,6 +132,36 @@ TEST(SettingsFile, NumbersOutsideTheirRangeAreRefusedAndTheDefaultKept) {
         EXPECT_FLOAT_EQ(settings.scrollTime, 0.5f) << c.field;
         EXPECT_EQ(settings.cannonShotsCount, 5) << c.field;
         EXPECT_EQ(log.Count(LogLevel::Error, c.field), 1) << c.field;
+    }
+}
+
+// Only regular files of a bounded size are read: a FIFO would block, /dev/zero never ends.
+TEST(LevelFile, OnlyARegularFileOfBoundedSizeIsRead) {
+    TempDir dir;
+    std::string fifo = dir.Path() + "/fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string big = dir.Path() + "/big.json";
+    {
+        std::ofstream out(big);
+        out << std::string(static_cast<size_t>(kMaxReadBytes) + 1, ' ');
+    }
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {{fifo, "is not a regular file"},
+                          {"/dev/zero", "is not a regular file"},
+                          {dir.Path(), "is not a regular file"},
+                          {big, "is larger than 16 MiB"},
+                          {dir.Path() + "/missing.json", "No such file"}};
+    for (const Case& c : cases) {
+        MemoryLogSink log;
+        LevelData d;
+        EXPECT_FALSE(LoadLevelFile(c.path, d)) << c.path;
+        EXPECT_EQ(log.Count(LogLevel::Error, c.reason), 1) << c.path;
+        std::vector<PointerEvent> events;
+        EXPECT_FALSE(LoadPointerScript(c.path, events)) << c.path;
+        EXPECT_EQ(log.Count(LogLevel::Error, c.reason), 2) << c.path;
     }
 }
 

@@ -93,6 +93,12 @@ bool CheckSchema(sqlite3* db, std::string& error) {
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& directory) {
     std::string path = directory + "/" + FileName;
+    // A FIFO or a device in the save file's place would block or be read without end.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        Log::Error("Cannot open the save file " + path + ": it is not a regular file");
+        return nullptr;
+    }
     std::unique_ptr<SqliteStore> store(new SqliteStore(path));
     std::string error;
     bool damaged = false;
