@@ -258,6 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"NotADatabase",
                [](const std::string& p) { std::ofstream(p) << "coins_count=1000000\nthis is not sqlite\n"; }},
         Damage{"ForeignPrefsTable", [](const std::string& p) { Exec(p, "CREATE TABLE prefs (a, b)"); }},
+        // SQLite would open these as new databases and write over them.
+        Damage{"TruncatedToNothing", [](const std::string& p) { std::ofstream(p, std::ios::trunc); }},
+        Damage{"TruncatedToOneByte", [](const std::string& p) { std::ofstream(p, std::ios::trunc) << 'S'; }},
         Damage{"CorruptPages",
                [](const std::string& p) {
                    Exec(p,
