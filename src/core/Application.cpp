@@ -9,6 +9,8 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/ParticleSystem.h"
 #include "content/ManagerTemplates.h"
+#include "gameplay/Level.h"
+#include "progress/LevelsManager.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "screens/AutoPlayer.h"
@@ -105,12 +107,29 @@ int Application::RunHeadless() {
     }
     // Nobody sees a headless run's frames: the renderer builds only those its reports count.
     if (RenderModule* render = RenderModule::Current()) render->reportFramesOnly = true;
+    // A run that counts level attempts must see them end: the levels' own watchdog ends dead
+    // attempts, and this one stops a run in which none has ended for a long while anyway.
+    double lastResult = 0;
+    EventHandle results = Level::OnLevelResult.Subscribe([&lastResult](bool) { lastResult = Time::UnscaledTime(); });
+    int status = 0;
     while (!engine_->QuitRequested()) {
         if (options_.frames >= 0 && Time::FrameCount() >= options_.frames) break;
         if (options_.seconds >= 0 && Time::UnscaledTime() + 1e-9 >= options_.seconds) break;
+        LevelsManager* levels = LevelsManager::InstanceIfExist();
+        if (levels && levels->NoPlayableLevel()) {
+            status = 1;  // the error is logged
+            break;
+        }
+        if (options_.levels > 0 && Time::UnscaledTime() - lastResult > kStalledRunSeconds) {
+            Log::Error("No level attempt ended in " + std::to_string(static_cast<int>(kStalledRunSeconds)) +
+                       " s of play; stopping the run");
+            status = 1;
+            break;
+        }
         engine_->Step();
     }
+    Level::OnLevelResult.Unsubscribe(results);
     if (levelSession_) levelSession_->PrintSummary();
     engine_->SendQuit();
-    return 0;
+    return status;
 }

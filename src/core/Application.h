@@ -17,8 +17,11 @@ public:
 
     // False (with the reason logged) when the game cannot start.
     bool Start();
-    // Runs headless until --frames / --seconds (or a quit request); returns the exit status.
+    // Runs headless until --frames / --seconds / --levels (or a quit request); returns the exit
+    // status: 1 when no level could be played or, with --levels, when no attempt ended for
+    // kStalledRunSeconds of game time (the error is logged).
     int RunHeadless();
+    static constexpr double kStalledRunSeconds = 1800;
 
     Engine& GetEngine() { return *engine_; }
     const AppOptions& Options() const { return options_; }

@@ -164,6 +164,7 @@ void Level::Initialize() {
     comboSystem = std::make_unique<ComboSystem>();
     comboSystem->OnValueChange.Subscribe([this](int previous, int current) {
         comboQuiet = 0;
+        if (current > previous) deadTime_ = 0;  // a block or turtle was hit
         OnScoreChange.Raise(previous, current);
     });
 
@@ -343,6 +344,28 @@ bool Level::IsBusy() const {
     RoutineScheduler* routines = RoutineScheduler::Current();
     bool shooting = routines && shotRoutine && routines->IsRunning(shotRoutine);
     return shooting || isNeedTurn.Value();
+}
+
+// ---- dead-attempt watchdog ---------------------------------------------------------------
+
+// Counts game time while balls are being fired or awaited (a burst, its step, a non-stop
+// drag); a returned ball or a hit starts the count again, idle time only pauses it.
+void Level::Update() {
+    if (resultDecided) return;
+    int64_t returns = CannonBall::ReturnCount();
+    if (returns != watchedReturns_) {
+        watchedReturns_ = returns;
+        deadTime_ = 0;
+    }
+    if (!IsBusy() && !nonStopRoutine) return;
+    deadTime_ += Time::DeltaTime();
+    if (deadTime_ < DeadAttemptSeconds) return;
+    Log::Warning("Level " + GetGameObject()->Name() + ": no ball returned and nothing was hit for " +
+                 std::to_string(static_cast<int>(DeadAttemptSeconds)) + " s of play; the attempt is lost");
+    if (Trace::Enabled()) TraceEvent("dead_attempt").Field("seconds", deadTime_);
+    // As if the contents had reached the death line: the loss, and every ball in flight back.
+    DeathLine::OnDeath.Raise();
+    Lose();
 }
 
 // ---- physics step ------------------------------------------------------------------------

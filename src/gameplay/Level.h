@@ -90,7 +90,12 @@ public:
     // True while a burst (turn mode) or the step after it runs, or a non-stop drag fires.
     bool IsBusy() const;
 
+    // Game seconds a dead attempt may last: balls out, none returning and nothing hit. It is
+    // then logged and ended as a loss, so that no content can hold the game in one attempt.
+    static constexpr float DeadAttemptSeconds = 60;
+
     void Initialize() override;
+    void Update() override;
     void CustomFixedUpdate(float deltaTime) override;
     void Win();
     void Lose();
@@ -142,6 +147,9 @@ private:
     long long playAllocationsStart = -1;  // the allocation counter at the first shot
     RoutineHandle nonStopRoutine;
     bool resultDecided = false;
+    // The dead-attempt watchdog: game seconds in play with no ball returned and nothing hit.
+    float deadTime_ = 0;
+    int64_t watchedReturns_ = 0;
     bool dragging = false;
     bool zeroTotalWarned = false;
     bool inputBlocked = false;
