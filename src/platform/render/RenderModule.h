@@ -28,6 +28,8 @@ public:
     // trace is on (the others still count): for headless runs, whose frames nobody sees. The
     // report's per-frame figures are then those of that frame.
     bool reportFramesOnly = false;
+    // Off: no `frame_stats` events (a replay's trace holds the game's events, not the renderer's).
+    bool reportStats = true;
 
     RenderBackend& Backend() { return backend_; }
     const RenderFrame& LastFrame() const { return frame_; }

@@ -45,6 +45,8 @@ public:
     int Count() const { return static_cast<int>(Entries().size()); }
     // Every key, sorted (tools and tests that audit a save).
     std::vector<std::string> Keys() const;
+    // A copy of every entry (a session record keeps the store its run started on).
+    StoreEntries Snapshot() const { return Entries(); }
 
     // Each write replaces the entry whatever its type. False when the backend could not
     // persist it (logged); the entry then keeps its previous state.
