@@ -134,7 +134,6 @@ TEST(HullBoxTest, PiecesBounceOffWallsAndRestOnBoxes) {
     }
     GameObject* resting = piece({0.3f, 2.5f, 6.2f}, {0, 0, 0}, {10, 20, 30});
     engine.RunSeconds(4);
-    physics.FinishDebrisStep();
     for (GameObject* p : thrown) {
         const Vector3 at = p->GetTransform()->Position();
         EXPECT_GT(at.x, -4.5f);
