@@ -3,13 +3,15 @@
 // what a player keeps across the kill:
 //   - the level number, the skipped levels, the open skins and the game-complete flag never go
 //     back, and the save file opens clean;
-//   - a win that was decided before the kill (the run went on to a later frame) is kept: its
-//     level advance and its coins;
-//   - nothing is paid twice or without its win: the coins gained are exactly the rewards of the
-//     wins kept, a skin is opened only with the win of its chunk's last level, and the equipped
-//     skin changes only to a skin opened then.
-// The run's trace is the ledger of what was decided. RICOCHET_KILL_RUNS sets the number of
-// kills (default 12); RICOCHET_KILL_KEEP=DIR keeps every run's trace and log there.
+//   - every result the run stored (the trace's `result_stored`, written after its transaction)
+//     is in the save: its coins, its level advance or skip, its skin prize; and a win the level
+//     had reported (`result`) was stored before it;
+//   - nothing is paid twice or without its result: the save is exactly the stored results
+//     applied to what the run started from, or one result more when the kill fell between a
+//     transaction and its trace line; a skin opens only with the win of its chunk's last level,
+//     and the equipped skin changes only with a skin prize.
+// RICOCHET_KILL_RUNS sets the number of kills (default 12); RICOCHET_KILL_KEEP=DIR keeps every
+// run's trace and log there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +56,11 @@ std::set<int> ChunkEnds() {
     return ends;
 }
 
+int LevelsCount() {
+    json seq = json::parse(process::ReadText(process::ContentRoot() + "/settings/LevelsManager.json"), nullptr, false);
+    return seq.is_object() && seq.contains("levels") ? int(seq["levels"].size()) : 0;
+}
+
 Progress ReadProgress(const std::string& dir, int startCoins) {
     Progress p;
     p.coins = startCoins;
@@ -79,24 +86,43 @@ Progress ReadProgress(const std::string& dir, int startCoins) {
     return p;
 }
 
-// What one run's trace says was decided.
-struct Ledger {
-    std::vector<int> winCoins;  // the reward of each win, in order
-    int decidedWins = 0;        // wins after which the run went on to a later frame
-    int lines = 0;
+// What one run's trace says was stored: each decided win and each chosen skip is written in
+// one transaction, then traced as `result_stored`.
+struct Stored {
+    bool win = false;
+    int number = 0;  // the level played, from 1
+    int coins = 0;
+    std::string prize;  // the skin handed out, or ""
+    int next = 0;       // the stored level number, from 1
 };
 
-Ledger ReadLedger(const std::string& tracePath) {
-    Ledger l;
-    std::vector<json> events = process::ReadTrace(tracePath);
-    l.lines = static_cast<int>(events.size());
-    int64_t lastFrame = events.empty() ? 0 : events.back().value("frame", int64_t(0));
-    for (const json& e : events) {
-        if (e.value("ev", "") != "result" || !e.value("win", false)) continue;
-        l.winCoins.push_back(e.value("coins", 0));
-        if (lastFrame > e.value("frame", int64_t(0))) ++l.decidedWins;
+std::vector<Stored> ReadLedger(const std::string& tracePath, int& reportedWins) {
+    std::vector<Stored> ledger;
+    reportedWins = 0;
+    for (const json& e : process::ReadTrace(tracePath)) {
+        if (e.value("ev", "") == "result" && e.value("win", false)) ++reportedWins;
+        if (e.value("ev", "") != "result_stored") continue;
+        Stored r;
+        r.win = e.value("kind", "") == "win";
+        r.number = e.value("number", 0);
+        r.coins = e.value("coins", 0);
+        r.prize = e.value("skin_prize", "");
+        r.next = e.value("next", 0);
+        ledger.push_back(r);
     }
-    return l;
+    return ledger;
+}
+
+// The progress `before` leads to once the ledger's results are stored.
+Progress Apply(Progress p, const std::vector<Stored>& ledger, int levelsCount) {
+    for (const Stored& r : ledger) {
+        if (r.win) p.coins += r.coins;
+        else p.skipped.push_back(r.number);
+        if (!r.prize.empty()) p.openSkins.insert(r.prize + "_is_open");
+        if (r.number == levelsCount) p.complete = true;
+        p.level = r.next - 1;
+    }
+    return p;
 }
 
 bool IsPrefix(const std::vector<int>& a, const std::vector<int>& b) {
@@ -127,11 +153,13 @@ TEST(KillRelaunch, NothingEarnedIsLostOrPaidTwice) {
     int saveNumber = 0;
     std::string save = tmp.Path() + "/save0";
     Progress before = ReadProgress(save, startCoins);
-    int kills = 0, winsKept = 0, winsCut = 0, saves = 1;
+    const int levelsCount = LevelsCount();
+    int kills = 0, winsKept = 0, skipsKept = 0, cutAfterCommit = 0, saves = 1;
     for (int run = 0; run < runs; ++run) {
         std::string dir = keep.empty() ? tmp.Path() : keep;
         std::string trace = dir + "/run" + std::to_string(run) + ".jsonl";
         std::string log = dir + "/run" + std::to_string(run) + ".log";
+        std::filesystem::remove(trace);  // a kill before the game opens it must not leave an old one
         pid_t pid = process::Spawn({"--headless", "--autoplay", "--seconds", "100000", "--seed", std::to_string(run + 1),
                                     "--content", process::ContentRoot(), "--save", save, "--trace", trace},
                                    log);
@@ -150,47 +178,53 @@ TEST(KillRelaunch, NothingEarnedIsLostOrPaidTwice) {
                                          << ": " << process::ReadText(log);
         ++kills;
 
-        Ledger ledger = ReadLedger(trace);
+        int reportedWins = 0;
+        std::vector<Stored> ledger = ReadLedger(trace, reportedWins);
+        int storedWins = int(std::count_if(ledger.begin(), ledger.end(), [](const Stored& r) { return r.win; }));
+        EXPECT_LE(reportedWins, storedWins) << "run " << run << ": the level reported a win that was not stored";
         Progress after = ReadProgress(save, startCoins);
         std::string where = "run " + std::to_string(run) + " (trace " + trace + ")";
         ASSERT_TRUE(after.clean) << where << ": the save did not open clean after the kill";
+        // Nothing goes back.
         EXPECT_FALSE(before.complete && !after.complete) << where << ": the completed game was lost";
         EXPECT_TRUE(IsPrefix(before.skipped, after.skipped)) << where << ": skipped levels went back";
         EXPECT_TRUE(std::includes(after.openSkins.begin(), after.openSkins.end(), before.openSkins.begin(),
                                   before.openSkins.end()))
             << where << ": an open skin was lost";
-
-        // The wins kept: the coins gained must be the rewards of the first k wins of the run.
-        int gained = after.coins - before.coins, k = 0, sum = 0;
-        while (sum < gained && k < int(ledger.winCoins.size())) sum += ledger.winCoins[k++];
-        EXPECT_EQ(sum, gained) << where << ": " << gained << " coins gained, not the rewards of the run's wins";
-        EXPECT_GE(k, ledger.decidedWins) << where << ": a decided win was lost (" << ledger.decidedWins
-                                         << " decided, " << k << " kept)";
-        winsKept += k;
-        winsCut += int(ledger.winCoins.size()) - k;
-
-        int newSkins = int(after.openSkins.size() - before.openSkins.size());
-        if (!before.complete) {
-            int newSkips = int(after.skipped.size() - before.skipped.size());
-            if (!after.complete) {
-                EXPECT_GE(after.level, before.level) << where << ": the level went back";
-                EXPECT_EQ(after.level - before.level, k + newSkips)
-                    << where << ": the level advanced " << after.level - before.level << " for " << k << " wins and "
-                    << newSkips << " skips";
-            }
-            // Levels won in this run: those passed that were not skipped.
-            int prizes = 0;
-            int last = after.complete ? before.level + k + newSkips : after.level;
-            for (int n = before.level + 1; n <= last; ++n)
-                if (chunkEnds.count(n) && std::find(after.skipped.begin(), after.skipped.end(), n) == after.skipped.end())
-                    ++prizes;
-            EXPECT_LE(newSkins, prizes) << where << ": " << newSkins << " skins opened for " << prizes << " chunk prizes won";
-        } else {
-            EXPECT_EQ(newSkins, 0) << where << ": a skin opened after the game was complete";
+        if (!after.complete) {  // once complete, levels are drawn at random
+            EXPECT_GE(after.level, before.level) << where << ": the level went back";
         }
+        EXPECT_GE(after.coins, before.coins) << where << ": coins went back (the bot buys nothing)";
+
+        // The store holds exactly what the trace says was stored, or, when the kill fell between
+        // a transaction and its trace line, one result more.
+        Progress expected = Apply(before, ledger, levelsCount);
+        bool exact = after.coins == expected.coins && after.skipped == expected.skipped &&
+                     after.openSkins == expected.openSkins && after.complete == expected.complete &&
+                     (expected.complete || after.level == expected.level);
+        if (!exact) {
+            int played = expected.level + 1;  // the result whose trace line the kill cut off
+            bool oneSkip = after.coins == expected.coins && after.skipped.size() == expected.skipped.size() + 1 &&
+                           IsPrefix(expected.skipped, after.skipped) && after.skipped.back() == played;
+            bool oneWin = after.coins > expected.coins && after.coins - expected.coins <= 10000 &&
+                          after.skipped == expected.skipped;
+            int newSkins = int(after.openSkins.size() - expected.openSkins.size());
+            bool skinsOk = std::includes(after.openSkins.begin(), after.openSkins.end(), expected.openSkins.begin(),
+                                         expected.openSkins.end()) &&
+                           (newSkins == 0 || (newSkins == 1 && oneWin && !expected.complete && chunkEnds.count(played)));
+            bool levelOk = expected.complete || after.complete || after.level == played;
+            EXPECT_TRUE((oneSkip || oneWin) && skinsOk && levelOk)
+                << where << ": the store is neither what the trace stored nor one result more (level " << after.level
+                << " coins " << after.coins << " skips " << after.skipped.size() << " skins " << after.openSkins.size()
+                << "; traced: level " << expected.level << " coins " << expected.coins << " skips "
+                << expected.skipped.size() << " skins " << expected.openSkins.size() << ")";
+            ++cutAfterCommit;
+        }
+        int prizes = int(after.openSkins.size() - before.openSkins.size());
         if (after.equipped != before.equipped) {
-            EXPECT_GT(newSkins, 0) << where << ": the equipped skin changed without a skin prize";
+            EXPECT_GT(prizes, 0) << where << ": the equipped skin changed without a skin prize";
         }
+        for (const Stored& r : ledger) (r.win ? winsKept : skipsKept) += 1;
         if (HasFailure()) break;
 
         before = after;
@@ -205,7 +239,8 @@ TEST(KillRelaunch, NothingEarnedIsLostOrPaidTwice) {
         }
     }
     RecordProperty("kills", kills);
-    std::printf("[ kill ] %d kills over %d saves: %d wins kept, %d cut off before they were decided\n", kills, saves,
-                winsKept, winsCut);
+    std::printf("[ kill ] %d kills over %d saves: %d wins and %d skips stored and kept, %d kills between a "
+                "transaction and its trace line\n",
+                kills, saves, winsKept, skipsKept, cutAfterCommit);
 }
 }  // namespace
