@@ -36,6 +36,6 @@ private:
     std::unique_ptr<LevelSession> levelSession_;  // --level: one level file on its own
     std::unique_ptr<PhysicsWorld> physics_;       // the whole game's physics and particles
     std::unique_ptr<ParticleModule> particles_;
-    std::unique_ptr<SessionRecord> replay_;       // --replay: the record played
-    std::unique_ptr<SessionRecorder> recorder_;   // --record, or the windowed game's own record
+    std::unique_ptr<SessionRecord> replay_;      // --replay: the record played
+    std::unique_ptr<SessionRecorder> recorder_;  // --record, or the windowed game's own record
 };

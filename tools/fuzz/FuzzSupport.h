@@ -2,13 +2,14 @@
 // Shared by the libFuzzer targets: a quiet log, a scratch content folder to hand loaders a file,
 // and the invariant checks that abort (so libFuzzer keeps the input) when a loader accepts what
 // it should have refused.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
@@ -23,7 +24,9 @@ inline void Check(bool ok, const char* what) {
     if (!ok) Fail(what);
 }
 
-inline bool Finite(float v) { return std::isfinite(v); }
+inline bool Finite(float v) {
+    return std::isfinite(v);
+}
 
 // A private content folder (settings/ and screens/ inside) that the loaders read from.
 inline const std::string& ScratchContent() {
@@ -48,5 +51,7 @@ inline void WriteContentFile(const std::string& relative, std::string_view data)
     std::fclose(f);
 }
 
-inline void Quiet() { Log::SetConsole(false); }
+inline void Quiet() {
+    Log::SetConsole(false);
+}
 }  // namespace fuzz

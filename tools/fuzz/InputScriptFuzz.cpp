@@ -26,8 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const PointerEvent& e : events) {
         fuzz::Check(std::isfinite(e.t) && e.t >= last, "event times not finite and in order");
         last = e.t;
-        if (e.kind == PointerEvent::Kind::Click) fuzz::Check(!e.path.empty(), "a click without a path");
-        else fuzz::Check(std::isfinite(e.position.x) && std::isfinite(e.position.y), "a point is not finite");
+        if (e.kind == PointerEvent::Kind::Click)
+            fuzz::Check(!e.path.empty(), "a click without a path");
+        else
+            fuzz::Check(std::isfinite(e.position.x) && std::isfinite(e.position.y),
+                        "a point is not finite");
     }
     return 0;
 }

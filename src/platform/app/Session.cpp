@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,18 +44,24 @@ void ListFiles(const std::string& root, const std::string& rel, std::vector<std:
         std::string child = rel.empty() ? name : rel + "/" + name;
         struct stat st;
         if (stat((root + "/" + child).c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) ListFiles(root, child, out);
-        else if (S_ISREG(st.st_mode)) out.push_back(child);
+        if (S_ISDIR(st.st_mode))
+            ListFiles(root, child, out);
+        else if (S_ISREG(st.st_mode))
+            out.push_back(child);
     }
     closedir(d);
 }
 
 const char* KindName(SessionEvent::Kind kind) {
     switch (kind) {
-        case SessionEvent::Kind::Press: return "press";
-        case SessionEvent::Kind::Move: return "move";
-        case SessionEvent::Kind::Release: return "release";
-        default: return "";
+        case SessionEvent::Kind::Press:
+            return "press";
+        case SessionEvent::Kind::Move:
+            return "move";
+        case SessionEvent::Kind::Release:
+            return "release";
+        default:
+            return "";
     }
 }
 
@@ -64,9 +69,15 @@ Json StoreToJson(const StoreEntries& entries) {
     Json list = Json::array();
     for (const auto& [key, e] : entries) {
         switch (e.type) {
-            case StoreEntryType::Int: list.push_back(Json::array({key, "int", e.intValue})); break;
-            case StoreEntryType::Float: list.push_back(Json::array({key, "float", e.floatValue})); break;
-            case StoreEntryType::String: list.push_back(Json::array({key, "string", e.stringValue})); break;
+            case StoreEntryType::Int:
+                list.push_back(Json::array({key, "int", e.intValue}));
+                break;
+            case StoreEntryType::Float:
+                list.push_back(Json::array({key, "float", e.floatValue}));
+                break;
+            case StoreEntryType::String:
+                list.push_back(Json::array({key, "string", e.stringValue}));
+                break;
         }
     }
     return list;
@@ -75,7 +86,8 @@ Json StoreToJson(const StoreEntries& entries) {
 bool StoreFromJson(const Json& list, StoreEntries& out) {
     if (!list.is_array()) return false;
     for (const Json& row : list) {
-        if (!row.is_array() || row.size() != 3 || !row[0].is_string() || !row[1].is_string()) return false;
+        if (!row.is_array() || row.size() != 3 || !row[0].is_string() || !row[1].is_string())
+            return false;
         StoreEntry e;
         std::string type = row[1].get<std::string>();
         if (type == "int" && row[2].is_number_integer()) {
@@ -130,7 +142,9 @@ bool HeaderFromJson(const Json& j, SessionHeader& h) {
     h.seed = j.value("seed", 0u);
     h.contentDigest = j.value("content_digest", "");
     const Json& size = j.contains("size") ? j["size"] : Json();
-    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer()) return false;
+    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
+        !size[1].is_number_integer())
+        return false;
     o.width = size[0].get<int>();
     o.height = size[1].get<int>();
     if (o.width < 1 || o.height < 1 || o.width > 16384 || o.height > 16384) return false;
@@ -140,7 +154,8 @@ bool HeaderFromJson(const Json& j, SessionHeader& h) {
         for (const Json& v : s)
             if (!v.is_number_integer()) return false;
         o.safeAreaSet = true;
-        o.safeX = s[0].get<int>(), o.safeY = s[1].get<int>(), o.safeWidth = s[2].get<int>(), o.safeHeight = s[3].get<int>();
+        o.safeX = s[0].get<int>(), o.safeY = s[1].get<int>(), o.safeWidth = s[2].get<int>(),
+        o.safeHeight = s[3].get<int>();
     }
     o.autoplay = j.value("autoplay", false);
     o.levels = j.value("levels", -1);
@@ -211,7 +226,9 @@ SessionRecorder::~SessionRecorder() {
     if (current == this) current = nullptr;
 }
 
-SessionRecorder* SessionRecorder::Current() { return current; }
+SessionRecorder* SessionRecorder::Current() {
+    return current;
+}
 
 bool SessionRecorder::Open(const std::string& path, const SessionHeader& header) {
     file_ = std::fopen(path.c_str(), "w");
@@ -241,20 +258,22 @@ void SessionRecorder::Line(const char* text, bool flush) {
 
 void SessionRecorder::Pointer(SessionEvent::Kind kind, int pointerId, const Vector2& p) {
     char line[160];
-    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"%s\":[%d,%.9g,%.9g]}\n", Time::FrameCount(), KindName(kind),
-                  pointerId, p.x, p.y);
+    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"%s\":[%d,%.9g,%.9g]}\n",
+                  Time::FrameCount(), KindName(kind), pointerId, p.x, p.y);
     Line(line, true);
 }
 
 void SessionRecorder::Size(int width, int height) {
     char line[96];
-    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"size\":[%d,%d]}\n", Time::FrameCount(), width, height);
+    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"size\":[%d,%d]}\n", Time::FrameCount(),
+                  width, height);
     Line(line, true);
 }
 
 void SessionRecorder::Focus(bool focused) {
     char line[96];
-    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"focus\":%s}\n", Time::FrameCount(), focused ? "true" : "false");
+    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"focus\":%s}\n", Time::FrameCount(),
+                  focused ? "true" : "false");
     Line(line, true);
 }
 
@@ -268,7 +287,8 @@ void SessionRecorder::Delta(float delta) {
     if (delta == lastDelta_) return;
     lastDelta_ = delta;
     char line[96];
-    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"dt\":%.9g}\n", Time::FrameCount(), delta);
+    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"dt\":%.9g}\n", Time::FrameCount(),
+                  delta);
     Line(line, false);
 }
 
@@ -331,8 +351,8 @@ bool SessionRecord::Load(const std::string& path) {
             if (ok) e.delta = j["dt"].get<float>();
         } else if (j.contains("size")) {
             e.kind = SessionEvent::Kind::Size;
-            ok = ReadVector(j["size"], e.position) && e.position.x >= 1 && e.position.y >= 1 && e.position.x <= 16384 &&
-                 e.position.y <= 16384;
+            ok = ReadVector(j["size"], e.position) && e.position.x >= 1 && e.position.y >= 1 &&
+                 e.position.x <= 16384 && e.position.y <= 16384;
         } else if (j.contains("focus")) {
             e.kind = SessionEvent::Kind::Focus;
             ok = j["focus"].is_boolean();
@@ -340,7 +360,8 @@ bool SessionRecord::Load(const std::string& path) {
         } else if (j.contains("quit")) {
             e.kind = SessionEvent::Kind::Quit;
         } else {
-            const SessionEvent::Kind kinds[] = {SessionEvent::Kind::Press, SessionEvent::Kind::Move, SessionEvent::Kind::Release};
+            const SessionEvent::Kind kinds[] = {SessionEvent::Kind::Press, SessionEvent::Kind::Move,
+                                                SessionEvent::Kind::Release};
             ok = false;
             for (SessionEvent::Kind k : kinds) {
                 auto it = j.find(KindName(k));
@@ -352,7 +373,8 @@ bool SessionRecord::Load(const std::string& path) {
             }
         }
         if (!ok || (!events_.empty() && e.frame < events_.back().frame)) {
-            Log::Error(path + ": line " + std::to_string(number) + " is not a session event in frame order");
+            Log::Error(path + ": line " + std::to_string(number) +
+                       " is not a session event in frame order");
             return false;
         }
         events_.push_back(e);
@@ -363,7 +385,8 @@ bool SessionRecord::Load(const std::string& path) {
     }
     if (!ended) {
         endFrame_ = events_.empty() ? 0 : events_.back().frame + 1;
-        Log::Warning(path + ": the record was cut off; replaying its " + std::to_string(endFrame_) + " frames");
+        Log::Warning(path + ": the record was cut off; replaying its " + std::to_string(endFrame_) +
+                     " frames");
     }
     return true;
 }
@@ -372,8 +395,8 @@ bool SessionRecord::CheckFiles(const std::string& contentRoot) const {
     bool ok = true;
     std::string digest = FolderDigest(contentRoot);
     if (digest != header_.contentDigest) {
-        Log::Error(path_ + " was recorded with other content (digest " + header_.contentDigest + ", " + contentRoot +
-                   " has " + digest + "): it would not play the same");
+        Log::Error(path_ + " was recorded with other content (digest " + header_.contentDigest +
+                   ", " + contentRoot + " has " + digest + "): it would not play the same");
         ok = false;
     }
     const AppOptions& o = header_.options;
@@ -396,12 +419,14 @@ std::string NewSessionPath(const std::string& saveDirectory, int keep) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
-            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".jsonl") == 0) old.push_back(name);
+            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".jsonl") == 0)
+                old.push_back(name);
         }
         closedir(d);
     }
     std::sort(old.begin(), old.end());  // names are UTC times: oldest first
-    for (size_t i = 0; i + keep <= old.size() && i < old.size(); ++i) std::remove((dir + "/" + old[i]).c_str());
+    for (size_t i = 0; i + keep <= old.size() && i < old.size(); ++i)
+        std::remove((dir + "/" + old[i]).c_str());
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
@@ -411,7 +436,8 @@ std::string NewSessionPath(const std::string& saveDirectory, int keep) {
     int sequence = 1;
     const std::string prefix = std::string(name) + "-";
     for (const std::string& n : old)
-        if (n.compare(0, prefix.size(), prefix) == 0) sequence = std::max(sequence, std::atoi(n.c_str() + prefix.size()) + 1);
+        if (n.compare(0, prefix.size(), prefix) == 0)
+            sequence = std::max(sequence, std::atoi(n.c_str() + prefix.size()) + 1);
     char seq[16];
     std::snprintf(seq, sizeof seq, "-%03d", sequence);
     std::string path = dir + "/" + name + seq + ".jsonl";

@@ -30,8 +30,8 @@ struct SessionHeader {
     std::string version;
     uint32_t seed = 0;
     std::string contentDigest;
-    std::string levelDigest;  // of options.level's file, when set
-    std::string inputDigest;  // of options.input's file, when set
+    std::string levelDigest;      // of options.level's file, when set
+    std::string inputDigest;      // of options.input's file, when set
     bool attributionKey = false;  // the attribution key came from the environment
     AppOptions options;           // the options that shape the run (see ApplyTo)
     StoreEntries store;           // the store as the run found it

@@ -1,13 +1,13 @@
 #include "platform/app/WindowedRunner.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 #include "platform/app/Session.h"
 #include "platform/core/Engine.h"
