@@ -133,6 +133,16 @@ const std::vector<Option>& Options() {
          }},
         {"--until-result", nullptr, "stop the run when the level reports its result",
          [](AppOptions& o, const std::string&) { return o.untilResult = true; }},
+        {"--record", "FILE", "write what this run needs to be played again exactly (docs/replay.md)",
+         [](AppOptions& o, const std::string& v) {
+             o.record = v;
+             return !v.empty();
+         }},
+        {"--replay", "FILE", "play a recorded session again, headless, with the same trace",
+         [](AppOptions& o, const std::string& v) {
+             o.replay = v;
+             return !v.empty();
+         }},
     };
     return options;
 }

@@ -27,6 +27,8 @@ struct AppOptions {
     std::string level;       // play this level file on its own (empty: the level sequence)
     std::string input;       // replay pointer input from this file (empty: none)
     bool untilResult = false;  // stop once the level reports its result
+    std::string record;  // write the session record here (empty: the windowed game keeps its own)
+    std::string replay;  // play this session record again, headless (empty: none)
     int msaa = -1;  // multisampling of the picture (-1: the render settings', 1 on a software renderer)
 };
 

@@ -1,14 +1,15 @@
 #include "platform/app/WindowedRunner.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
+#include "platform/app/Session.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
@@ -131,6 +132,7 @@ bool WindowedRunner::Open(const AppOptions& options) {
         h = options.height;
     }
     Screen::SetSize(w, h);
+    if (SessionRecorder* r = SessionRecorder::Current()) r->Size(w, h);
     backend_ = std::make_unique<GlRenderBackend>(w, h, true);
     if (!backend_->Valid()) {
         Log::Error("The renderer could not start (see the shader errors above)");
@@ -154,10 +156,16 @@ void WindowedRunner::Resize() {
     window_->DrawableSize(w, h);
     if (w <= 0 || h <= 0) return;
     Screen::SetSize(w, h);
+    if (SessionRecorder* r = SessionRecorder::Current()) r->Size(w, h);
     backend_->SetDrawableSize(w, h);
 }
 
 void WindowedRunner::Pointer(PointerPhase phase, int id, const Vector2& position) {
+    if (SessionRecorder* r = SessionRecorder::Current())
+        r->Pointer(phase == PointerPhase::Press  ? SessionEvent::Kind::Press
+                   : phase == PointerPhase::Move ? SessionEvent::Kind::Move
+                                                 : SessionEvent::Kind::Release,
+                   id, position);
     if (onPointer) {
         onPointer(phase, id, position);
         return;
@@ -177,6 +185,7 @@ void WindowedRunner::PollEvents(bool fixedClock) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
+                if (SessionRecorder* r = SessionRecorder::Current()) r->Quit();
                 engine_.RequestQuit();
                 break;
             case SDL_WINDOWEVENT:
@@ -184,10 +193,12 @@ void WindowedRunner::PollEvents(bool fixedClock) {
                     Resize();
                 } else if (!fixedClock && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
                     focused_ = false;
+                    if (SessionRecorder* r = SessionRecorder::Current()) r->Focus(false);
                     engine_.SendFocus(false);
                     engine_.SendPause(true);
                 } else if (!fixedClock && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
                     focused_ = true;
+                    if (SessionRecorder* r = SessionRecorder::Current()) r->Focus(true);
                     engine_.SendFocus(true);
                     engine_.SendPause(false);
                 }
@@ -244,6 +255,7 @@ int WindowedRunner::Run(const AppOptions& options) {
     while (!engine_.QuitRequested()) {
         if (options.frames >= 0 && Time::FrameCount() >= options.frames) break;
         if (options.seconds >= 0 && Time::UnscaledTime() + 1e-9 >= options.seconds) break;
+        if (beforeEvents) beforeEvents();
         PollEvents(fixedClock);
         if (engine_.QuitRequested()) break;
         if (!focused_) {
@@ -251,14 +263,14 @@ int WindowedRunner::Run(const AppOptions& options) {
             last = Clock::now();
             continue;
         }
-        if (fixedClock) {
-            engine_.Step();
-        } else {
+        float dt = 1.0f / engine_.Config().frameRate;
+        if (!fixedClock) {
             auto now = Clock::now();
-            float dt = std::chrono::duration<float>(now - last).count();
+            dt = Mathf::Clamp(std::chrono::duration<float>(now - last).count(), 0.0005f, 0.1f);
             last = now;
-            engine_.Step(Mathf::Clamp(dt, 0.0005f, 0.1f));
         }
+        if (SessionRecorder* r = SessionRecorder::Current()) r->Delta(dt);
+        engine_.Step(dt);
         if (firstFrame) MarkStartupStep("first_step");
         window_->Swap();
         if (firstFrame) {

@@ -33,6 +33,10 @@ public:
     // count from 1. Unset: the UI's event system.
     std::function<void(PointerPhase phase, int pointerId, const Vector2& position)> onPointer;
 
+    // Called at the start of every frame, before the window's events are read (tools and tests
+    // that drive the window push SDL events here).
+    std::function<void()> beforeEvents;
+
     RenderModule* Render() { return render_.get(); }
     // Writes the last rendered frame as a PNG; false (logged) when it cannot.
     bool WriteScreenshot(const std::string& path);
