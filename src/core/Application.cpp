@@ -16,6 +16,10 @@
 #include "screens/AutoPlayer.h"
 #include "screens/GameScreen.h"
 #include "platform/analytics/AnalyticsServices.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/audio/WavFile.h"
+#include "platform/audio/null/NullAudioBackend.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -54,7 +58,10 @@ Application::~Application() {
     levelSession_.reset();  // its physics world leaves the engine first
     particles_.reset();  // like the level session's: the world goes before the engine
     physics_.reset();
+    audio_.reset();  // leaves the engine first; the sound manager finds no audio from then on
+    haptics_.reset();
     engine_.reset();
+    if (audioFile_ && !audioFile_->Close()) Log::Error("Cannot write the sound file " + options_.audioOut);
     traceLog_.reset();
     if (!options_.trace.empty()) Trace::CloseFile();
 }
@@ -85,6 +92,7 @@ bool Application::Start() {
     if (replay_ && !replay_->CheckFiles(Content::Root())) return false;
 
     engine_ = std::make_unique<Engine>();
+    if (!StartAudio()) return false;
     if (replay_) {
         // The store as the recorded run found it, in memory: a replay leaves every save alone.
         Storage::Use(std::make_unique<MemoryStore>(replay_->Header().store));
@@ -185,6 +193,22 @@ int Application::RunReplay() {
     if (levelSession_) levelSession_->PrintSummary();
     engine_->SendQuit();
     return 0;
+}
+
+bool Application::StartAudio() {
+    audio_ = std::make_unique<AudioModule>(*engine_);
+    haptics_ = std::make_unique<Haptics>();
+    Audio& audio = audio_->Sound();
+    audio.SetForcedMute(options_.mute);
+    if (!options_.audioOut.empty()) {
+        audioFile_ = std::make_unique<WavFileSink>();
+        if (!audioFile_->Open(options_.audioOut, AudioFormat::SampleRate, AudioFormat::Channels)) {
+            Log::Error("Cannot write the sound file " + options_.audioOut);
+            return false;
+        }
+        audio.SetBackend(std::make_unique<NullAudioBackend>(audio.Mixer(), audioFile_.get()));
+    }
+    return true;
 }
 
 int Application::RunHeadless() {

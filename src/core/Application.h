@@ -6,9 +6,12 @@
 #include "platform/app/CommandLine.h"
 #include "platform/core/Engine.h"
 
+class AudioModule;
+class Haptics;
 class LevelSession;
 class SessionRecord;
 class SessionRecorder;
+class WavFileSink;
 class ParticleModule;
 class PhysicsWorld;
 
@@ -32,9 +35,13 @@ private:
     class TraceLogSink;
     bool StartRecording();
     int RunReplay();
+    bool StartAudio();
     AppOptions options_;
     std::unique_ptr<TraceLogSink> traceLog_;
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<WavFileSink> audioFile_;  // --audio-out
+    std::unique_ptr<AudioModule> audio_;
+    std::unique_ptr<Haptics> haptics_;
     std::unique_ptr<LevelSession> levelSession_;  // --level: one level file on its own
     std::unique_ptr<PhysicsWorld> physics_;       // the whole game's physics and particles
     std::unique_ptr<ParticleModule> particles_;

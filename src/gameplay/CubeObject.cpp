@@ -132,6 +132,7 @@ void CubeObject::PlayHitPulse() {
 }
 
 void CubeObject::CubeBlink() {
+    if (!isBlink) OnBlink.Raise(this);
     isBlink = true;
     StopSequence(blinkSequence);  // a new blink replaces the running one
     if (!material) return;

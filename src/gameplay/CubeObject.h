@@ -21,6 +21,8 @@ public:
     // The level's pool of destroy effects while a level lives: a destroyed block plays its
     // effect from it (when the pool is of its template) instead of instantiating one.
     static inline class EffectPool* destroyEffects = nullptr;
+    // Raised when a block starts blinking in the warning zone before the death line.
+    static inline Event<CubeObject*> OnBlink;
 
     CubeType cubeType = CubeType::Small;
     int health = 1;

@@ -453,6 +453,7 @@ void Level::CreateBall() {
     ball->GetTransform()->SetPositionAndRotation(origin, Quat::Identity);
     ball->contactEffects = contactEffectPool.get();
     ball->Play(direction, comboSystem.get());
+    CannonBall::OnShot.Raise(ball, cannonBallCount - currentCannonBallCount);
     if (Trace::Enabled())
         TraceEvent("shot")
             .Field("ball", ball->Id())

@@ -10,7 +10,10 @@
 #include <ctime>
 
 #include "platform/app/Session.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/sdl/SdlAudioBackend.h"
 #include "platform/core/Engine.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
@@ -148,6 +151,12 @@ bool WindowedRunner::Open(const AppOptions& options) {
     }
     backend_->DrawStraightToWindow(direct);
     MarkStartupStep("renderer");
+    // Without a display nobody listens or holds the phone: sound stays on the null backend.
+    if (!offscreen) {
+        if (Audio* audio = Audio::Current(); audio && options.audioOut.empty()) UseSoundDevice(*audio);
+        if (Haptics* haptics = Haptics::Current()) haptics->SetBackend(OpenDeviceHaptics());
+        MarkStartupStep("sound");
+    }
     return true;
 }
 
@@ -194,11 +203,13 @@ void WindowedRunner::PollEvents(bool fixedClock) {
                 } else if (!fixedClock && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
                     focused_ = false;
                     if (SessionRecorder* r = SessionRecorder::Current()) r->Focus(false);
+                    if (Audio* audio = Audio::Current()) audio->SetFocused(false);
                     engine_.SendFocus(false);
                     engine_.SendPause(true);
                 } else if (!fixedClock && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
                     focused_ = true;
                     if (SessionRecorder* r = SessionRecorder::Current()) r->Focus(true);
+                    if (Audio* audio = Audio::Current()) audio->SetFocused(true);
                     engine_.SendFocus(true);
                     engine_.SendPause(false);
                 }
