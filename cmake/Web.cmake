@@ -28,8 +28,6 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${deps}/include")
 # clang 14 takes coroutines from <experimental/coroutine> (src/platform/core/Coroutine.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
-# Single-threaded: nothing to link for threads.
-add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
 # The page: index.html from the shell, index.js, index.wasm and index.data (content and fonts,
 # preloaded into the file system at /content).

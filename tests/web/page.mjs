@@ -16,8 +16,9 @@ export function chromiumPath() {
   throw new Error('no chromium on PATH (scripts/setup web installs it)');
 }
 
-export async function openBrowser(folder) {
-  const { server, url } = await serve(folder, 0);
+// `log` (optional) gets one line per request the server answers.
+export async function openBrowser(folder, log = null) {
+  const { server, url } = await serve(folder, 0, log);
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
