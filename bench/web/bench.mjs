@@ -1,11 +1,12 @@
 // The browser build's figures, in headless chromium (SwiftShader's WebGL) on this machine:
-//   node bench/web/bench.mjs [size|load|frames|heap|all]     (needs build/web: scripts/web --build-only)
+//   node bench/web/bench.mjs [size|load|frames|minute|heap|all]     (needs build/web: scripts/web --build-only)
 // size:   the bytes the page loads, as sent (gzip)
 // load:   page start to the first drawn frame and to a playable level (the first drag the level
 //         takes), median of 5 cold loads
 // frames: frame times (between animation frames) and the game's own work per frame (input,
 //         simulation, frame building, GL calls issued), level 1 mid-burst and level 14 (the
 //         busiest shipped level: non-stop, the most debris) under the bot, 720x1280
+// minute: main-thread tasks over 50 ms and game time against wall time in a minute of play
 // heap:   the wasm memory after 10, 20 and 30 levels of the bot (LEVELS=N for more or fewer)
 import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -109,7 +110,8 @@ async function heap() {
   await page.goto(session.url + `?autoplay&trace&seed=7&levels=${levels}`);
   const marks = [];
   for (let n = 1; n <= levels; ++n) {
-    await log.waitFor((e) => e.ev === 'autoplay_result' && e.attempt === n, 600000, `level attempt ${n}`);
+    const r = await log.waitFor((e) => e.ev === 'autoplay_result' && e.attempt === n, 600000, `level attempt ${n}`);
+    if (process.env.VERBOSE) console.log(`attempt ${n}: level ${r.number} ${r.win ? 'won' : 'lost'}`);
     if (n % 10 === 0 || n === 1) {
       const kb = await page.evaluate(() => window.Module.HEAP8 ? window.Module.HEAP8.length / 1024 : -1);
       const last = log.events.filter((e) => e.ev === 'page_frames').pop();
@@ -122,5 +124,30 @@ async function heap() {
   await session.close();
 }
 
-const runs = { size, load, frames, heap };
+// A minute of the bot's play at 720x1280 after load: main-thread tasks over 50 ms (the
+// browser's long tasks) and game time against wall time.
+async function minute() {
+  const session = await openBrowser(web);
+  const { context, page, log } = await freshPage(session);
+  await context.addInitScript(() => {
+    window.__longTasks = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.__longTasks.push([e.startTime, e.duration]);
+    }).observe({ type: 'longtask', buffered: true });
+  });
+  await page.goto(session.url + '?autoplay&trace&seed=7');
+  const start = await log.waitFor((e) => e.ev === 'level_created', 60000, 'a level');
+  const startPage = await page.evaluate(() => performance.now());
+  await page.waitForTimeout(60000);
+  const end = log.events.filter((e) => e.ev === 'frame_stats').pop();
+  const tasks = await page.evaluate((t0) => window.__longTasks.filter(([s]) => s >= t0), startPage);
+  const wall = (end.wall - start.wall) / 1000;
+  console.log(`minute: ${tasks.length} main-thread tasks over 50 ms after load` +
+    (tasks.length ? ` (longest ${Math.max(...tasks.map((t) => t[1])).toFixed(0)} ms)` : '') +
+    `; game time ${(end.t - start.t).toFixed(1)} s over ${wall.toFixed(1)} s of wall time`);
+  await context.close();
+  await session.close();
+}
+
+const runs = { size, load, frames, minute, heap };
 for (const name of what === 'all' ? Object.keys(runs) : [what]) await runs[name]();

@@ -28,6 +28,10 @@ constexpr bool kPage = true;  // a browser page: frames paced by the browser, pa
 #else
 constexpr bool kPage = false;
 #endif
+// The longest frame that counts in full as game time; a longer one (a stall) loses the rest. A
+// browser's software WebGL takes up to 150 ms a frame at phone sizes, and its game time must
+// keep up with the wall clock (the engine takes up to eight 20 ms physics steps a frame).
+constexpr float kLongestFrame = kPage ? 0.15f : 0.1f;
 }  // namespace
 
 double MillisecondsSinceProcessStart() {
@@ -293,7 +297,7 @@ bool WindowedRunner::Frame() {
     } else {
         float dt = std::chrono::duration<float>(frameStart - last_).count();
         last_ = frameStart;
-        engine_.Step(Mathf::Clamp(dt, 0.0005f, 0.1f));
+        engine_.Step(Mathf::Clamp(dt, 0.0005f, kLongestFrame));
     }
     if (firstFrame_) MarkStartupStep("first_step");
     window_->Swap();
