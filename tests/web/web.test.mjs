@@ -132,3 +132,27 @@ test('a browser that refuses storage still plays and says so once', async () => 
   assert.equal(c.lines.filter((l) => l.includes('saves are not kept')).length, 1);
   await privateContext.close();
 });
+
+test('a failed download or a browser without WebGL 2 shows a plain message', async () => {
+  const cases = [
+    { what: 'the data package fails', text: /could not be loaded|could not start/,
+      setup: (p) => p.route('**/index.data', (r) => r.abort()) },
+    { what: 'no WebGL 2', text: /needs WebGL 2/,
+      setup: (p) => p.addInitScript(() => {
+        const get = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+        };
+      }) },
+  ];
+  for (const c of cases) {
+    const ctx = await session.browser.newContext({ viewport: { width: 720, height: 1280 } });
+    const p = await ctx.newPage();
+    await c.setup(p);
+    await p.goto(session.url);
+    const message = p.locator('#message');
+    await message.waitFor({ state: 'visible', timeout: 20000 });
+    assert.match(await message.textContent(), c.text, c.what);
+    await ctx.close();
+  }
+});
