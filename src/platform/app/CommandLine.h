@@ -34,6 +34,8 @@ struct AppOptions {
     int msaa = -1;  // multisampling of the picture (-1: the render settings', 1 on a software renderer)
 };
 
-// Parses argv into `options`. On a bad option returns false with a message in `error`.
-bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error);
+// Parses argv into `options`. On a bad option returns false with a message in `error`. With
+// `skipped`, a bad option's message goes there instead and the parse goes on without it.
+bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error,
+                      std::vector<std::string>* skipped = nullptr);
 std::string CommandLineHelp();

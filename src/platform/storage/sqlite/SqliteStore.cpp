@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/core/Log.h"
+#include "platform/storage/PageStorage.h"
 
 namespace {
 // The smallest database SQLite writes: one page of the smallest page size.
@@ -190,9 +191,15 @@ bool SqliteStore::OpenChecked(std::string& error, bool& damaged) {
         damaged = true;
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for a WAL index; with a rollback journal
+    // the database file alone holds every commit, so each copy to IndexedDB is whole.
+    if (!Exec(db_, "PRAGMA journal_mode=DELETE", error)) return false;
+#else
     if (!Exec(db_, "PRAGMA journal_mode=WAL", error)) return false;
     // In WAL mode NORMAL keeps every committed write through a crash or kill of the process.
     if (!Exec(db_, "PRAGMA synchronous=NORMAL", error)) return false;
+#endif
     if (!CheckSchema(db_, error)) {
         damaged = true;
         return false;
@@ -274,7 +281,10 @@ bool SqliteStore::Step(sqlite3_stmt* stmt, const char* what) {
     int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) {
+        PageStorage::CommitHappened();
+        return true;
+    }
     if (inBatch_) batchFailed_ = true;
     Log::Error(std::string("Cannot ") + what + " in the save file " + path_ + ": " + sqlite3_errmsg(db_));
     return false;
