@@ -23,7 +23,10 @@ namespace {
 int& NextBallId() {
     static int* next = [] {
         static int n = 0;
-        StaticState::OnReset([] { n = 0; });
+        StaticState::OnReset([] {
+            n = 0;
+            CannonBall::ResetCounts();
+        });
         return &n;
     }();
     return *next;
@@ -160,5 +163,6 @@ void CannonBall::DeathLine_OnDeath() {
 void CannonBall::TraceReturn(const char* cause) {
     if (!inFlight) return;
     inFlight = false;
+    ++returnCount_;
     if (Trace::Enabled()) TraceEvent("ball_return").Field("ball", id).Field("cause", cause);
 }

@@ -53,3 +53,22 @@ TEST(CommandLineTest, RefusesBadOptionsWithAClearMessage) {
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
     }
 }
+
+// The browser page's options come from its address: a bad one is set aside and the rest apply.
+TEST(CommandLineTest, SetsBadOptionsAsideWhenAskedAndReadsTheRest) {
+    std::vector<const char*> args = {"ricochet", "--autoplay", "--bogus", "--levels=2", "--frames=-3", "--seed=7",
+                                     "--headless=yes", "--trace=-"};
+    AppOptions o;
+    std::string error;
+    std::vector<std::string> skipped;
+    ASSERT_TRUE(ParseCommandLine(static_cast<int>(args.size()), args.data(), o, error, &skipped));
+    EXPECT_TRUE(o.autoplay);
+    EXPECT_EQ(o.levels, 2);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.trace, "-");
+    EXPECT_FALSE(o.headless);
+    ASSERT_EQ(skipped.size(), 3u);
+    EXPECT_NE(skipped[0].find("unknown option '--bogus'"), std::string::npos);
+    EXPECT_NE(skipped[1].find("bad value '-3' for --frames"), std::string::npos);
+    EXPECT_NE(skipped[2].find("takes no value"), std::string::npos);
+}
