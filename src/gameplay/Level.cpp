@@ -15,6 +15,7 @@
 #include "gameplay/CubeObject.h"
 #include "gameplay/DeathLine.h"
 #include "gameplay/LevelFraming.h"
+#include "ui/ScreenAdaptation.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/UiAnnouncer.h"
 #include "platform/core/Log.h"
@@ -213,7 +214,10 @@ void Level::FrameCamera(Camera* camera) {
         }
     if (Transform* spawn = cannonSpawnTransform.Get()) points.push_back(spawn->Position());
     float aspect = camera->Aspect();
-    float framed = LevelFraming::AdaptedFov(DefaultCameraFOV, aspect, fov);
+    // The game camera's field-of-view adapter names the reference shape.
+    Vector2 reference(1280, 720);
+    if (auto* adapter = camera->GetComponent<CameraFOVUdapter>()) reference = adapter->defaultResolution;
+    float framed = LevelFraming::AdaptedFov(DefaultCameraFOV, aspect, fov, reference);
     if (!LevelFraming::Fit(*camera, points, GameScreen::PlayArea().free, framed)) camera->fieldOfView = fov;
 }
 
