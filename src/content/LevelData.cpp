@@ -10,6 +10,11 @@
 
 namespace {
 
+// The sane range of a level's numbers (docs/levels.md): coordinates and sizes in world units,
+// angles in degrees.
+constexpr float kMaxCoordinate = 1000;
+constexpr float kMaxAngle = 360;
+
 class LevelParser {
 public:
     explicit LevelParser(const std::string& source) : reader_(source) {}
@@ -26,17 +31,24 @@ public:
         return &*it;
     }
 
-    void Number(const Json& obj, const char* key, const std::string& path, float& out, bool required = true) {
+    // A number inside [min, max]; every number of a level has such a range (docs/levels.md).
+    void Number(const Json& obj, const char* key, const std::string& path, float& out, float min, float max,
+                bool required = true) {
         auto it = obj.find(key);
         if (it == obj.end()) {
             if (required) Fail(path, "is missing");
             return;
         }
-        if (!it->is_number() || !std::isfinite(it->get<double>())) {
+        if (!JsonReader::IsFloat(*it)) {
             Fail(path, "must be a number");
             return;
         }
-        out = static_cast<float>(it->get<double>());
+        float v = static_cast<float>(it->get<double>());
+        if (!(v >= min && v <= max)) {
+            Fail(path, "must be " + JsonReader::Range(min, max));
+            return;
+        }
+        out = v;
     }
 
     void Integer(const Json& obj, const char* key, const std::string& path, int& out) {
@@ -72,10 +84,12 @@ public:
     void Point(const Json& obj, const char* key, const std::string& path, Vector3& out) {
         const Json* v = Required(obj, key, path);
         if (!v) return;
-        if (!JsonReader::ToVector3(*v, out) || !std::isfinite(out.x) || !std::isfinite(out.y) ||
-            !std::isfinite(out.z)) {
+        if (!JsonReader::ToVector3(*v, out)) {
             Fail(path, "must be a list of three numbers [x, y, z]");
+            return;
         }
+        if (std::fabs(out.x) > kMaxCoordinate || std::fabs(out.y) > kMaxCoordinate || std::fabs(out.z) > kMaxCoordinate)
+            Fail(path, "must lie within " + std::to_string(static_cast<int>(kMaxCoordinate)) + " units of the origin on every axis");
     }
 
     void Box(const Json& obj, const char* key, const std::string& path, LevelBox& out) {
@@ -91,8 +105,8 @@ public:
         }
         Point(v, "center", path + ".center", out.center);
         Point(v, "size", path + ".size", out.size);
-        if (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0) Fail(path + ".size", "must be positive on every axis");
-        Number(v, "angle", path + ".angle", out.angle, false);
+        if (!(out.size.x > 0 && out.size.y > 0 && out.size.z > 0)) Fail(path + ".size", "must be positive on every axis");
+        Number(v, "angle", path + ".angle", out.angle, -kMaxAngle, kMaxAngle, false);
     }
 
     // A list field; absent lists are faults too, so that a typo is not an empty level part.
@@ -149,11 +163,9 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
     LevelData level;
     p.String(json, "name", "name", level.name);
     p.Bool(json, "isNonStop", "isNonStop", level.isNonStop);
-    p.Number(json, "speed", "speed", level.speed);
-    if (level.speed < 0 || level.speed > 100) p.Fail("speed", "must be between 0 and 100");
+    p.Number(json, "speed", "speed", level.speed, 0, 100);
     p.Bool(json, "overrideCameraFOV", "overrideCameraFOV", level.overrideCameraFOV);
-    p.Number(json, "cameraFOV", "cameraFOV", level.cameraFOV);
-    if (level.cameraFOV <= 1 || level.cameraFOV >= 179) p.Fail("cameraFOV", "must be between 1 and 179 degrees");
+    p.Number(json, "cameraFOV", "cameraFOV", level.cameraFOV, 1, 179);
     p.Point(json, "cannonSpawn", "cannonSpawn", level.cannonSpawn);
 
     if (const Json* walls = p.List(json, "walls")) {
@@ -175,7 +187,7 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
                 p.Fail(path + ".type", "must be \"Small\", \"Medium\", \"Large\" or \"Extra\"");
             p.Health(b, path + ".health", block.health);
             p.Point(b, "position", path + ".position", block.position);
-            p.Number(b, "angle", path + ".angle", block.angle, false);
+            p.Number(b, "angle", path + ".angle", block.angle, -kMaxAngle, kMaxAngle, false);
             level.blocks.push_back(block);
         }
     }
@@ -187,7 +199,7 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
             LevelTurtle turtle;
             p.Health(t, path + ".health", turtle.health);
             p.Point(t, "position", path + ".position", turtle.position);
-            p.Number(t, "angle", path + ".angle", turtle.angle, false);
+            p.Number(t, "angle", path + ".angle", turtle.angle, -kMaxAngle, kMaxAngle, false);
             level.turtles.push_back(turtle);
         }
     }
@@ -292,9 +304,9 @@ std::vector<std::string> FindPathsThroughWalls(const LevelData& level) {
 }
 
 bool LoadLevelFile(const std::string& path, LevelData& out) {
-    std::string text;
-    if (!ReadFileText(path, text)) {
-        Log::Error(path + ": cannot read the level file");
+    std::string text, error;
+    if (!ReadFileText(path, text, &error)) {
+        Log::Error(path + ": cannot read the level file: " + error);
         return false;
     }
     return ParseLevelData(path, text, out);

@@ -4,6 +4,7 @@
 
 #include "core/GameSettings.h"
 #include "destruction/MeshDestroy.h"
+#include "gameplay/EffectPool.h"
 #include "platform/core/Trace.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/TextMesh.h"
@@ -85,7 +86,12 @@ void CubeObject::Hit(int damage) {
         StopSequence(hitSequence);
         if (Rigidbody* body = GetRigidbody()) body->SetDetectCollisions(false);
         Transform* t = GetTransform();
-        if (destroyFX) Instantiate(destroyFX, t->Parent(), t->Position(), Quat::Identity);
+        if (destroyEffects && destroyFX && destroyEffects->Template().name == destroyFX.name) {
+            if (PooledEffect* effect = destroyEffects->Play(t->Position()))
+                effect->GetTransform()->SetParent(t->Parent(), true);
+        } else if (destroyFX) {
+            Instantiate(destroyFX, t->Parent(), t->Position(), Quat::Identity);
+        }
         DestroyMesh();
         if (Trace::Enabled()) TraceEvent("block_destroyed").Field("type", ToString(cubeType)).Field("position", t->Position());
         OnDestroyCube.Raise(this);
@@ -126,6 +132,7 @@ void CubeObject::PlayHitPulse() {
 }
 
 void CubeObject::CubeBlink() {
+    if (!isBlink) OnBlink.Raise(this);
     isBlink = true;
     StopSequence(blinkSequence);  // a new blink replaces the running one
     if (!material) return;

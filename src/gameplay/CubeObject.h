@@ -18,6 +18,11 @@ class CubeObject : public Component, public ICanHit {
 public:
     static inline Event<CubeObject*> OnSpawn;
     static inline Event<CubeObject*> OnDestroyCube;
+    // The level's pool of destroy effects while a level lives: a destroyed block plays its
+    // effect from it (when the pool is of its template) instead of instantiating one.
+    static inline class EffectPool* destroyEffects = nullptr;
+    // Raised when a block starts blinking in the warning zone before the death line.
+    static inline Event<CubeObject*> OnBlink;
 
     CubeType cubeType = CubeType::Small;
     int health = 1;

@@ -128,6 +128,13 @@ void CubeSpawnManager::CreatePools() {
     largeCubePools = std::make_unique<CubePools>(largeCubeObject, parent);
 }
 
+void CubeSpawnManager::Prewarm(int small, int medium, int large) {
+    CreatePools();
+    smallCubePools->Prewarm(small - smallCubePools->StoredCount());
+    mediumCubePools->Prewarm(medium - mediumCubePools->StoredCount());
+    largeCubePools->Prewarm(large - largeCubePools->StoredCount());
+}
+
 void CubeSpawnManager::OnEnable() { CubeObject::OnDestroyCube.Subscribe(this, &CubeSpawnManager::CubeObjectOnDestroyCube); }
 
 void CubeSpawnManager::OnDisable() { CubeObject::OnDestroyCube.Unsubscribe(this); }

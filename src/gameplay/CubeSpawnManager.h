@@ -22,6 +22,9 @@ public:
     void OnDisable() override;
 
     void CubeObjectOnDestroyCube(CubeObject* cubeObject);
+    // Makes the halves a level's blocks can split into ahead of play (a destroyed half is not
+    // reused, so each split takes new ones): up to that many waiting in each pool.
+    void Prewarm(int small, int medium, int large);
 
     // A footprint on the floor: centre, half extents along the unit axes u and v (x, z).
     struct Footprint {

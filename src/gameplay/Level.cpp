@@ -13,15 +13,18 @@
 #include "gameplay/CannonBall.h"
 #include "gameplay/Coin.h"
 #include "gameplay/CubeObject.h"
+#include "gameplay/CubeSpawnManager.h"
 #include "gameplay/DeathLine.h"
 #include "gameplay/LevelFraming.h"
 #include "ui/ScreenAdaptation.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/UiAnnouncer.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Trace.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderModule.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -37,6 +40,8 @@ namespace {
 constexpr float kNonStopShotInterval = 0.2f;
 constexpr float kLoseStepWait = 0.05f;
 constexpr float kResultDelay = 0.5f;
+constexpr int kPrewarmedAnnouncers = 8;
+constexpr int kPrewarmedDestroyEffects = 12;
 
 // The cannon template of a skin (the equipped one when `equipped`): the shop resolves the key,
 // or else the type's default item, to a cannon skin whose item template is the cannon.
@@ -116,6 +121,9 @@ void Level::OnDestroy() {
     if (fireBallPool) fireBallPool->DestroyAll();
     if (announcerObjectPool) announcerObjectPool->DestroyAll();
     if (contactEffectPool) contactEffectPool->DestroyAll();
+    if (destroyEffectPool) destroyEffectPool->DestroyAll();
+    if (CubeObject::destroyEffects == destroyEffectPool.get()) CubeObject::destroyEffects = nullptr;
+    destroyEffectPool.reset();
     cannonBallPool.reset();
     fireBallPool.reset();
     announcerObjectPool.reset();
@@ -152,10 +160,12 @@ void Level::Initialize() {
     if (settings->FxCollisionWithBlocks())
         contactEffectPool = std::make_unique<EffectPool>(settings->FxCollisionWithBlocks(), poolParent);
     cannonBalls.reserve(64);
+    PrewarmPools();
 
     comboSystem = std::make_unique<ComboSystem>();
     comboSystem->OnValueChange.Subscribe([this](int previous, int current) {
         comboQuiet = 0;
+        if (current > previous) deadTime_ = 0;  // a block or turtle was hit
         OnScoreChange.Raise(previous, current);
     });
 
@@ -248,6 +258,37 @@ void Level::TraceLevelCreated(Camera* camera) {
     event.Field("fov", camera->fieldOfView);
 }
 
+// What play makes per shot, contact, split and announcement is made here, so that play
+// allocates nothing: a burst's balls of either kind (an ammo pickup adds one), the contact
+// sparks, the announcers and every half the level's blocks can split into.
+void Level::PrewarmPools() {
+    std::vector<CannonAmmo*> ammo;
+    GetGameObject()->GetComponentsInChildren<CannonAmmo>(ammo, true);
+    const int balls = cannonBallCount + static_cast<int>(ammo.size());
+    if (cannonBallPool) cannonBallPool->Prewarm(balls);
+    if (fireBallPool) fireBallPool->Prewarm(balls);
+    if (contactEffectPool) contactEffectPool->Prewarm(contactEffectPool->maxInstances);
+    if (announcerObjectPool) announcerObjectPool->Prewarm(kPrewarmedAnnouncers);
+    int count[5] = {0, 0, 0, 0, 0};  // by CubeType: None, Small, Medium, Large, Extra
+    TemplateRef destroyFx;
+    for (const Ref<CubeObject>& cube : cubeObjects)
+        if (CubeObject* c = cube.Get()) {
+            ++count[std::clamp(static_cast<int>(c->GetCubeType()), 0, 4)];
+            if (!destroyFx) destroyFx = c->destroyFX;
+        }
+    if (destroyFx) {
+        destroyEffectPool = std::make_unique<EffectPool>(destroyFx, GetTransform()->Parent());
+        destroyEffectPool->Prewarm(kPrewarmedDestroyEffects);
+        CubeObject::destroyEffects = destroyEffectPool.get();
+    }
+    const int large = 2 * count[4];
+    const int medium = 2 * count[3] + 2 * large;
+    const int small = 2 * count[2] + 2 * medium;
+    if (CubeSpawnManager* spawner = CubeSpawnManager::InstanceIfExist()) spawner->Prewarm(small, medium, large);
+    cubeObjects.reserve(cubeObjects.size() + small + medium + large);
+    turtleEnemies.reserve(turtleEnemies.size() + 8);
+}
+
 bool Level::CreateCannon(bool showBallCount) {
     TemplateRef cannonTemplate;
     if (!TryGetCannonTemplate("", true, cannonTemplate)) {
@@ -307,6 +348,28 @@ bool Level::IsBusy() const {
     RoutineScheduler* routines = RoutineScheduler::Current();
     bool shooting = routines && shotRoutine && routines->IsRunning(shotRoutine);
     return shooting || isNeedTurn.Value();
+}
+
+// ---- dead-attempt watchdog ---------------------------------------------------------------
+
+// Counts game time while balls are being fired or awaited (a burst, its step, a non-stop
+// drag); a returned ball or a hit starts the count again, idle time only pauses it.
+void Level::Update() {
+    if (resultDecided) return;
+    int64_t returns = CannonBall::ReturnCount();
+    if (returns != watchedReturns_) {
+        watchedReturns_ = returns;
+        deadTime_ = 0;
+    }
+    if (!IsBusy() && !nonStopRoutine) return;
+    deadTime_ += Time::DeltaTime();
+    if (deadTime_ < DeadAttemptSeconds) return;
+    Log::Warning("Level " + GetGameObject()->Name() + ": no ball returned and nothing was hit for " +
+                 std::to_string(static_cast<int>(DeadAttemptSeconds)) + " s of play; the attempt is lost");
+    if (Trace::Enabled()) TraceEvent("dead_attempt").Field("seconds", deadTime_);
+    // As if the contents had reached the death line: the loss, and every ball in flight back.
+    DeathLine::OnDeath.Raise();
+    Lose();
 }
 
 // ---- physics step ------------------------------------------------------------------------
@@ -386,6 +449,7 @@ void Level::CreateBall() {
     CannonBallPool* pool = fire ? fireBallPool.get() : cannonBallPool.get();
     CannonBall* ball = pool ? pool->Rent() : nullptr;
     if (!ball) return;  // no ball template: the pool has said so once
+    if (playAllocationsStart < 0) BeginPlayMeter();
     Transform* spawner = c->BallSpawner();
     Transform* root = c->RootTransform();
     Vector3 origin = spawner ? spawner->Position() : c->GetTransform()->Position();
@@ -393,6 +457,7 @@ void Level::CreateBall() {
     ball->GetTransform()->SetPositionAndRotation(origin, Quat::Identity);
     ball->contactEffects = contactEffectPool.get();
     ball->Play(direction, comboSystem.get());
+    CannonBall::OnShot.Raise(ball, cannonBallCount - currentCannonBallCount);
     if (Trace::Enabled())
         TraceEvent("shot")
             .Field("ball", ball->Id())
@@ -480,28 +545,29 @@ void Level::StopNonStopRoutine() {
 void Level::CheckProgress() {
     if (currentProgress != totalProgress || resultDecided) return;
     ReportLevelComplete();
-    DecideResult();
+    DecideResult(true);
     StartRoutine(WinRoutine());
 }
 
-void Level::DecideResult() {
+void Level::DecideResult(bool win) {
     resultDecided = true;
     StopNonStopRoutine();
     if (dragging)
         if (Cannon* c = cannon.Get()) c->ClearTrajectory(Vector3(0));
     dragging = false;
+    OnResultDecided.Raise(this, win);
 }
 
 void Level::Win() {
     if (resultDecided) return;
-    DecideResult();
+    DecideResult(true);
     StartRoutine(WinRoutine());
 }
 
 Routine Level::WinRoutine() {
     StopShotRoutine();
     co_await WaitForSeconds(kResultDelay);
-    if (Trace::Enabled()) TraceEvent("result").Field("win", true).Field("coins", RewardedCoinsOnLevel());
+    TraceResult(true);
     OnLevelResult.Raise(true);
 }
 
@@ -511,7 +577,7 @@ void Level::DeathLine_OnDeath() {
     if (isLevelLose || resultDecided) return;
     ReportLevelFail();
     isLevelLose = true;
-    DecideResult();
+    DecideResult(false);
     StartRoutine(LoseRoutine());
 }
 
@@ -538,8 +604,24 @@ Routine Level::LoseRoutine() {
         co_await WaitForSeconds(kLoseStepWait);
     }
     co_await WaitForSeconds(kResultDelay);
-    if (Trace::Enabled()) TraceEvent("result").Field("win", false);
+    TraceResult(false);
     OnLevelResult.Raise(false);
+}
+
+void Level::BeginPlayMeter() {
+    playAllocationsStart = Memory::AllocationCount();
+    if (RenderModule* render = RenderModule::Current()) render->BeginPeakDrawCalls();
+}
+
+void Level::TraceResult(bool win) {
+    const long long allocations = playAllocationsStart < 0 ? 0 : Memory::AllocationCount() - playAllocationsStart;
+    RenderModule* render = RenderModule::Current();
+    const int drawCalls = render && playAllocationsStart >= 0 ? render->EndPeakDrawCalls() : 0;
+    if (!Trace::Enabled()) return;
+    TraceEvent e("result");
+    e.Field("win", win);
+    if (win) e.Field("coins", RewardedCoinsOnLevel());
+    e.Field("allocs_in_play", static_cast<int64_t>(allocations)).Field("max_draw_calls", drawCalls);
 }
 
 // ---- contents ----------------------------------------------------------------------------

@@ -33,6 +33,9 @@ public:
     static inline const std::string EndlessBallLabel = "x\u221E";
 
     static inline Event<bool> OnLevelResult;
+    // Raised the moment the attempt's result is decided (win true, loss false), before the
+    // result's delay and OnLevelResult: the level sequence stores a win here, at once.
+    static inline Event<Level*, bool> OnResultDecided;
     Event<float> OnProgressChange;
     Event<int, int> OnScoreChange;
 
@@ -66,6 +69,7 @@ public:
     std::unique_ptr<UiAnnouncerPool> announcerObjectPool;
     // The sparks of the balls' contacts.
     std::unique_ptr<EffectPool> contactEffectPool;
+    std::unique_ptr<EffectPool> destroyEffectPool;  // the blocks' destroy effects
     Ref<ParticleSystem> moveFx;
     RoutineHandle shotRoutine;
     std::vector<Ref<CannonBall>> cannonBalls;
@@ -86,7 +90,12 @@ public:
     // True while a burst (turn mode) or the step after it runs, or a non-stop drag fires.
     bool IsBusy() const;
 
+    // Game seconds a dead attempt may last: balls out, none returning and nothing hit. It is
+    // then logged and ended as a loss, so that no content can hold the game in one attempt.
+    static constexpr float DeadAttemptSeconds = 60;
+
     void Initialize() override;
+    void Update() override;
     void CustomFixedUpdate(float deltaTime) override;
     void Win();
     void Lose();
@@ -120,7 +129,7 @@ private:
     Routine LoseRoutine();
     void StopShotRoutine();
     void StopNonStopRoutine();
-    void DecideResult();
+    void DecideResult(bool win);
     void SetScreenInput(bool enabled);
     bool CreateCannon(bool showBallCount);
     void FrameCamera(Camera* camera);
@@ -128,10 +137,19 @@ private:
     void ReportLevelStart();
     void ReportLevelComplete();
     void ReportLevelFail();
+    // Play from the first shot to the result: heap allocations and the peak draw calls of one
+    // frame, for the `result` trace event.
+    void PrewarmPools();
+    void BeginPlayMeter();
+    void TraceResult(bool win);
 
     ReactiveProperty<bool> isNeedTurn{false};
+    long long playAllocationsStart = -1;  // the allocation counter at the first shot
     RoutineHandle nonStopRoutine;
     bool resultDecided = false;
+    // The dead-attempt watchdog: game seconds in play with no ball returned and nothing hit.
+    float deadTime_ = 0;
+    int64_t watchedReturns_ = 0;
     bool dragging = false;
     bool zeroTotalWarned = false;
     bool inputBlocked = false;

@@ -24,6 +24,7 @@
 #include "ui/UIProgressBar.h"
 #include "ui/UIValueCounter.h"
 #include "ui/UiManager.h"
+#include "util/CommonUtility.h"
 
 namespace {
 bool cheatsEnabled = false;
@@ -118,7 +119,7 @@ void GameScreen::Initialize(void* settings, const UiControlCallbacksInfo& callba
         replayListener_ = replay->onClick.AddListener([this] { ReplayButton_OnClick(); });
     if (Button* pause = pauseButton.Get())
         pauseListener_ = pause->onClick.AddListener([this] { PauseButton_OnClick(); });
-    if (Text* label = levelLabel.Get()) label->SetText("Level " + std::to_string(levelNumber + 1));
+    if (Text* label = levelLabel.Get()) label->SetText("Level " + std::to_string(CommonUtility::SaturatingAdd(levelNumber, 1)));
     if (MiniMap* map = miniMap.Get())
         if (LevelsManager* levels = LevelsManager::InstanceIfExist()) map->Initialize(levels->GetMiniMapSettings());
     if (Button* cheat = cheatButton.Get()) cheat->GetGameObject()->SetActive(cheatsEnabled);
@@ -333,7 +334,7 @@ void GameScreen::PauseButton_OnClick() {
 }
 
 void GameScreen::ReplayButton_OnClick() {
-    int n = StatisticsManager::Instance()->CurrentLevelNumber().Value() + 1;
+    int n = LevelsManager::Instance()->PlayedLevelNumber() + 1;
     AnalyticsManager* analytics = AnalyticsManager::Instance();
     analytics->SendEvent(AnalyticKeys::LevelReplay, n);
     analytics->SendFBEvent(AnalyticKeys::LevelReplay, {{Params::Value, n}});

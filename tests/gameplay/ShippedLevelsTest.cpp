@@ -48,8 +48,11 @@ TEST_P(ShippedLevelsTest, ArenaIsFramedBelowTheTopBarOnEveryScreenShape) {
         trace.lines.clear();
         ASSERT_NE(player->CreateLevel(TemplateRef(name)), nullptr);
         Json created;
-        for (const std::string& line : trace.lines)
-            if (line.find("\"level_created\"") != std::string::npos) ASSERT_TRUE(ParseJson(line, created));
+        for (const std::string& line : trace.lines) {
+            if (line.find("\"level_created\"") != std::string::npos) {
+                ASSERT_TRUE(ParseJson(line, created));
+            }
+        }
         ASSERT_TRUE(created.contains("arena_px")) << GetParam();
         const Json& a = created["arena_px"];
         EXPECT_GE(a[0].get<float>(), 0);
