@@ -202,6 +202,16 @@ void Level::FrameCamera(Camera* camera) {
         camera->fieldOfView = fov;
         return;
     }
+    // The aim reads the finger on a screen that looks down the level toward +z; a camera turned
+    // some other way is a content fault that moving it cannot mend.
+    Vector3 forward = camera->GetTransform()->Forward();
+    if (!(forward.y < -0.1f && forward.z > 0.1f)) {
+        static bool warned = false;
+        if (!warned) Log::Warning("The game camera does not look down the level toward +z: it is not framed");
+        warned = true;
+        camera->fieldOfView = fov;
+        return;
+    }
     float xmin = INFINITY, xmax = -INFINITY, zmin = INFINITY, zmax = -INFINITY;
     for (const Vector3& p : points) {
         xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);

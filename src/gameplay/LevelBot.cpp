@@ -16,8 +16,9 @@ bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vect
     Cannon* cannon = level->cannon.Get();
     if (!cannon) return false;
     // A drag starts from the cannon's place on the screen; a camera that does not show the
-    // cannon leaves nothing to drag from.
-    Vector3 origin = cannon->ScreenPointForAngle((cannon->MINAngle() + cannon->MAXAngle()) / 2, 0);
+    // cannon leaves nothing to drag from. (The aiming reference lies 200 pixels below the
+    // cannon, which may be below the screen's edge when the cannon stands low.)
+    Vector3 origin = cannon->ScreenPointForAngle((cannon->MINAngle() + cannon->MAXAngle()) / 2, 0) + Vector3(0, 200, 0);
     if (!(origin.x >= 0 && origin.x <= static_cast<float>(Screen::Width()) && origin.y >= 0 &&
           origin.y <= static_cast<float>(Screen::Height())))
         return false;
