@@ -1,6 +1,8 @@
 #include "gameplay/Level.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "analytics/AnalyticKeys.h"
 #include "analytics/AnalyticsManager.h"
@@ -13,10 +15,12 @@
 #include "gameplay/CubeObject.h"
 #include "gameplay/CubeSpawnManager.h"
 #include "gameplay/DeathLine.h"
+#include "gameplay/LevelFraming.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/UiAnnouncer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
+#include "platform/physics/Collider.h"
 #include "platform/core/Trace.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderModule.h"
@@ -52,6 +56,13 @@ bool TryGetCannonTemplate(const std::string& key, bool equipped, TemplateRef& ou
     if (!skin || skin->ItemTemplate().IsEmpty()) return false;
     out = skin->ItemTemplate();
     return true;
+}
+
+// Pixels with one decimal, for the trace's rectangles.
+std::string Num(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(v));
+    return buffer;
 }
 
 // Reports go out only when the analytics facade runs (not in bare level runs and tests).
@@ -127,7 +138,7 @@ void Level::Initialize() {
     Camera* camera = nullptr;
     if (GameManager* gm = GameManager::InstanceIfExist()) camera = gm->GameCamera();
     if (!camera) camera = Camera::Main();
-    if (camera) camera->fieldOfView = overrideCameraFOV ? cameraFOV : DefaultCameraFOV;
+    if (camera) FrameCamera(camera);
 
     CreateCannon(false);
 
@@ -151,7 +162,11 @@ void Level::Initialize() {
     PrewarmPools();
 
     comboSystem = std::make_unique<ComboSystem>();
-    comboSystem->OnValueChange.Subscribe([this](int previous, int current) { OnScoreChange.Raise(previous, current); });
+    comboSystem->OnValueChange.Subscribe([this](int previous, int current) {
+        comboQuiet = 0;
+        if (current > previous) deadTime_ = 0;  // a block or turtle was hit
+        OnScoreChange.Raise(previous, current);
+    });
 
     for (const Ref<CubeObject>& cube : cubeObjects)
         if (CubeObject* c = cube.Get()) totalProgress += ProgressOf(c->GetCubeType());
@@ -159,12 +174,84 @@ void Level::Initialize() {
     if (totalProgress == 0) Log::Warning(GetGameObject()->Name() + ": the level has no blocks and no turtles");
     zeroTotalWarned = totalProgress == 0;
 
-    if (Trace::Enabled())
-        TraceEvent("level_created")
-            .Field("name", GetGameObject()->Name())
-            .Field("number", AnalyticsManager::ReportedLevelNumber())
-            .Field("total", totalProgress)
-            .Field("non_stop", isNonStop);
+    TraceLevelCreated(camera);
+}
+
+std::vector<Vector3> Level::ArenaFloorCorners() const {
+    std::vector<Vector3> corners;
+    BoxCollider* box = arenaCollider.Get();
+    if (!box) return corners;
+    Transform* t = box->GetTransform();
+    Vector3 half = box->Size() * 0.5f;
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f}) {
+            Vector3 p = t->TransformPoint(Vector3(sx * half.x, 0, sz * half.z));
+            corners.push_back(Vector3(p.x, floorHeight, p.z));
+        }
+    return corners;
+}
+
+// The camera keeps its tilt and frames the arena's floor, the tops of its walls and the cannon
+// inside the part of the screen the game screen leaves free. The field of view widens on screens
+// narrower than 9:16 (the same side view as there) and never goes below the level's own.
+void Level::FrameCamera(Camera* camera) {
+    float fov = overrideCameraFOV ? cameraFOV : DefaultCameraFOV;
+    std::vector<Vector3> points = ArenaFloorCorners();
+    if (points.empty()) {
+        camera->fieldOfView = fov;
+        return;
+    }
+    float xmin = INFINITY, xmax = -INFINITY, zmin = INFINITY, zmax = -INFINITY;
+    for (const Vector3& p : points) {
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        zmin = std::min(zmin, p.z), zmax = std::max(zmax, p.z);
+    }
+    // Wall corners count where they border the arena: a wall that runs on past it is cut there.
+    if (Transform* walls = wallsTransform.Get())
+        for (Transform* w : walls->Children()) {
+            auto* box = w->GetGameObject()->GetComponent<BoxCollider>();
+            if (!box) continue;
+            Vector3 half = box->Size() * 0.5f;
+            for (int i = 0; i < 8; ++i) {
+                Vector3 p = w->TransformPoint(Vector3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
+                                                      i & 4 ? half.z : -half.z));
+                p.x = Mathf::Clamp(p.x, xmin - 0.5f, xmax + 0.5f);
+                p.z = Mathf::Clamp(p.z, zmin - 0.5f, zmax + 0.5f);
+                p.y = std::max(p.y, floorHeight);
+                points.push_back(p);
+            }
+        }
+    if (Transform* spawn = cannonSpawnTransform.Get()) points.push_back(spawn->Position());
+    float aspect = camera->Aspect();
+    float framed = LevelFraming::AdaptedFov(DefaultCameraFOV, aspect, fov);
+    if (!LevelFraming::Fit(*camera, points, GameScreen::PlayArea().free, framed)) camera->fieldOfView = fov;
+}
+
+void Level::TraceLevelCreated(Camera* camera) {
+    if (!Trace::Enabled()) return;
+    TraceEvent event("level_created");
+    event.Field("name", GetGameObject()->Name())
+        .Field("number", AnalyticsManager::ReportedLevelNumber())
+        .Field("total", totalProgress)
+        .Field("non_stop", isNonStop);
+    if (!camera) return;
+    std::vector<Vector3> corners = ArenaFloorCorners();
+    if (!corners.empty()) {
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (const Vector3& c : corners) {
+            Vector3 s = camera->WorldToScreenPoint(c);
+            x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+        }
+        event.RawField("arena_px", "[" + Num(x0) + "," + Num(y0) + "," + Num(x1) + "," + Num(y1) + "]");
+    }
+    Cannon* c = cannon.Get();
+    Transform* root = c ? (c->RootTransform() ? c->RootTransform() : c->GetTransform()) : nullptr;
+    if (root) {
+        Vector3 s = camera->WorldToScreenPoint(root->Position());
+        event.RawField("cannon_px", "[" + Num(s.x) + "," + Num(s.y) + "]");
+    }
+    event.Field("hud_bottom_px", GameScreen::PlayArea().hudBottom);
+    event.Field("fov", camera->fieldOfView);
 }
 
 // What play makes per shot, contact, split and announcement is made here, so that play
@@ -216,7 +303,7 @@ bool Level::CreateCannon(bool showBallCount) {
     }
     cannon = Ref<Cannon>(created);
     created->Initialize();
-    if (showBallCount) created->UpdateBallCount(currentCannonBallCount);
+    if (showBallCount) ShowBallCount();
     return true;
 }
 
@@ -238,7 +325,14 @@ void Level::SetCurrentProgress(int value) {
 
 void Level::SetCurrentCannonBallCount(int value) {
     currentCannonBallCount = value;
-    if (Cannon* c = cannon.Get()) c->UpdateBallCount(value);
+    ShowBallCount();
+}
+
+void Level::ShowBallCount() {
+    Cannon* c = cannon.Get();
+    if (!c) return;
+    if (isNonStop) c->UpdateBallLabel(EndlessBallLabel);
+    else c->UpdateBallCount(currentCannonBallCount);
 }
 
 int Level::RewardedCoinsOnLevel() const {
@@ -252,10 +346,38 @@ bool Level::IsBusy() const {
     return shooting || isNeedTurn.Value();
 }
 
+// ---- dead-attempt watchdog ---------------------------------------------------------------
+
+// Counts game time while balls are being fired or awaited (a burst, its step, a non-stop
+// drag); a returned ball or a hit starts the count again, idle time only pauses it.
+void Level::Update() {
+    if (resultDecided) return;
+    int64_t returns = CannonBall::ReturnCount();
+    if (returns != watchedReturns_) {
+        watchedReturns_ = returns;
+        deadTime_ = 0;
+    }
+    if (!IsBusy() && !nonStopRoutine) return;
+    deadTime_ += Time::DeltaTime();
+    if (deadTime_ < DeadAttemptSeconds) return;
+    Log::Warning("Level " + GetGameObject()->Name() + ": no ball returned and nothing was hit for " +
+                 std::to_string(static_cast<int>(DeadAttemptSeconds)) + " s of play; the attempt is lost");
+    if (Trace::Enabled()) TraceEvent("dead_attempt").Field("seconds", deadTime_);
+    // As if the contents had reached the death line: the loss, and every ball in flight back.
+    DeathLine::OnDeath.Raise();
+    Lose();
+}
+
 // ---- physics step ------------------------------------------------------------------------
 
 void Level::CustomFixedUpdate(float deltaTime) {
     if (!isNonStop) return;
+    // Turn mode ends its combo after each burst; here the balls never stop, so a combo ends when
+    // the balls have touched nothing for a while: it turns into fire balls and its panel hides.
+    if (comboSystem && comboSystem->ComboValue() != 0 && !resultDecided) {
+        comboQuiet += deltaTime;
+        if (comboQuiet >= NonStopComboEnd) EndCombo();
+    }
     if (Transform* blocks = blocksTransform.Get())
         blocks->SetPosition(blocks->Position() + Vector3(0, 0, -speed * deltaTime));
 }
@@ -291,18 +413,25 @@ void Level::GameScreenOnOnEndDragPosition(Vector3 position) {
     Cannon* c = cannon.Get();
     if (!c) return;
     c->ClearTrajectory(position);
+    // Only a press that showed the trajectory fires: a tap alone (an end with no begin) would
+    // waste the turn in the last turn's direction.
+    bool aimed = dragging;
     dragging = false;
-    if (shotRoutine && RoutineScheduler::Current()->IsRunning(shotRoutine)) return;
     if (isNonStop) {
         StopNonStopRoutine();
-    } else {
-        shotRoutine = StartRoutine(ShotRoutine());
+        return;
     }
+    if (!aimed) {
+        if (Trace::Enabled()) TraceEvent("tap_ignored").Field("x", position.x).Field("y", position.y);
+        return;
+    }
+    if (shotRoutine && RoutineScheduler::Current()->IsRunning(shotRoutine)) return;
+    shotRoutine = StartRoutine(ShotRoutine());
 }
 
 void Level::SetScreenInput(bool enabled) {
     inputBlocked = !enabled;
-    if (UiManager* ui = UiManager::InstanceIfExist()) ui->SetInput(enabled, this);
+    GameScreen::SetPlayInput(enabled, this);
 }
 
 // ---- firing ------------------------------------------------------------------------------
@@ -311,8 +440,9 @@ void Level::CreateBall() {
     Cannon* c = cannon.Get();
     if (!c) return;
     c->Shot();
-    int taken = fireBallCount--;
-    CannonBallPool* pool = taken > 0 ? fireBallPool.get() : cannonBallPool.get();
+    const bool fire = fireBallCount > 0;
+    if (fire) --fireBallCount;
+    CannonBallPool* pool = fire ? fireBallPool.get() : cannonBallPool.get();
     CannonBall* ball = pool ? pool->Rent() : nullptr;
     if (!ball) return;  // no ball template: the pool has said so once
     if (playAllocationsStart < 0) BeginPlayMeter();
@@ -323,6 +453,7 @@ void Level::CreateBall() {
     ball->GetTransform()->SetPositionAndRotation(origin, Quat::Identity);
     ball->contactEffects = contactEffectPool.get();
     ball->Play(direction, comboSystem.get());
+    CannonBall::OnShot.Raise(ball, cannonBallCount - currentCannonBallCount);
     if (Trace::Enabled())
         TraceEvent("shot")
             .Field("ball", ball->Id())
@@ -366,10 +497,17 @@ Routine Level::ShotRoutine() {
     if (ParticleSystem* fx = moveFx.Get()) fx->Stop();
     if (!isEnableCannonRotate) SetScreenInput(true);
 
-    int cost = settings->FireBallCost();
-    fireBallCount = cost > 0 ? comboSystem->ComboValue() / cost : 0;
-    comboSystem->Reset();
+    EndCombo();
     shotRoutine = {};
+}
+
+void Level::EndCombo() {
+    int cost = GameSettings::Instance()->FireBallCost();
+    fireBallCount = cost > 0 ? comboSystem->ComboValue() / cost : 0;
+    if (Trace::Enabled() && comboSystem->ComboValue() != 0)
+        TraceEvent("combo_end").Field("combo", comboSystem->ComboValue()).Field("fire_balls", fireBallCount);
+    comboSystem->Reset();
+    comboQuiet = 0;
 }
 
 Routine Level::NonStopRoutine() {
@@ -403,21 +541,22 @@ void Level::StopNonStopRoutine() {
 void Level::CheckProgress() {
     if (currentProgress != totalProgress || resultDecided) return;
     ReportLevelComplete();
-    DecideResult();
+    DecideResult(true);
     StartRoutine(WinRoutine());
 }
 
-void Level::DecideResult() {
+void Level::DecideResult(bool win) {
     resultDecided = true;
     StopNonStopRoutine();
     if (dragging)
         if (Cannon* c = cannon.Get()) c->ClearTrajectory(Vector3(0));
     dragging = false;
+    OnResultDecided.Raise(this, win);
 }
 
 void Level::Win() {
     if (resultDecided) return;
-    DecideResult();
+    DecideResult(true);
     StartRoutine(WinRoutine());
 }
 
@@ -434,7 +573,7 @@ void Level::DeathLine_OnDeath() {
     if (isLevelLose || resultDecided) return;
     ReportLevelFail();
     isLevelLose = true;
-    DecideResult();
+    DecideResult(false);
     StartRoutine(LoseRoutine());
 }
 

@@ -69,5 +69,4 @@ private:
     std::vector<Canvas*> sorted_;
     static constexpr uint64_t kNotLaidOut = ~uint64_t(0);
     uint64_t laidOutAt_ = kNotLaidOut;  // Transform::UiLayoutChanges() at the last walk that changed nothing
-    bool processing = false;
 };

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/core/Engine.h"
@@ -137,6 +138,73 @@ TEST(SqliteStore, KeepsTheSaveFormatAndPersistsAcrossOpens) {
     EXPECT_TRUE(again->MovedAsidePath().empty());
 }
 
+// Writes inside a transaction reach the file together at the outermost commit; a process
+// killed before it keeps none of them; a refused write rolls the whole transaction back.
+TEST(SqliteStore, ATransactionCommitsItsWritesTogetherOrNotAtAll) {
+    TempDir dir;
+    {
+        auto store = SqliteStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        store->SetInt("coins_count", 100);
+        {
+            StoreTransaction outer(*store);
+            store->SetInt("coins_count", 950);
+            {
+                StoreTransaction inner(*store);
+                store->SetInt("current_level_number", 4);
+            }
+            EXPECT_EQ(store->GetInt("coins_count", 0), 950);  // read back at once
+            EXPECT_EQ(RawRows(store->Path()), std::vector<std::string>{"coins_count|0|integer|100"});
+        }
+        EXPECT_EQ(RawRows(store->Path()),
+                  (std::vector<std::string>{"coins_count|0|integer|950", "current_level_number|0|integer|4"}));
+    }
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = SqliteStore::Open(dir.Path());
+        store->BeginTransaction();
+        store->SetInt("coins_count", 1085);
+        store->SetInt("current_level_number", 5);
+        _exit(0);  // gone before the commit
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    {
+        auto store = SqliteStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("coins_count", 0), 950);
+        EXPECT_EQ(store->GetInt("current_level_number", 0), 4);
+    }
+
+    Exec(dir.Path() + "/prefs.sqlite3",
+         "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'refused' BEGIN SELECT RAISE(ABORT, 'no'); END");
+    MemoryLogSink log;
+    auto store = SqliteStore::Open(dir.Path());
+    ASSERT_TRUE(store);
+    store->BeginTransaction();
+    store->SetInt("coins_count", 2000);
+    EXPECT_FALSE(store->SetInt("refused", 1));
+    EXPECT_FALSE(store->CommitTransaction());
+    EXPECT_EQ(store->GetInt("coins_count", 0), 950);
+    EXPECT_EQ(log.Count(LogLevel::Error, "none of its writes were kept"), 1);
+    auto again = SqliteStore::Open(dir.Path());
+    EXPECT_EQ(again->GetInt("coins_count", 0), 950);
+}
+
+TEST(SqliteStore, ASaveFileThatIsNotARegularFileIsRefusedNotWaitedFor) {
+    TempDir dir;
+    std::string path = dir.Path() + "/prefs.sqlite3";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    MemoryLogSink log;
+    EXPECT_FALSE(SqliteStore::Open(dir.Path()));
+    EXPECT_EQ(log.Count(LogLevel::Error, "it is not a regular file"), 1);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left where it is, not moved aside
+}
+
 TEST(SqliteStore, RowsOfAnUnknownFormAreSkippedNotFatal) {
     TempDir dir;
     std::string path = dir.Path() + "/prefs.sqlite3";
@@ -190,6 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"NotADatabase",
                [](const std::string& p) { std::ofstream(p) << "coins_count=1000000\nthis is not sqlite\n"; }},
         Damage{"ForeignPrefsTable", [](const std::string& p) { Exec(p, "CREATE TABLE prefs (a, b)"); }},
+        // SQLite would open these as new databases and write over them.
+        Damage{"TruncatedToNothing", [](const std::string& p) { std::ofstream(p, std::ios::trunc); }},
+        Damage{"TruncatedToOneByte", [](const std::string& p) { std::ofstream(p, std::ios::trunc) << 'S'; }},
         Damage{"CorruptPages",
                [](const std::string& p) {
                    Exec(p,
