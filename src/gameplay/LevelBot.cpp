@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/GameManager.h"
 #include "gameplay/Cannon.h"
 #include "gameplay/CubeObject.h"
 #include "gameplay/Level.h"
@@ -10,23 +9,16 @@
 #include "gameplay/TurtleEnemy.h"
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
-#include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
 bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vector2& press, Vector2& drag) {
     Cannon* cannon = level->cannon.Get();
     if (!cannon) return false;
-    // A drag starts where the bot presses, above the cannon's reference point (which lies below
-    // the cannon, off the screen's bottom when the camera frames the cannon low); a camera that
-    // does not show the cannon leaves nothing to press.
-    GameManager* gm = GameManager::InstanceIfExist();
-    Camera* camera = gm && gm->GameCamera() ? gm->GameCamera() : Camera::Main();
-    if (camera && !(camera->WorldToViewportPoint(cannon->GetTransform()->Position()).z > 0)) return false;
-    Vector3 origin = cannon->ScreenPointForAngle((cannon->MINAngle() + cannon->MAXAngle()) / 2, 360);
-    if (!(origin.x >= 0 && origin.x <= static_cast<float>(Screen::Width()) && origin.y >= 0 &&
-          origin.y <= static_cast<float>(Screen::Height())))
-        return false;
+    // A drag starts from the cannon's place on the screen; a camera that does not show the
+    // cannon leaves nothing to drag from. (The aim's origin lies 200 px below the cannon, off
+    // the screen when the camera frames the cannon low, so it is not the test.)
+    if (!cannon->cannonOnScreen) return false;
     int blocks = static_cast<int>(level->cubeObjects.size());
     int turtles = static_cast<int>(level->turtleEnemies.size());
     float angle = 0;
