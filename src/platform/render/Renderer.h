@@ -11,6 +11,7 @@
 
 class MeshFilter : public Component {
 public:
+    MeshFilter() { SetComponentKind(Kind::MeshFilter); }
     bool IsEngineComponent() const override { return true; }
     MeshPtr mesh;
 };
@@ -53,5 +54,6 @@ private:
 
 class MeshRenderer : public Renderer {
 public:
+    MeshRenderer() { SetComponentKind(Kind::MeshRenderer); }
     Bounds WorldBounds() const override;
 };
