@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     Application app(options);
     if (!app.Start()) return 1;
     MarkStartupStep("game");
+    options = app.Options();  // a --replay run takes its size and the rest from the record
     if (!options.headless) {
         WindowedRunner window(app.GetEngine());
         if (!window.Open(options)) return 1;

@@ -131,8 +131,26 @@ const std::vector<Option>& Options() {
              o.input = v;
              return !v.empty();
          }},
+        {"--mute", nullptr, "no sound for this run (not stored: the game's sound switch keeps its setting)",
+         [](AppOptions& o, const std::string&) { return o.mute = true; }},
+        {"--audio-out", "FILE", "write the run's exact mix to FILE as a 16-bit 48 kHz stereo WAV (headless too), "
+                                "mixed by the game's clock instead of played",
+         [](AppOptions& o, const std::string& v) {
+             o.audioOut = v;
+             return !v.empty();
+         }},
         {"--until-result", nullptr, "stop the run when the level reports its result",
          [](AppOptions& o, const std::string&) { return o.untilResult = true; }},
+        {"--record", "FILE", "write what this run needs to be played again exactly (docs/replay.md)",
+         [](AppOptions& o, const std::string& v) {
+             o.record = v;
+             return !v.empty();
+         }},
+        {"--replay", "FILE", "play a recorded session again, headless, with the same trace",
+         [](AppOptions& o, const std::string& v) {
+             o.replay = v;
+             return !v.empty();
+         }},
     };
     return options;
 }

@@ -1,16 +1,20 @@
 #include "platform/app/WindowedRunner.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
+#include "platform/app/Session.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/sdl/SdlAudioBackend.h"
 #include "platform/app/WebPage.h"
 #include "platform/core/Engine.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
@@ -156,6 +160,7 @@ bool WindowedRunner::Open(const AppOptions& options) {
         h = options.height;
     }
     Screen::SetSize(w, h);
+    if (SessionRecorder* r = SessionRecorder::Current()) r->Size(w, h);
     backend_ = std::make_unique<GlRenderBackend>(w, h, true);
     if (!backend_->Valid()) {
         Log::Error("The renderer could not start (see the shader errors above)");
@@ -171,6 +176,12 @@ bool WindowedRunner::Open(const AppOptions& options) {
     }
     backend_->DrawStraightToWindow(direct);
     MarkStartupStep("renderer");
+    // Without a display nobody listens or holds the phone: sound stays on the null backend.
+    if (!offscreen) {
+        if (Audio* audio = Audio::Current(); audio && options.audioOut.empty()) UseSoundDevice(*audio);
+        if (Haptics* haptics = Haptics::Current()) haptics->SetBackend(OpenDeviceHaptics());
+        MarkStartupStep("sound");
+    }
     return true;
 }
 
@@ -184,10 +195,16 @@ void WindowedRunner::Resize() {
 #endif
     if (w <= 0 || h <= 0) return;
     Screen::SetSize(w, h);
+    if (SessionRecorder* r = SessionRecorder::Current()) r->Size(w, h);
     backend_->SetDrawableSize(w, h);
 }
 
 void WindowedRunner::Pointer(PointerPhase phase, int id, const Vector2& position) {
+    if (SessionRecorder* r = SessionRecorder::Current())
+        r->Pointer(phase == PointerPhase::Press  ? SessionEvent::Kind::Press
+                   : phase == PointerPhase::Move ? SessionEvent::Kind::Move
+                                                 : SessionEvent::Kind::Release,
+                   id, position);
     if (onPointer) {
         onPointer(phase, id, position);
         return;
@@ -207,6 +224,7 @@ void WindowedRunner::PollEvents(bool fixedClock) {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
+                if (SessionRecorder* r = SessionRecorder::Current()) r->Quit();
                 engine_.RequestQuit();
                 break;
             case SDL_WINDOWEVENT:
@@ -217,10 +235,14 @@ void WindowedRunner::PollEvents(bool fixedClock) {
                     // focused window is still watched.
                 } else if (!fixedClock && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
                     focused_ = false;
+                    if (SessionRecorder* r = SessionRecorder::Current()) r->Focus(false);
+                    if (Audio* audio = Audio::Current()) audio->SetFocused(false);
                     engine_.SendFocus(false);
                     engine_.SendPause(true);
                 } else if (!fixedClock && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
                     focused_ = true;
+                    if (SessionRecorder* r = SessionRecorder::Current()) r->Focus(true);
+                    if (Audio* audio = Audio::Current()) audio->SetFocused(true);
                     engine_.SendFocus(true);
                     engine_.SendPause(false);
                 }
@@ -272,6 +294,8 @@ bool WindowedRunner::WriteScreenshot(const std::string& path) {
 void WindowedRunner::PageHidden(bool hidden) {
     if (hidden == !focused_) return;
     focused_ = !hidden;
+    if (SessionRecorder* r = SessionRecorder::Current()) r->Focus(!hidden);
+    if (Audio* audio = Audio::Current()) audio->SetFocused(!hidden);
     engine_.SendFocus(!hidden);
     engine_.SendPause(hidden);
     last_ = std::chrono::steady_clock::now();  // the hidden time is no game time
@@ -284,6 +308,7 @@ bool WindowedRunner::Frame() {
 #ifdef __EMSCRIPTEN__
     if (WebPage::ViewportChanged()) Resize();
 #endif
+    if (beforeEvents) beforeEvents();
     PollEvents(fixedClock_);
     if (engine_.QuitRequested()) return false;
     auto frameStart = std::chrono::steady_clock::now();
@@ -292,13 +317,13 @@ bool WindowedRunner::Frame() {
         last_ = frameStart;
         return true;
     }
-    if (fixedClock_) {
-        engine_.Step();
-    } else {
-        float dt = std::chrono::duration<float>(frameStart - last_).count();
+    float dt = 1.0f / engine_.Config().frameRate;
+    if (!fixedClock_) {
+        dt = Mathf::Clamp(std::chrono::duration<float>(frameStart - last_).count(), 0.0005f, kLongestFrame);
         last_ = frameStart;
-        engine_.Step(Mathf::Clamp(dt, 0.0005f, kLongestFrame));
     }
+    if (SessionRecorder* r = SessionRecorder::Current()) r->Delta(dt);
+    engine_.Step(dt);
     if (firstFrame_) MarkStartupStep("first_step");
     window_->Swap();
     if (kPage) NoteFrameTimes(frameStart);

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the engine in an SDL2 window with the GL ES 3.0 renderer: real input (touch first; the
 // mouse events SDL makes up from touches are ignored), high-DPI drawable sizes, resizing, and
-// the engine's pause notification when the window loses focus. With --frames or --seconds it
+// the engine's pause notification when the window loses focus (which also fades the sound out
+// and pauses it), the sound device and the rumble device. With --frames or --seconds it
 // steps the virtual clock like a headless run (deterministic screenshots); otherwise it plays
 // in real time. With SDL_VIDEODRIVER=offscreen it needs no display.
 #include <chrono>
@@ -35,6 +36,10 @@ public:
     // Where pointer input goes: screen pixels, origin bottom-left; id 0 is the mouse, touches
     // count from 1. Unset: the UI's event system.
     std::function<void(PointerPhase phase, int pointerId, const Vector2& position)> onPointer;
+
+    // Called at the start of every frame, before the window's events are read (tools and tests
+    // that drive the window push SDL events here).
+    std::function<void()> beforeEvents;
 
     RenderModule* Render() { return render_.get(); }
     // Writes the last rendered frame as a PNG; false (logged) when it cannot.

@@ -16,7 +16,7 @@ TEST(CommandLineTest, ReadsTheRunOptions) {
     AppOptions o;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--seed=42", "--size", "1536x2048", "--trace", "t.jsonl",
-                       "--msaa", "4"},
+                       "--msaa", "4", "--mute", "--audio-out", "run.wav"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -27,6 +27,9 @@ TEST(CommandLineTest, ReadsTheRunOptions) {
     EXPECT_EQ(o.height, 2048);
     EXPECT_EQ(o.trace, "t.jsonl");
     EXPECT_EQ(o.msaa, 4);
+    EXPECT_TRUE(o.mute);
+    EXPECT_EQ(o.audioOut, "run.wav");
+    EXPECT_FALSE(AppOptions().mute);
     EXPECT_EQ(AppOptions().msaa, -1);  // unset: the renderer chooses
 }
 
@@ -41,7 +44,9 @@ TEST(CommandLineTest, RefusesBadOptionsWithAClearMessage) {
                                            {{"--size", "720by1280"}, "expected WxH"},
                                            {{"--seconds", "nan"}, "bad value"},
                                            {{"--msaa", "32"}, "bad value '32' for --msaa"},
-                                           {{"--headless=yes"}, "takes no value"}}) {
+                                           {{"--headless=yes"}, "takes no value"},
+                                           {{"--mute=no"}, "takes no value"},
+                                           {{"--audio-out"}, "needs a value FILE"}}) {
         AppOptions o;
         std::string error;
         EXPECT_FALSE(Parse(c.args, o, error));

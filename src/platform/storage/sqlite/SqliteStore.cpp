@@ -10,6 +10,9 @@
 #include "platform/storage/PageStorage.h"
 
 namespace {
+// The smallest database SQLite writes: one page of the smallest page size.
+constexpr long long kMinimumFileBytes = 512;
+
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)";
 
@@ -94,6 +97,12 @@ bool CheckSchema(sqlite3* db, std::string& error) {
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& directory) {
     std::string path = directory + "/" + FileName;
+    // A FIFO or a device in the save file's place would block or be read without end.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        Log::Error("Cannot open the save file " + path + ": it is not a regular file");
+        return nullptr;
+    }
     std::unique_ptr<SqliteStore> store(new SqliteStore(path));
     std::string error;
     bool damaged = false;
@@ -143,6 +152,14 @@ bool IsDamage(int rc) {
 
 bool SqliteStore::OpenChecked(std::string& error, bool& damaged) {
     damaged = false;
+    // SQLite takes a file shorter than its first page for a new, empty database and would
+    // write over it; the game's own file is never that short once it has been opened.
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && st.st_size < kMinimumFileBytes) {
+        error = "it is " + std::to_string(st.st_size) + " bytes long, too short to be a database";
+        damaged = true;
+        return false;
+    }
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
