@@ -73,7 +73,8 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         {"settings/GameSettings.json", "\"timeBetweenShot\": 0.1", "\"timeBetweenShot\": 1e30", "'timeBetweenShot'"},
         {"screens/ui.json", "\"fadeDuration\": 1", "\"fadeDuration\": 1e30", "'fadeDuration' must be between"},
         {"screens/WinPopup.json", "\"class\": \"WinScreen\",", "", "'class' is missing"},
-        // A camera looking away from the level: the bot has nothing to aim at and gives up.
+        // A scene camera turned away from the level: each level's framing aims the game camera
+        // at its arena again, so the bot plays and the levels end as usual.
         {"scenes/main.json", "\"rotation\": [62, 0, 0]", "\"rotation\": [62, 180, 0]", nullptr},
     };
     for (const Case& c : cases) {
@@ -88,7 +89,7 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
             EXPECT_GE(log.Count(LogLevel::Error, c.file), 1) << c.to;
             EXPECT_GE(log.Count(LogLevel::Error, c.error), 1) << c.to;
         } else {
-            EXPECT_GE(log.Count(LogLevel::Warning, "nothing to aim at"), 1) << c.to;
+            EXPECT_EQ(log.Count(LogLevel::Warning, "nothing to aim at"), 0) << c.to;
         }
     }
 }
