@@ -22,6 +22,7 @@ struct CannonLook {
 
 class GameplayLooks : public AssetSingleton<GameplayLooks> {
 public:
+    static constexpr bool kReloadInPlace = true;  // plain values: a saved file applies at once
     void Deserialize(const Json& json, JsonReader& reader) override;
 
     const BlockLook& Block(CubeType type) const;

@@ -95,6 +95,20 @@ std::string Num(double v, int decimals = 0) {
 
 std::string Percent(double rate) { return Num(rate * 100.0) + "%"; }
 
+// The warning and error lines the loader logs while it reads one file; they become findings.
+class LoaderFaults : public LogSink {
+public:
+    LoaderFaults() { Log::AddSink(this); }
+    ~LoaderFaults() override { Log::RemoveSink(this); }
+    void Write(LogLevel level, std::string_view text) override {
+        if (level == LogLevel::Info) return;
+        lines.emplace_back(text);
+        levels.push_back(level);
+    }
+    std::vector<std::string> lines;
+    std::vector<LogLevel> levels;
+};
+
 struct Sequence {
     std::vector<std::string> names;  // level names in play order
     std::vector<LevelChunkInfo> chunks;
@@ -291,7 +305,9 @@ std::string FormatCheckTable(const LevelCheckReport& report) {
                " | " + Num(Percentile(times, 0.5), 1) + " | " + (left.empty() ? "-" : Num(Percentile(left, 0.5))) +
                " | " + (returned > 0 ? Percent(double(noHit) / returned) : "-") + " |\n";
     }
-    if (report.chunks.empty()) return out;
+    bool anyChunk = false;
+    for (const LevelCheckEntry& e : report.levels) anyChunk = anyChunk || e.chunk >= 0;
+    if (!anyChunk) return out;
     out += "\n| Chunk | Levels | Win (mean) | Lowest | Balls to win (median of the levels' medians) |\n";
     out += "|---|---|---|---|---|\n";
     for (size_t c = 0; c < report.chunks.size(); ++c) {
@@ -353,7 +369,23 @@ int RunLevelCheck(const AppOptions& options) {
     for (const std::string& file : files) {
         LevelCheckEntry entry;
         entry.file = file;
-        entry.parsed = LoadLevelFile(file, entry.data);  // the loader logs each fault with its field
+        LoaderFaults faults;
+        entry.parsed = LoadLevelFile(file, entry.data);
+        for (const std::string& line : faults.lines) {
+            // The loader's lines read "<file>: field '<field>' <what>".
+            std::string text = line.rfind(file + ": ", 0) == 0 ? line.substr(file.size() + 2) : line;
+            std::string field = "(file)";
+            if (text.rfind("field '", 0) == 0) {
+                size_t end = text.find('\'', 7);
+                if (end != std::string::npos) {
+                    field = text.substr(7, end - 7);
+                    text = text.substr(end + 2);
+                }
+            }
+            entry.findings.push_back({faults.levels[&line - faults.lines.data()] == LogLevel::Error ? LintSeverity::Error
+                                                                                                  : LintSeverity::Warning,
+                                      field, text});
+        }
         if (!entry.parsed) {
             entry.findings.push_back({LintSeverity::Error, "(file)", "the loader refuses the level"});
         } else {

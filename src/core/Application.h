@@ -25,6 +25,7 @@ public:
 
 private:
     class TraceLogSink;
+    void StartHotReload();
     AppOptions options_;
     std::unique_ptr<TraceLogSink> traceLog_;
     std::unique_ptr<Engine> engine_;

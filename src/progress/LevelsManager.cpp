@@ -74,6 +74,12 @@ void LevelsManager::LoadSequence() {
     }
 }
 
+void LevelsManager::ReloadSequence() {
+    levels.clear();
+    levelsChunkSettings.clear();
+    LoadSequence();
+}
+
 int LevelsManager::PlayableIndex(int stored) {
     if (levels.empty()) return -1;
     if (stored >= 0 && stored < LevelsCount()) return stored;
@@ -108,6 +114,7 @@ void LevelsManager::CreateLevel() {
         return;
     }
     currentLevel = Ref<BaseLevel>(level);
+    currentTemplate = levels[index];
     level->Initialize();
     Memory::WarmHeap(kLevelPlayHeap);
     if (!OnLevelCreated.Empty()) OnLevelCreated.Raise(dynamic_cast<Level*>(level));

@@ -44,6 +44,10 @@ public:
 
     // Reads content/settings/LevelsManager.json: the level template names and the chunks.
     void LoadSequence();
+    // Forgets the sequence and reads it again (the file was saved while the game runs).
+    void ReloadSequence();
+    // The template the live level was made from (empty before the first level).
+    const TemplateRef& CurrentLevelTemplate() const { return currentTemplate; }
 
 private:
     // The index of the level to create for a stored number, or -1 when there are no levels.
@@ -51,6 +55,7 @@ private:
     void ShowGameScreenWithNewLevel();
 
     Ref<BaseLevel> currentLevel;
+    TemplateRef currentTemplate;
     bool levelChangePending = false;
     bool outOfRangeWarned = false;  // the fallback is logged once
 };
