@@ -23,18 +23,17 @@ void LoseScreen::Hide() {
 }
 
 void LoseScreen::SkipButton_OnClick() {
-    StatisticsManager* stats = StatisticsManager::Instance();
     LevelsManager* levels = LevelsManager::Instance();
     // A change already on its way behind the fade takes no second skip (and no second report).
-    if (levels->IsLevelChangePending()) return;
-    int n = stats->CurrentLevelNumber().Value() + 1;
+    if (levels->IsLevelChangePending() || levels->DecidedResult()) return;
+    int n = levels->PlayedLevelNumber() + 1;
     AnalyticsManager* analytics = AnalyticsManager::Instance();
     analytics->SendEvent(AnalyticKeys::LevelSkip, n);
     analytics->SendFBEvent(AnalyticKeys::LevelSkip, AnalyticsManager::ValueParams(n));
     analytics->SendGADesignEvent(AnalyticKeys::LevelSkip, static_cast<float>(n));
     AnalyticsManager::StandardLevelSkip(n);
-    if (!stats->IsCompleteGame().Value() && levels->LevelsCount() == n) {
-        stats->IsCompleteGame().SetValueAndForceNotify(true);
+    // The skip is stored now, with the advance (and the completion on the list's last level).
+    if (levels->RecordSkip().completedGame) {
         UiControlCallbacksInfo callbacks;
         callbacks.afterHideCallback.Add([](UiControl*) {
             if (LevelsManager* l = LevelsManager::InstanceIfExist()) l->NextLevel(true);
@@ -48,8 +47,8 @@ void LoseScreen::SkipButton_OnClick() {
 
 void LoseScreen::ReplayButton_OnClick() {
     LevelsManager* levels = LevelsManager::Instance();
-    if (levels->IsLevelChangePending()) return;
-    int n = StatisticsManager::Instance()->CurrentLevelNumber().Value() + 1;
+    if (levels->IsLevelChangePending() || levels->DecidedResult()) return;
+    int n = levels->PlayedLevelNumber() + 1;
     AnalyticsManager* analytics = AnalyticsManager::Instance();
     analytics->SendEvent(AnalyticKeys::LevelReplay, n);
     analytics->SendFBEvent(AnalyticKeys::LevelReplay, AnalyticsManager::ValueParams(n));
