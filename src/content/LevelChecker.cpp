@@ -48,7 +48,15 @@ bool ReadRunTrace(const std::string& path, LevelRunStats& out) {
             const std::string name = ev["ev"].get<std::string>();
             if (ev.contains("t") && ev["t"].is_number()) lastT = ev["t"].get<double>();
             int64_t ball = ev.contains("ball") && ev["ball"].is_number_integer() ? ev["ball"].get<int64_t>() : -1;
-            if (name == "drag_begin") {
+            if (name == "level_created" && !out.framing.known && ev.contains("arena_px") &&
+                ev["arena_px"].is_array() && ev["arena_px"].size() == 4) {
+                out.framing.known = true;
+                for (int k = 0; k < 4; ++k)
+                    out.framing.arena[k] = ev["arena_px"][k].is_number() ? ev["arena_px"][k].get<float>() : 0.0f;
+                out.framing.hudBottom = ev.contains("hud_bottom_px") && ev["hud_bottom_px"].is_number()
+                                            ? ev["hud_bottom_px"].get<float>()
+                                            : 0.0f;
+            } else if (name == "drag_begin") {
                 ++out.bursts;
             } else if (name == "shot") {
                 ++out.balls;
@@ -181,16 +189,26 @@ struct RunJob {
     size_t level;
     int seed;
     std::string dir;  // the run's own save folder and trace
+    int width = 720, height = 1280;
+    bool framingOnly = false;  // two frames, no bot: how the level is framed on another screen
 };
+
+// The screen shapes a level must fit besides the default 720x1280: a tall phone and a tablet.
+const int kFramingShapes[][2] = {{1080, 2340}, {1536, 2048}};
 
 // Starts `ricochet --headless --level FILE --autoplay --until-result` for one seed, its output
 // discarded (the trace tells what happened).
 pid_t SpawnRun(const std::string& exe, const LevelCheckEntry& entry, const RunJob& job, const AppOptions& options) {
     ::mkdir(job.dir.c_str(), 0700);
-    std::vector<std::string> args = {exe,         "--headless", "--level", entry.file,
-                                     "--autoplay", "--until-result", "--seconds", Num(options.checkSeconds),
-                                     "--seed",     std::to_string(job.seed), "--save", job.dir,
-                                     "--trace",    job.dir + "/trace.jsonl", "--content", Content::Root()};
+    std::vector<std::string> args = {exe,     "--headless", "--level", entry.file, "--seed", std::to_string(job.seed),
+                                     "--save", job.dir, "--trace", job.dir + "/trace.jsonl", "--content",
+                                     Content::Root(), "--size",
+                                     std::to_string(job.width) + "x" + std::to_string(job.height)};
+    if (job.framingOnly) {
+        args.insert(args.end(), {"--frames", "2"});
+    } else {
+        args.insert(args.end(), {"--autoplay", "--until-result", "--seconds", Num(options.checkSeconds)});
+    }
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -222,6 +240,8 @@ bool PlayLevels(LevelCheckReport& report, const AppOptions& options) {
         if (!report.levels[i].parsed) continue;
         for (int s = 1; s <= report.seeds; ++s)
             queue.push_back({i, s, root + "/" + std::to_string(i) + "-" + std::to_string(s)});
+        for (const auto& shape : kFramingShapes)
+            queue.push_back({i, 1, root + "/" + std::to_string(i) + "-" + std::to_string(shape[0]), shape[0], shape[1], true});
     }
     int jobs = options.jobs > 0 ? options.jobs : std::max(1, int(::sysconf(_SC_NPROCESSORS_ONLN)));
     std::map<pid_t, RunJob> running;
@@ -249,12 +269,24 @@ bool PlayLevels(LevelCheckReport& report, const AppOptions& options) {
         running.erase(it);
         LevelCheckEntry& entry = report.levels[job.level];
         LevelRunStats stats;
+        if (job.framingOnly) {
+            if (ReadRunTrace(job.dir + "/trace.jsonl", stats) && stats.framing.known) {
+                stats.framing.screenWidth = job.width;
+                stats.framing.screenHeight = job.height;
+                entry.framings.push_back(stats.framing);
+            }
+            RemoveRunDir(job.dir);
+            continue;
+        }
         if (!ReadRunTrace(job.dir + "/trace.jsonl", stats) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             stats = LevelRunStats{};
             entry.findings.push_back({LintSeverity::Error, "(run)",
                                       "the run with seed " + std::to_string(job.seed) + " failed (exit status " +
                                           std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")"});
         }
+        stats.framing.screenWidth = job.width;
+        stats.framing.screenHeight = job.height;
+        if (entry.runs.empty() && stats.framing.known) entry.framings.push_back(stats.framing);
         entry.runs.push_back(stats);
         RemoveRunDir(job.dir);
         ++finished;
@@ -412,10 +444,13 @@ int RunLevelCheck(const AppOptions& options) {
 
     std::fprintf(stderr, "Checking %zu levels, %d seeds each\n", report.levels.size(), report.seeds);
     bool played = PlayLevels(report, options);
-    for (LevelCheckEntry& e : report.levels)
+    for (LevelCheckEntry& e : report.levels) {
+        for (const LevelFraming& f : e.framings)
+            for (LintFinding& finding : LintFraming(f)) e.findings.push_back(std::move(finding));
         if (e.parsed && !e.runs.empty() && e.Wins() == 0)
             e.findings.push_back({LintSeverity::Error, "(bot)",
                                   "the bot won none of its " + std::to_string(e.runs.size()) + " runs"});
+    }
 
     std::fputs(FormatCheckTable(report).c_str(), stdout);
     int errors = 0, warnings = 0;

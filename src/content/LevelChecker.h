@@ -22,6 +22,7 @@ struct LevelRunStats {
     int blocksLeft = 0;    // blocks and turtles shattered by the loss
     int returned = 0;      // balls that went back to their pool
     int returnedNoHit = 0;  // of those, balls that touched no block or turtle
+    LevelFraming framing;   // how the level was framed (screen size filled in by the caller)
 };
 
 // Reads a run's trace (one JSON object per line); false when the file cannot be read.
@@ -36,6 +37,7 @@ struct LevelCheckEntry {
     bool bonus = false;
     std::vector<LintFinding> findings;
     std::vector<LevelRunStats> runs;
+    std::vector<LevelFraming> framings;  // one per screen shape looked at
 
     int Wins() const;
     double WinRate() const;  // 0..1

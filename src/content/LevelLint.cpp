@@ -148,6 +148,23 @@ std::vector<LintFinding> LintLevel(const LevelData& level, const LevelObjectSize
     return out;
 }
 
+std::vector<LintFinding> LintFraming(const LevelFraming& f) {
+    std::vector<LintFinding> out;
+    if (!f.known) return out;
+    const float slack = 1.5f;  // pixels: rounding of the projection
+    std::string screen = " on a " + std::to_string(f.screenWidth) + "x" + std::to_string(f.screenHeight) + " screen";
+    if (f.arena[0] < -slack || f.arena[1] < -slack || f.arena[2] > f.screenWidth + slack ||
+        f.arena[3] > f.screenHeight + slack)
+        out.push_back({LintSeverity::Error, "arena",
+                       "is drawn partly outside the screen" + screen + Fmt(" (x %.0f..%.0f", f.arena[0], f.arena[2]) +
+                           Fmt(", y %.0f..%.0f)", f.arena[1], f.arena[3])});
+    else if (f.hudBottom > 0 && f.arena[3] > f.hudBottom + slack)
+        out.push_back({LintSeverity::Error, "arena",
+                       "is drawn partly under the top bar" + screen +
+                           Fmt(" (its far edge at y %.0f, the bar from y %.0f)", f.arena[3], f.hudBottom)});
+    return out;
+}
+
 std::string FormatFinding(const std::string& file, const LintFinding& f) {
     return file + ": " + f.field + ": " + f.text;
 }

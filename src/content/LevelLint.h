@@ -26,5 +26,16 @@ struct LevelObjectSizes {
 // toward the death line crosses one, objects outside the arena.
 std::vector<LintFinding> LintLevel(const LevelData& level, const LevelObjectSizes& sizes);
 
+// How the game camera framed the level on one screen (the level_created trace event): the
+// arena's floor as drawn and the bottom of the top bar, pixels from the bottom-left.
+struct LevelFraming {
+    bool known = false;
+    int screenWidth = 0, screenHeight = 0;
+    float arena[4] = {0, 0, 0, 0};  // xmin, ymin, xmax, ymax
+    float hudBottom = 0;            // 0: no top bar
+};
+// The arena drawn partly outside the screen or under the top bar.
+std::vector<LintFinding> LintFraming(const LevelFraming& framing);
+
 // "file: field: text".
 std::string FormatFinding(const std::string& file, const LintFinding& finding);
