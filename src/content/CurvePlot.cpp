@@ -18,6 +18,7 @@ const Color kText(0.88f, 0.90f, 0.93f, 1);
 const Color kWin(0.35f, 0.78f, 1.0f, 1);
 const Color kBalls(1.0f, 0.66f, 0.25f, 0.75f);
 const Color kBonus(1.0f, 0.84f, 0.25f, 1);
+const Color kNonStop(0.72f, 0.5f, 0.95f, 0.75f);
 const Color kFloor(0.95f, 0.35f, 0.35f, 0.8f);
 
 Color ChunkColor(const std::string& type, float alpha) {
@@ -134,9 +135,15 @@ void BuildCurvePlot(const LevelCheckReport& report, int width, int height, DrawL
                ChunkColor(report.chunks[c].type, 1), true);
     }
 
-    double maxBalls = 1;
-    for (const LevelCheckEntry* e : played) maxBalls = std::max(maxBalls, MedianBalls(*e));
-    maxBalls = std::ceil(maxBalls / 10.0) * 10.0;
+    // Non-stop levels fire a ball every 0.2 s and need many times the balls of a turn-mode
+    // level: the axis fits the turn-mode levels and taller bars are cut at the top, labelled.
+    double maxBalls = 1, maxAny = 1;
+    for (const LevelCheckEntry* e : played) {
+        maxAny = std::max(maxAny, MedianBalls(*e));
+        if (!e->data.isNonStop) maxBalls = std::max(maxBalls, MedianBalls(*e));
+    }
+    if (maxBalls <= 1) maxBalls = maxAny;
+    maxBalls = std::ceil(maxBalls * 1.1 / 10.0) * 10.0;
 
     // Grid: win rate on the left axis, balls on the right.
     for (int k = 0; k <= 4; ++k) {
@@ -149,12 +156,16 @@ void BuildCurvePlot(const LevelCheckReport& report, int width, int height, DrawL
     float y50 = bottom + plotH * 0.5f;
     for (float x = left; x < right; x += 16) p.Rect(x, y50 - 1, 8, 2, kFloor);
 
-    // Balls to win: one bar per level (gold on bonus levels).
+    // Balls to win: one bar per level (gold on bonus levels, violet on non-stop levels).
     for (int i = 0; i < int(played.size()); ++i) {
         double balls = MedianBalls(*played[i]);
-        float h = float(balls / maxBalls) * plotH;
-        Color c = played[i]->bonus ? Color(kBonus.r, kBonus.g, kBonus.b, 0.8f) : kBalls;
+        float h = std::min(1.0f, float(balls / maxBalls)) * plotH;
+        Color c = played[i]->bonus ? Color(kBonus.r, kBonus.g, kBonus.b, 0.8f)
+                  : played[i]->data.isNonStop ? kNonStop
+                                             : kBalls;
         p.Rect(xOf(i) - step * 0.3f, bottom, step * 0.6f, h, c);
+        if (balls > maxBalls)
+            p.Text(std::to_string(int(balls)), xOf(i) - 24, top - 22, 48, 18, 12, Draw2DAlign::MiddleCenter, kText);
     }
     // Win rate: a line through one dot per level; bonus levels ringed in gold.
     for (int i = 0; i + 1 < int(played.size()); ++i) {
@@ -184,7 +195,9 @@ void BuildCurvePlot(const LevelCheckReport& report, int width, int height, DrawL
     p.Text("bonus level", lx + 466, ly, 140, 24, 15, Draw2DAlign::MiddleLeft, kText);
     for (float x = lx + 620; x < lx + 650; x += 16) p.Rect(x, ly + 11, 8, 2, kFloor);
     p.Text("50%: the lowest a level may go", lx + 658, ly, 300, 24, 15, Draw2DAlign::MiddleLeft, kText);
-    p.Text("level", right - 100, bottom - 30, 100, 24, 15, Draw2DAlign::MiddleRight, kText);
+    p.Rect(lx + 960, ly + 4, 22, 16, kNonStop);
+    p.Text("non-stop level (balls)", lx + 990, ly, 220, 24, 15, Draw2DAlign::MiddleLeft, kText);
+    p.Text("level", 0, bottom - 30, left - 10, 24, 15, Draw2DAlign::MiddleRight, kText);
 }
 
 bool WriteCurvePlot(const LevelCheckReport& report, const std::string& path) {

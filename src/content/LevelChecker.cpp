@@ -433,6 +433,11 @@ int RunLevelCheck(const AppOptions& options) {
                                   sequence.bonus[c].end();
                     break;
                 }
+                // The look should say what the sequence says.
+                if (entry.bonus != entry.data.bonusStyle)
+                    entry.findings.push_back({LintSeverity::Warning, "style",
+                                              entry.bonus ? "a bonus level in LevelsManager.json, without \"style\": \"bonus\""
+                                                          : "\"style\": \"bonus\" on a level that is no bonus level in LevelsManager.json"});
             }
         }
         report.levels.push_back(std::move(entry));

@@ -162,7 +162,7 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
     }
     LevelData level;
     p.Known(json, "", {"$schema", "name", "isNonStop", "speed", "overrideCameraFOV", "cameraFOV", "cannonSpawn", "walls",
-                       "blocks", "turtles", "ammo", "coins", "deathLine", "preDeathZone", "arena"});
+                       "blocks", "turtles", "ammo", "coins", "deathLine", "preDeathZone", "arena", "style", "hint"});
     p.String(json, "name", "name", level.name);
     p.Bool(json, "isNonStop", "isNonStop", level.isNonStop);
     p.Number(json, "speed", "speed", level.speed);
@@ -221,6 +221,19 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
             p.Point((*list)[i], "position", path + ".position", pickup.position);
             (key[0] == 'a' ? level.ammo : level.coins).push_back(pickup);
         }
+    }
+    if (json.contains("style")) {
+        const Json& style = json["style"];
+        if (!style.is_string() || (style.get<std::string>() != "normal" && style.get<std::string>() != "bonus"))
+            p.Fail("style", "must be \"normal\" or \"bonus\"");
+        else
+            level.bonusStyle = style.get<std::string>() == "bonus";
+    }
+    if (json.contains("hint")) {
+        if (!json["hint"].is_string() || json["hint"].get<std::string>().size() > 120)
+            p.Fail("hint", "must be a text of at most 120 characters");
+        else
+            level.hint = json["hint"].get<std::string>();
     }
     p.Box(json, "deathLine", "deathLine", level.deathLine);
     p.Box(json, "preDeathZone", "preDeathZone", level.preDeathZone);
