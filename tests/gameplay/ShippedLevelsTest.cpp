@@ -47,7 +47,9 @@ TEST_P(ShippedLevelsTest, ArenaIsFramedBelowTheTopBarOnEveryScreenShape) {
         ASSERT_NE(player->CreateLevel(TemplateRef(name)), nullptr);
         Json created;
         for (const std::string& line : trace.lines)
-            if (line.find("\"level_created\"") != std::string::npos) ASSERT_TRUE(ParseJson(line, created));
+            if (line.find("\"level_created\"") != std::string::npos) {
+                ASSERT_TRUE(ParseJson(line, created));
+            }
         ASSERT_TRUE(created.contains("arena_px")) << GetParam();
         const Json& a = created["arena_px"];
         EXPECT_GE(a[0].get<float>(), 0);
