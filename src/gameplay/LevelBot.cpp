@@ -15,9 +15,10 @@
 bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vector2& press, Vector2& drag) {
     Cannon* cannon = level->cannon.Get();
     if (!cannon) return false;
-    // A drag starts from the cannon's place on the screen; a camera that does not show the
-    // cannon leaves nothing to drag from.
-    Vector3 origin = cannon->ScreenPointForAngle((cannon->MINAngle() + cannon->MAXAngle()) / 2, 0);
+    // A camera that does not show the cannon leaves nothing to aim from. The aiming pivot lies
+    // 200 px below the cannon's screen point (Cannon::Initialize), off the bottom of the screen
+    // once the camera frames the cannon low: the cannon itself is what must be seen.
+    Vector3 origin = cannon->ScreenPointForAngle((cannon->MINAngle() + cannon->MAXAngle()) / 2, 200);
     if (!(origin.x >= 0 && origin.x <= static_cast<float>(Screen::Width()) && origin.y >= 0 &&
           origin.y <= static_cast<float>(Screen::Height())))
         return false;
