@@ -86,6 +86,9 @@ void GameplayLooks::Deserialize(const Json& j, JsonReader& r) {
         r.Read(p, "coinColor", coinColor);
     }
     r.Read(j, "wallColor", wallColor);
+    r.Read(j, "bonusWallColor", bonusWallColor);
+    r.Read(j, "hintColor", hintColor);
+    r.Read(j, "hintSize", hintSize);
     r.Read(j, "deathLineColor", deathLineColor);
     r.Read(j, "trajectoryColor", trajectoryColor);
     r.Read(j, "trajectoryDotSize", trajectoryDotSize);

@@ -22,6 +22,7 @@ struct CannonLook {
 
 class GameplayLooks : public AssetSingleton<GameplayLooks> {
 public:
+    static constexpr bool kReloadInPlace = true;  // plain values: a saved file applies at once
     void Deserialize(const Json& json, JsonReader& reader) override;
 
     const BlockLook& Block(CubeType type) const;
@@ -55,6 +56,9 @@ public:
     Color coinColor{1.0f, 0.79f, 0.16f, 1};
 
     Color wallColor{0.22f, 0.28f, 0.31f, 1};
+    Color bonusWallColor{0.85f, 0.65f, 0.13f, 1};  // the walls of a bonus level
+    Color hintColor{1, 1, 1, 0.8f};
+    float hintSize = 0.45f;
     Color deathLineColor{0.9f, 0.2f, 0.2f, 0.5f};
     Color trajectoryColor{1, 1, 1, 1};
     float trajectoryDotSize = 0.18f;

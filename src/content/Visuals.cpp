@@ -271,10 +271,13 @@ void DressLevel(GameObject& root) {
             center = arena->GetTransform()->Position();
             size = box->Size();
         }
+    // A bonus level (its template carries a "BonusStyle" marker) is dressed in gold.
+    const bool bonus = Child(root, "BonusStyle") != nullptr;
     GameObject* visuals = GameObject::Create("Visuals", t);
     MeshPtr floor = MeshBuilder::Plane(Vector2(size.x, size.z), 1);
     for (Vector2& uv : floor->uv) uv = Vector2(uv.x * size.x * 0.5f, uv.y * size.z * 0.5f);
-    auto floorMaterial = Lit(Color(0.55f, 0.6f, 0.82f), "Floor", 0.3f, 0.0f);
+    auto floorMaterial = Lit(bonus ? Color(0.86f, 0.76f, 0.52f) : Color(0.55f, 0.6f, 0.82f), bonus ? "BonusFloor" : "Floor",
+                             0.3f, 0.0f);
     floorMaterial->SetTexture("_MainTex", VisualMeshes::FloorTexture());
     MeshRenderer* floorRenderer = AddPart(visuals->GetTransform(), "Floor", floor, floorMaterial,
                                           Vector3(center.x, floorY, center.z), Vector3(1));
@@ -288,11 +291,14 @@ void DressLevel(GameObject& root) {
             auto* r = w->GetGameObject()->GetComponent<MeshRenderer>();
             auto* box = w->GetGameObject()->GetComponent<BoxCollider>();
             if (!r || !box) continue;
-            r->SetSharedMaterial(Lit(Color(0.44f, 0.5f, 0.78f), "Wall", 0.5f));
+            r->SetSharedMaterial(bonus ? Lit(Color(0.86f, 0.62f, 0.16f), "BonusWall", 0.7f)
+                                       : Lit(Color(0.44f, 0.5f, 0.78f), "Wall", 0.5f));
             Vector3 ws = box->Size();
             // A light cap along the top of the wall.
             AddPart(w, "Cap", MeshBuilder::Box(Vector3(ws.x + 0.08f, 0.16f, ws.z + 0.08f)),
-                    Lit(Color(0.85f, 0.88f, 1.0f), "WallCap", 0.6f), Vector3(0, ws.y * 0.5f, 0), Vector3(1));
+                    bonus ? Lit(Color(1.0f, 0.92f, 0.6f), "BonusWallCap", 0.8f)
+                          : Lit(Color(0.85f, 0.88f, 1.0f), "WallCap", 0.6f),
+                    Vector3(0, ws.y * 0.5f, 0), Vector3(1));
         }
     if (GameObject* death = Child(root, "DeathLine")) {
         auto* r = death->GetComponent<MeshRenderer>();

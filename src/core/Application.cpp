@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "content/ContentHotReload.h"
 #include "content/LevelSession.h"
 #include "content/MainScene.h"
+#include "gameplay/LevelPlayer.h"
 #include "platform/render/RenderModule.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -121,7 +123,9 @@ bool Application::Start() {
         level.inputFile = options_.input;
         level.autoplay = options_.autoplay;
         level.untilResult = options_.untilResult;
-        return levelSession_->Start(level);
+        if (!levelSession_->Start(level)) return false;
+        StartHotReload();
+        return true;
     }
     physics_ = std::make_unique<PhysicsWorld>(*engine_);
     particles_ = std::make_unique<ParticleModule>(*engine_);
@@ -136,7 +140,22 @@ bool Application::Start() {
         player->play = options_.autoplay;
         player->levelLimit = options_.levels;
     }
+    StartHotReload();
     return true;
+}
+
+void Application::StartHotReload() {
+    // The windowed game always watches its content (inotify); a headless run only when asked,
+    // and then by polling, so that a test can save a file between frames.
+    if ((options_.headless && !options_.hotReload) || replay_) return;  // a replay plays the record as it was
+    GameObject* object = Scene::Current()->CreateObject("ContentHotReload");
+    object->SetDontDestroyOnLoad(true);
+    auto* reload = object->AddComponent<ContentHotReload>();
+    reload->mode = options_.headless ? FileWatcher::Mode::Polling : FileWatcher::Mode::Native;
+    if (levelSession_) {
+        reload->levelFile = options_.level;
+        reload->player = Ref<LevelPlayer>(levelSession_->Player());
+    }
 }
 
 bool Application::StartRecording() {

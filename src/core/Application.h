@@ -33,6 +33,7 @@ public:
 
 private:
     class TraceLogSink;
+    void StartHotReload();
     bool StartRecording();
     int RunReplay();
     bool StartAudio();

@@ -78,6 +78,12 @@ void LevelsManager::LoadSequence() {
     }
 }
 
+void LevelsManager::ReloadSequence() {
+    levels.clear();
+    levelsChunkSettings.clear();
+    LoadSequence();
+}
+
 void LevelsManager::Start() { SettleStoredLevel(); }
 
 int LevelsManager::SettleStoredLevel() {
@@ -123,6 +129,7 @@ void LevelsManager::CreateLevel() {
         return;
     }
     currentLevel = Ref<BaseLevel>(level);
+    currentTemplate = levels[index];
     playedLevel_ = index;
     decided_ = false;
     record_ = LevelResultRecord();

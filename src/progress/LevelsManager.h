@@ -73,6 +73,10 @@ public:
 
     // Reads content/settings/LevelsManager.json: the level template names and the chunks.
     void LoadSequence();
+    // Forgets the sequence and reads it again (the file was saved while the game runs).
+    void ReloadSequence();
+    // The template the live level was made from (empty before the first level).
+    const TemplateRef& CurrentLevelTemplate() const { return currentTemplate; }
 
 private:
     // The stored level number made a level of the list (logged when it was not), or -1 when
@@ -83,6 +87,7 @@ private:
     const LevelResultRecord& Record(LevelResultRecord::Kind kind);
 
     Ref<BaseLevel> currentLevel;
+    TemplateRef currentTemplate;
     bool levelChangePending = false;
     int playedLevel_ = 0;
     bool noPlayableLevel_ = false;

@@ -27,6 +27,13 @@ struct AppOptions {
     std::string level;       // play this level file on its own (empty: the level sequence)
     std::string input;       // replay pointer input from this file (empty: none)
     bool untilResult = false;  // stop once the level reports its result
+    bool checkLevels = false;  // --check-levels: lint and play level files, print the table
+    std::vector<std::string> checkPaths;  // level files or folders (empty: the content's levels)
+    int checkSeeds = 8;        // bot runs per level
+    double checkSeconds = 300;  // simulated time limit of one run
+    int jobs = 0;              // runs at a time (0: one per core)
+    std::string plot;          // PNG of the difficulty curve (empty: none)
+    bool hotReload = false;    // reload changed level and settings files while the game runs
     std::string record;  // write the session record here (empty: the windowed game keeps its own)
     std::string replay;  // play this session record again, headless (empty: none)
     bool mute = false;       // no sound this run (the stored sound switch is left as it is)
