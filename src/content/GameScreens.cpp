@@ -22,6 +22,7 @@
 #include "screens/GameScreen.h"
 #include "screens/LoaderScreen.h"
 #include "screens/LoseScreen.h"
+#include "screens/SponsoredCardScreen.h"
 #include "screens/PixelCamera.h"
 #include "screens/TrailUpdater.h"
 #include "screens/WinScreen.h"
@@ -282,6 +283,17 @@ BaseScreen* BuildLoseScreen(GameObject& root) {
     return s;
 }
 
+BaseScreen* BuildSponsoredCard(GameObject& root) {
+    SponsoredCardScreen* s = root.AddComponent<SponsoredCardScreen>();
+    s->closeButton = Find<Button>(root, "SafeArea/Card/Close");
+    s->claimButton = Find<Button>(root, "SafeArea/Card/Claim");
+    s->countdownLabel = Find<Text>(root, "SafeArea/Card/Countdown");
+    s->hintLabel = Find<Text>(root, "SafeArea/Card/Hint");
+    s->placementLabel = Find<Text>(root, "SafeArea/Card/Screen/Placement");
+    s->bar = Find<UIProgressBar>(root, "SafeArea/Card/Bar");
+    return s;
+}
+
 BaseScreen* BuildCheatScreen(GameObject& root) {
     CheatScreen* s = root.AddComponent<CheatScreen>();
     s->winButton = Find<Button>(root, "Window/Win");
@@ -340,6 +352,7 @@ void RegisterGameScreens() {
         return root.AddComponent<CompleteGameScreen>();
     });
     RegisterScreenComponent("CheatScreen", BuildCheatScreen);
+    RegisterScreenComponent("SponsoredCardScreen", BuildSponsoredCard);
     RegisterScreenComponent("LoaderScreen", BuildLoaderScreen);
     RegisterMiniMapTemplates();
 }

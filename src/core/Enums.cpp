@@ -32,6 +32,7 @@ const char* ToString(UiScreenType v) {
         case UiScreenType::LosePopup: return "LosePopup";
         case UiScreenType::CompleteGamePopup: return "CompleteGamePopup";
         case UiScreenType::ShopPopup: return "ShopPopup";
+        case UiScreenType::SponsoredCard: return "SponsoredCard";
         case UiScreenType::CheatScreen: return "CheatScreen";
     }
     return "Unknown";
@@ -84,6 +85,7 @@ const char* ToString(PurchaseResultState v) {
         case PurchaseResultState::Error: return "Error";
         case PurchaseResultState::InsufficientFunds: return "InsufficientFunds";
         case PurchaseResultState::AlreadyPurchased: return "AlreadyPurchased";
+        case PurchaseResultState::Cancelled: return "Cancelled";
     }
     return "Unknown";
 }
