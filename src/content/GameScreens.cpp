@@ -264,6 +264,8 @@ BaseScreen* BuildWinScreen(GameObject& root) {
     s->cannonNameLabel = Find<Text>(root, "Window/SkinName");
     if (GameObject* coin = Child(root, "Window/Reward/Coin")) s->coinImageTransform = Ref<Transform>(coin->GetTransform());
     s->coinsValueLabel = Find<Text>(root, "Window/Reward/Value");
+    s->gemsValueLabel = Find<Text>(root, "Window/GemReward/Value");
+    if (GameObject* gems = Child(root, "Window/GemReward")) s->gemsReward = Ref<GameObject>(gems);
     Animator* a = AddAnimator(&root, WinLook());
     Ref<WinScreen> self(s);
     a->onStateEnter.push_back([self](Animator&, const std::string& state) {
@@ -280,6 +282,8 @@ BaseScreen* BuildLoseScreen(GameObject& root) {
     LoseScreen* s = root.AddComponent<LoseScreen>();
     s->replayButton = Find<Button>(root, "Window/Replay");
     s->skipButton = Find<Button>(root, "Window/Skip");
+    s->gemSkipButton = Find<Button>(root, "Window/GemSkip");
+    s->gemSkipCostLabel = Find<Text>(root, "Window/GemSkip/Face/Price/Cost");
     return s;
 }
 

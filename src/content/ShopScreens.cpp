@@ -214,6 +214,11 @@ bool PackVideoAvailable(const ShopItemBase& item) {
 // A pile of coins or gems, larger for a larger pack.
 void PackPicture(Transform* parent, bool gems, int amount, float s) {
     int count = amount >= 1000 || (gems && amount >= 50) ? 5 : 3;
+    // The pile sits above the amount and the price strip.
+    GameObject* pile = Centered("Pile", parent, {0, s * 0.12f}, {s, s});
+    pile->GetTransform()->SetLocalScale(Vector3(0.72f, 0.72f, 1));
+    Transform* cell = parent;
+    parent = pile->GetTransform();
     const Vector2 spots[] = {{0, s * 0.1f}, {-s * 0.2f, -s * 0.08f}, {s * 0.2f, -s * 0.08f}, {-s * 0.1f, s * 0.26f},
                              {s * 0.12f, s * 0.28f}};
     GameObject* halo = Centered("Halo", parent, {0, s * 0.06f}, {s * 0.86f, s * 0.86f});
@@ -223,8 +228,8 @@ void PackPicture(Transform* parent, bool gems, int amount, float s) {
         if (gems) UiKit::GemIcon("Gem" + std::to_string(i), parent, spots[i], size);
         else UiKit::CoinIcon("Coin" + std::to_string(i), parent, spots[i], size);
     }
-    GameObject* label = Bottom("Amount", parent, {0, s * 0.12f}, {s, s * 0.24f});
-    UiKit::Label(label, "+" + std::to_string(amount), s * 0.19f, gems ? UiKit::Colors().gemLight : UiKit::Colors().coin);
+    GameObject* label = Bottom("Amount", cell, {0, s * 0.15f}, {s, s * 0.22f});
+    UiKit::Label(label, "+" + std::to_string(amount), s * 0.18f, gems ? UiKit::Colors().gemLight : UiKit::Colors().coin);
 }
 
 // The strip under a pack that says what a tap does: watch a video, or that none can be shown.

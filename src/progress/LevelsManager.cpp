@@ -8,6 +8,7 @@
 #include "destruction/FragmentPool.h"
 #include "gameplay/CubeSpawnManager.h"
 #include "gameplay/Level.h"
+#include "shop/EconomySettings.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
@@ -113,18 +114,26 @@ void LevelsManager::CreateLevel() {
     if (!OnLevelCreated.Empty()) OnLevelCreated.Raise(dynamic_cast<Level*>(level));
 }
 
-void LevelsManager::NextLevel(bool isSkip) {
+int LevelsManager::RewardedGemsOnLevel(int levelNumber) const {
+    const LevelChunkSettings* chunk = GetCurrentChunkSettings(levelNumber);
+    return chunk && chunk->IsBonus(levelNumber) ? EconomySettings::Instance()->bonusLevelGems : 0;
+}
+
+void LevelsManager::NextLevel(bool isSkip, bool recordSkipped) {
     if (levelChangePending) return;  // a change behind the fade is already on its way
     StatisticsManager* stats = StatisticsManager::Instance();
     int played = stats->CurrentLevelNumber().Value() + 1;
     if (isSkip) {
-        std::vector<int> skipped = stats->SkippedLevels().Value();
-        skipped.push_back(played);
-        stats->SkippedLevels().SetValueAndForceNotify(skipped);
+        if (recordSkipped) {
+            std::vector<int> skipped = stats->SkippedLevels().Value();
+            skipped.push_back(played);
+            stats->SkippedLevels().SetValueAndForceNotify(skipped);
+        }
         AnalyticsManager::Instance()->SendEvent(AnalyticKeys::LevelSkip, played);
         AnalyticsManager::Instance()->SendFBEvent(AnalyticKeys::LevelSkip, {{Params::Value, played}});
     } else if (Level* level = dynamic_cast<Level*>(currentLevel.Get())) {
         stats->AddCoins(level->RewardedCoinsOnLevel(), "");
+        if (int gems = RewardedGemsOnLevel(played)) stats->AddGems(gems, "");
     }
     if (stats->IsCompleteGame().Value())
         stats->CurrentLevelNumber().SetValueAndForceNotify(Random::Range(0, LevelsCount()));

@@ -31,7 +31,12 @@ public:
     bool IsLevelChangePending() const { return levelChangePending; }
 
     void CreateLevel();
-    void NextLevel(bool isSkip);
+    // A skip is listed among the skipped levels unless `recordSkipped` is false (a skip paid
+    // with gems: the level then counts as cleared on the chunk map).
+    void NextLevel(bool isSkip, bool recordSkipped = true);
+    // The gems a won level pays with its coins: the economy's bonus-level payout for a bonus
+    // level (N counted from 1), else 0.
+    int RewardedGemsOnLevel(int levelNumber) const;
     void ReplayLevel();
     void DestroyLevel();
     // The first chunk that holds level number N (counted from 1), or null.

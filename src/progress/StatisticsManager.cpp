@@ -92,6 +92,15 @@ void StatisticsManager::RemoveGems(int amount, const std::string&) {
     GemsCount().Set(SaturatingSum(GemsCount(), -static_cast<int64_t>(amount)));
 }
 
+bool StatisticsManager::TrySpend(ItemType currency, int price, const std::function<void()>& grant) {
+    if (price < 0 || (currency != ItemType::Coins && currency != ItemType::Gems)) return false;
+    IntPrefsReactiveProperty& balance = currency == ItemType::Gems ? GemsCount() : CoinsCount();
+    if (balance.Value() < price) return false;
+    balance.Set(SaturatingSum(balance.Value(), -static_cast<int64_t>(price)));
+    if (grant) grant();
+    return true;
+}
+
 void StatisticsManager::AddCoinsButton() {
     if (Engine::Current()) AddCoins(1000, "");
 }

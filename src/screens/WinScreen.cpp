@@ -1,6 +1,7 @@
 #include "screens/WinScreen.h"
 
 #include "gameplay/Level.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/Animator.h"
 #include "platform/scene/GameObject.h"
@@ -41,6 +42,17 @@ void WinScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbac
     currentLevelNumber = stats->CurrentLevelNumber().Value();
     LevelsManager* levels = LevelsManager::InstanceIfExist();
     chunkSettings = levels ? levels->GetCurrentChunkSettings(currentLevelNumber + 1) : nullptr;
+    int gems = levels ? levels->RewardedGemsOnLevel(currentLevelNumber + 1) : 0;
+    if (Text* label = gemsValueLabel.Get()) label->SetText("+" + std::to_string(gems));
+    if (GameObject* reward = gemsReward.Get()) {
+        reward->SetActive(gems > 0);
+        // The coins make room for the gems beside them.
+        if (gems > 0)
+            if (Text* coins = coinsValueLabel.Get())
+                if (Transform* pill = coins->GetTransform()->Parent())
+                    if (auto* rect = pill->GetGameObject()->GetComponent<RectTransform>())
+                        rect->SetAnchoredPosition(rect->AnchoredPosition() - Vector2(100, 0));
+    }
 
     PlayerSkinManager* skins = PlayerSkinManager::InstanceIfExist();
     PlayerSkinShopItem* skin = skins ? skins->GetPlayerSkinShopItem() : nullptr;

@@ -47,6 +47,11 @@ void ShopScreenPage::Initialize(const std::vector<ShopItemBase*>& shopItems, Sho
         Cells.push_back(cell);
     }
     _groupInfo = groupInfo;
+    // A template's empty slots (a child "Slots") show only under cells: a page of two packs
+    // is two cells, not two cells and seven empty holes.
+    if (Transform* slots = GetTransform()->Find("Slots"))
+        for (int i = 0; i < slots->ChildCount(); ++i)
+            slots->GetChild(i)->GetGameObject()->SetActive(i < static_cast<int>(Cells.size()));
 }
 
 int ShopScreenPage::OwnedItemsCount() const {
