@@ -4,6 +4,7 @@
 
 #include "content/LevelSession.h"
 #include "content/MainScene.h"
+#include "platform/ads/RewardedVideo.h"
 #include "platform/render/RenderModule.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -66,6 +67,7 @@ bool Application::Start() {
     // The engine run starts on an empty in-memory store; open the save file after it.
     Storage::OpenSaveDirectory(options_.save);
     AnalyticsServices::UseLocal(Storage::Directory());
+    if (options_.noRewardedVideo) RewardedVideo::UseNull();
     uint32_t seed = options_.seedSet ? options_.seed : 12345u;
     Random::Seed(seed);
     if (Trace::Enabled()) TraceEvent("start").Field("version", RICOCHET_VERSION).Field("seed", seed);
