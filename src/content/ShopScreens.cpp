@@ -213,7 +213,7 @@ bool PackVideoAvailable(const ShopItemBase& item) {
 
 // A pile of coins or gems, larger for a larger pack.
 void PackPicture(Transform* parent, bool gems, int amount, float s) {
-    int count = amount >= 1000 || (gems && amount >= 50) ? 5 : 3;
+    int count = amount >= 1000 || (gems && amount >= 50) ? 5 : amount >= 500 || (gems && amount >= 25) ? 4 : 3;
     // The pile sits above the amount and the price strip.
     GameObject* pile = Centered("Pile", parent, {0, s * 0.12f}, {s, s});
     pile->GetTransform()->SetLocalScale(Vector3(0.72f, 0.72f, 1));

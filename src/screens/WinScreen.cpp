@@ -10,6 +10,7 @@
 #include "progress/StatisticsManager.h"
 #include "shop/PlayerSkinManager.h"
 #include "shop/PlayerSkinShopItem.h"
+#include "shop/ShopManager.h"
 #include "shop/preview/UiCannon.h"
 #include "shop/preview/UiCannonSettings.h"
 #include "ui/UIProgressBar.h"
@@ -56,12 +57,19 @@ void WinScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbac
 
     PlayerSkinManager* skins = PlayerSkinManager::InstanceIfExist();
     PlayerSkinShopItem* skin = skins ? skins->GetPlayerSkinShopItem() : nullptr;
-    // Without a chunk there is no progress to show either.
-    cannonShown_ = skin && chunkSettings && !stats->IsCompleteGame().Value();
+    // Without a chunk there is no progress to show either. Every skin owned: nothing is left
+    // to win, and the popup says so instead of filling a bar toward a skin already held.
+    ShopManager::ItemList locked;
+    allCollected_ = !ShopManager::Instance()->TryGetAll(ItemType::PlayerSkin, false, locked);
+    bool allCollected = allCollected_;
+    cannonShown_ = skin && !allCollected && chunkSettings && !stats->IsCompleteGame().Value();
     if (!cannonShown_) {
         if (UiCannon* cannon = uiCannon.Get()) cannon->GetGameObject()->SetActive(false);
         if (Text* text = progressText.Get()) text->GetGameObject()->SetActive(false);
-        if (Text* name = cannonNameLabel.Get()) name->GetGameObject()->SetActive(false);
+        if (Text* name = cannonNameLabel.Get()) {
+            name->GetGameObject()->SetActive(allCollected);
+            if (allCollected) name->SetText(AllCollectedText);
+        }
     } else {
         if (Text* name = cannonNameLabel.Get()) name->SetText(skin->ShopItemName());
         if (UiCannon* cannon = uiCannon.Get()) cannon->Initialize(UiCannonSettings::Get(skin->UiCannonSettingsName()));
@@ -98,7 +106,7 @@ void WinScreen::ShowAnimationComplete() {
     StatisticsManager* stats = StatisticsManager::Instance();
     int n = currentLevelNumber + 1;
     Animator* a = animator.Get();
-    if (chunkSettings && n == chunkSettings->MaxChunkLevel() && !stats->IsCompleteGame().Value()) {
+    if (chunkSettings && n == chunkSettings->MaxChunkLevel() && !stats->IsCompleteGame().Value() && !allCollected_) {
         if (a) a->SetTrigger(GivePrize);
         if (Trace::Enabled()) TraceEvent("skin_prize").Field("level", n);
         if (PlayerSkinManager* skins = PlayerSkinManager::InstanceIfExist()) skins->OpenAndEquipCurrentSkin();

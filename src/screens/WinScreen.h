@@ -16,6 +16,7 @@ class UiCannon;
 
 class WinScreen : public BasePopup {
 public:
+    static inline const std::string AllCollectedText = "All collected!";
     static inline Event<Vector3> OnCoinsCollected;
     static inline const std::string GivePrize = "GivePrize";
     static inline const std::string ShowNextButton = "ShowNextButton";
@@ -45,6 +46,7 @@ public:
     static float ChunkFraction(const LevelChunkSettings* chunk, int levelNumber, bool after);
 
 private:
+    bool allCollected_ = false;
     bool cannonShown_ = false;
     UiListenerHandle nextListener_ = 0, getListener_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "screens/WinScreen.h"
 #include "shop/EconomySettings.h"
 #include "shop/ShopManager.h"
+#include "shop/preview/UiCannon.h"
 #include "shop/ui/ShopPopup.h"
 #include "shop/ui/ShopScreenCell.h"
 #include "shop/ui/ShopScreenGroup.h"
@@ -143,7 +144,7 @@ TEST_F(EconomyFlow, WithoutPlacementsThePackButtonsSaySoAndDoNothing) {
     ShopScreenTab* coins = OpenTab(ItemType::Coins);
     EXPECT_EQ(CaptionOf(coins), ShopScreenTab::VideosUnavailableText);
     int before = Stats()->CoinsCount().Value();
-    for (const char* key : {"2001", "2002"}) {
+    for (const char* key : {"2001", "2003", "2002"}) {
         ShopScreenCell* cell = CellOf(key);
         EXPECT_TRUE(cell->videoUnavailable);
         EXPECT_FALSE(cell->selectButton->Interactable());
@@ -283,6 +284,33 @@ TEST_F(EconomyFlow, ABonusLevelPaysItsGemsWithItsCoins) {
     ASSERT_TRUE(Run([&] { return win->nextButton->GetTransform()->LocalScale().x > 0.99f; }, 8));
     EXPECT_EQ(Click(win->nextButton->GetGameObject()), "clicked");
     EXPECT_EQ(Stats()->GemsCount().Value(), gems + EconomySettings::Instance()->bonusLevelGems);
+}
+
+TEST_F(EconomyFlow, WithEverySkinOwnedTheShopAndTheWinPopupReadAllCollected) {
+    ShopManager::ItemList skins;
+    ASSERT_TRUE(ShopManager::Instance()->TryGetAll(ItemType::PlayerSkin, skins));
+    for (ShopItemBase* skin : skins) skin->Open(OpenItemMethodType::Free, nullptr);
+    ASSERT_NE(OpenShop(), nullptr);
+    ShopScreenTab* tab = OpenTab(ItemType::PlayerSkin);
+    for (int page = 0; page < tab->PagesCount(); ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(CaptionOf(tab), ShopScreenTab::AllCollectedText);
+        EXPECT_FALSE(tab->activeRouletteButton->GetGameObject()->ActiveSelf());
+        EXPECT_FALSE(tab->inactiveRouletteButton->GetGameObject()->ActiveSelf());
+        if (page + 1 < tab->PagesCount()) {
+            EXPECT_EQ(Click(tab->nextPageButton->GetGameObject()), "clicked");
+            engine->RunSeconds(0.8);
+        }
+    }
+    EXPECT_EQ(Click(Shop()->backButton->GetGameObject()), "clicked");
+    ASSERT_TRUE(Run([&] { return Shop() == nullptr && InputEnabled(); }, 3));
+    CurrentLevel()->Win();
+    ASSERT_TRUE(Run([&] { return Screen<WinScreen>(UiScreenType::WinPopup) != nullptr; }, 10));
+    WinScreen* win = Screen<WinScreen>(UiScreenType::WinPopup);
+    EXPECT_FALSE(win->uiCannon->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(win->progressText->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(win->cannonNameLabel->GetGameObject()->ActiveSelf());
+    EXPECT_EQ(win->cannonNameLabel->GetText(), WinScreen::AllCollectedText);
 }
 
 }  // namespace
