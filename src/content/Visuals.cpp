@@ -89,8 +89,6 @@ void SetMesh(GameObject* go, const MeshPtr& mesh) {
     if (auto* f = go->GetComponent<MeshFilter>()) f->mesh = mesh;
 }
 
-Color Shade(const Color& c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
-
 GameObject* Child(GameObject& root, const char* path) {
     Transform* t = root.GetTransform()->Find(path);
     return t ? t->GetGameObject() : nullptr;

@@ -16,6 +16,8 @@
 #include "platform/reactive/ReactiveProperty.h"
 #include "platform/tween/Tween.h"
 
+class BoxCollider;
+class Camera;
 class Cannon;
 class CannonBall;
 class CubeObject;
@@ -27,6 +29,9 @@ public:
     static constexpr float DefaultCameraFOV = 55;
 
     static inline Event<bool> OnLevelResult;
+    // Raised the moment the attempt's result is decided (win true, loss false), before the
+    // result's delay and OnLevelResult: the level sequence stores a win here, at once.
+    static inline Event<Level*, bool> OnResultDecided;
     Event<float> OnProgressChange;
     Event<int, int> OnScoreChange;
 
@@ -36,6 +41,11 @@ public:
     float speed = 1;
     Ref<Transform> blocksTransform;
     Ref<Transform> cannonSpawnTransform;
+    // What the game camera frames (set by the level's builder): the arena's box, the walls, and
+    // the height of the drawn floor.
+    Ref<BoxCollider> arenaCollider;
+    Ref<Transform> wallsTransform;
+    float floorHeight = 0;
     std::vector<Ref<CubeObject>> cubeObjects;
     std::vector<Ref<TurtleEnemy>> turtleEnemies;
     bool isLevelLose = false;
@@ -68,6 +78,8 @@ public:
     bool IsNeedTurn() const { return isNeedTurn.Value(); }
     void SetIsNeedTurn(bool value) { isNeedTurn.SetValueAndForceNotify(value); }
     ReactiveProperty<bool>& IsNeedTurnProperty() { return isNeedTurn; }
+    // The arena's four floor corners in world space (empty without an arena).
+    std::vector<Vector3> ArenaFloorCorners() const;
     // True once a win or a loss has been decided for this attempt.
     bool IsResultDecided() const { return resultDecided; }
     // True while a burst (turn mode) or the step after it runs, or a non-stop drag fires.
@@ -107,14 +119,21 @@ private:
     Routine LoseRoutine();
     void StopShotRoutine();
     void StopNonStopRoutine();
-    void DecideResult();
+    void DecideResult(bool win);
     void SetScreenInput(bool enabled);
     bool CreateCannon(bool showBallCount);
+    void FrameCamera(Camera* camera);
+    void TraceLevelCreated(Camera* camera);
     void ReportLevelStart();
     void ReportLevelComplete();
     void ReportLevelFail();
+    // Play from the first shot to the result: heap allocations and the peak draw calls of one
+    // frame, for the `result` trace event.
+    void BeginPlayMeter();
+    void TraceResult(bool win);
 
     ReactiveProperty<bool> isNeedTurn{false};
+    long long playAllocationsStart = -1;  // the allocation counter at the first shot
     RoutineHandle nonStopRoutine;
     bool resultDecided = false;
     bool dragging = false;

@@ -77,6 +77,18 @@ public:
         return true;
     }
 
+    // Several writes saved as one: everything the game writes while a Transaction is alive
+    // reaches the save file together when the outermost one ends, or not at all (a kill in
+    // between keeps none of it). A decided result (a win's level, coins and skin prize; a skip;
+    // a purchase's payment and item) is written inside one.
+    //
+    //   {
+    //       CustomPlayerPrefs::Transaction tx;
+    //       stats->AddCoins(reward, "");
+    //       stats->CurrentLevelNumber().Set(next);
+    //   }
+    using Transaction = StoreTransaction;
+
     // One warning about a stored text that does not decode.
     static void WarnUnreadable(const std::string& key, const char* what);
 

@@ -9,14 +9,19 @@
 #include "gameplay/CubeSpawnManager.h"
 #include "gameplay/Level.h"
 #include "shop/EconomySettings.h"
+#include "shop/PlayerSkinShopItem.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Random.h"
+#include "platform/core/Trace.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "progress/CustomPlayerPrefs.h"
 #include "progress/StatisticsManager.h"
+#include "shop/PlayerSkinManager.h"
 #include "ui/UiManager.h"
+#include "util/CommonUtility.h"
 
 namespace {
 // A chunk's icon on the chunk map: a round badge in the colour its "chunkImage" names (a kit
@@ -75,23 +80,33 @@ void LevelsManager::LoadSequence() {
     }
 }
 
-int LevelsManager::PlayableIndex(int stored) {
+void LevelsManager::Start() { SettleStoredLevel(); }
+
+int LevelsManager::SettleStoredLevel() {
     if (levels.empty()) return -1;
-    if (stored >= 0 && stored < LevelsCount()) return stored;
-    // A stored number outside the list never leaves the player without a level.
     StatisticsManager* stats = StatisticsManager::Instance();
-    int index = stats->IsCompleteGame().Value() ? Random::Range(0, LevelsCount()) : LevelsCount() - 1;
-    if (outOfRangeWarned) return index;
-    outOfRangeWarned = true;
-    Log::Warning("Stored level number " + std::to_string(stored) + " is outside the level list of " +
-                 std::to_string(LevelsCount()) + "; playing level " + std::to_string(index + 1));
+    int stored = stats->CurrentLevelNumber().Value();
+    if (stored >= 0 && stored < LevelsCount()) return stored;
+    // A number the sequence cannot have written: past the last level the list counts as
+    // completed (levels are drawn at random from then on); below 0 play starts again at 1.
+    CustomPlayerPrefs::Transaction transaction;
+    int index = 0;
+    if (stored >= LevelsCount()) {
+        if (!stats->IsCompleteGame().Value()) stats->IsCompleteGame().SetValueAndForceNotify(true);
+        index = Random::Range(0, LevelsCount());
+        Log::Warning("Stored level number " + std::to_string(stored) + " is past the last of " +
+                     std::to_string(LevelsCount()) + " levels; the game counts as complete and plays level " +
+                     std::to_string(index + 1));
+    } else {
+        Log::Warning("Stored level number " + std::to_string(stored) + " is not a level; playing level 1");
+    }
+    stats->CurrentLevelNumber().Set(index);
     return index;
 }
 
 void LevelsManager::CreateLevel() {
     levelChangePending = false;
-    int stored = StatisticsManager::Instance()->CurrentLevelNumber().Value();
-    int index = PlayableIndex(stored);
+    int index = SettleStoredLevel();
     if (index < 0) {
         Log::Error("There are no levels to play");
         UiManager::Instance()->ShowScreen(UiScreenType::LoaderScreen, SceneShowType::Single, nullptr, {},
@@ -109,6 +124,9 @@ void LevelsManager::CreateLevel() {
         return;
     }
     currentLevel = Ref<BaseLevel>(level);
+    playedLevel_ = index;
+    decided_ = false;
+    record_ = LevelResultRecord();
     level->Initialize();
     Memory::WarmHeap(kLevelPlayHeap);
     if (!OnLevelCreated.Empty()) OnLevelCreated.Raise(dynamic_cast<Level*>(level));
@@ -119,27 +137,77 @@ int LevelsManager::RewardedGemsOnLevel(int levelNumber) const {
     return chunk && chunk->IsBonus(levelNumber) ? EconomySettings::Instance()->bonusLevelGems : 0;
 }
 
-void LevelsManager::NextLevel(bool isSkip, bool recordSkipped) {
+void LevelsManager::NextLevel(bool isSkip, bool listAsSkipped) {
     if (levelChangePending) return;  // a change behind the fade is already on its way
+    if (!decided_) isSkip ? RecordSkip(listAsSkipped) : RecordWin();
+    ShowGameScreenWithNewLevel();
+}
+
+const LevelResultRecord& LevelsManager::RecordWin() { return Record(LevelResultRecord::Kind::Win); }
+const LevelResultRecord& LevelsManager::RecordSkip(bool listAsSkipped) {
+    return Record(LevelResultRecord::Kind::Skip, listAsSkipped);
+}
+
+void LevelsManager::OnEnable() { Level::OnResultDecided.Subscribe(this, &LevelsManager::Level_OnResultDecided); }
+void LevelsManager::OnDisable() { Level::OnResultDecided.Unsubscribe(this); }
+
+void LevelsManager::Level_OnResultDecided(Level* level, bool win) {
+    if (win && level && level == currentLevel.Get()) RecordWin();
+}
+
+const LevelResultRecord& LevelsManager::Record(LevelResultRecord::Kind kind, bool listAsSkipped) {
+    if (decided_) return record_;
+    decided_ = true;
     StatisticsManager* stats = StatisticsManager::Instance();
-    int played = stats->CurrentLevelNumber().Value() + 1;
-    if (isSkip) {
-        if (recordSkipped) {
+    PlayerSkinManager* skins = PlayerSkinManager::InstanceIfExist();
+    record_ = LevelResultRecord();
+    record_.kind = kind;
+    record_.levelNumber = playedLevel_;
+    record_.wasComplete = stats->IsCompleteGame().Value();
+    // The skin the chunk works toward: none when every skin is owned.
+    PlayerSkinShopItem* progress = skins ? skins->GetPlayerSkinShopItem() : nullptr;
+    record_.progressSkinKey = progress ? progress->ContentKey() : std::string();
+    int played = playedLevel_ + 1;
+
+    CustomPlayerPrefs::Transaction transaction;
+    if (kind == LevelResultRecord::Kind::Skip) {
+        if (listAsSkipped) {
             std::vector<int> skipped = stats->SkippedLevels().Value();
             skipped.push_back(played);
             stats->SkippedLevels().SetValueAndForceNotify(skipped);
+            record_.listedAsSkipped = true;
         }
         AnalyticsManager::Instance()->SendEvent(AnalyticKeys::LevelSkip, played);
         AnalyticsManager::Instance()->SendFBEvent(AnalyticKeys::LevelSkip, {{Params::Value, played}});
-    } else if (Level* level = dynamic_cast<Level*>(currentLevel.Get())) {
-        stats->AddCoins(level->RewardedCoinsOnLevel(), "");
-        if (int gems = RewardedGemsOnLevel(played)) stats->AddGems(gems, "");
+    } else {
+        if (Level* level = dynamic_cast<Level*>(currentLevel.Get())) record_.coins = level->RewardedCoinsOnLevel();
+        stats->AddCoins(record_.coins, "");
+        record_.gems = RewardedGemsOnLevel(played);
+        if (record_.gems > 0) stats->AddGems(record_.gems, "");
+        // The prize of a chunk's last level: the skin in progress, owned and equipped.
+        const LevelChunkSettings* chunk = GetCurrentChunkSettings(played);
+        if (chunk && played == chunk->MaxChunkLevel() && !record_.wasComplete && skins &&
+            !record_.progressSkinKey.empty()) {
+            skins->OpenAndEquipCurrentSkin();
+            record_.skinPrize = true;
+        }
+    }
+    if (!record_.wasComplete && played == LevelsCount()) {
+        stats->IsCompleteGame().SetValueAndForceNotify(true);
+        record_.completedGame = true;
     }
     if (stats->IsCompleteGame().Value())
         stats->CurrentLevelNumber().SetValueAndForceNotify(Random::Range(0, LevelsCount()));
     else
         stats->CurrentLevelNumber().Set(played);
-    ShowGameScreenWithNewLevel();
+    transaction.Commit();
+    if (Trace::Enabled()) {
+        TraceEvent ev("result_stored");
+        ev.Field("kind", kind == LevelResultRecord::Kind::Win ? "win" : "skip").Field("number", played);
+        ev.Field("coins", record_.coins).Field("gems", record_.gems).Field("skin_prize", std::string_view(record_.skinPrize ? record_.progressSkinKey : ""));
+        ev.Field("next", CommonUtility::SaturatingAdd(stats->CurrentLevelNumber().Value(), 1));
+    }
+    return record_;
 }
 
 void LevelsManager::ReplayLevel() {
@@ -176,7 +244,7 @@ const LevelChunkSettings* LevelsManager::GetCurrentChunkSettings(int n) const {
 
 MiniMapLevelSettings LevelsManager::GetMiniMapSettings() const {
     StatisticsManager* stats = StatisticsManager::Instance();
-    int current = stats->CurrentLevelNumber().Value() + 1;
+    int current = CommonUtility::SaturatingAdd(stats->CurrentLevelNumber().Value(), 1);
     const std::vector<int>& skipped = stats->SkippedLevels().Value();
     bool complete = stats->IsCompleteGame().Value();
     MiniMapLevelSettings settings;

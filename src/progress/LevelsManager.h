@@ -4,6 +4,7 @@
 // is complete, and forwards the frame calls to the live level. Level changes happen behind a
 // fade while a fresh game screen opens.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/BaseLevel.h"
@@ -15,6 +16,20 @@
 #include "progress/MiniMap.h"
 
 class Level;
+
+// What a decided result stored, kept for the screens that show it afterwards.
+struct LevelResultRecord {
+    enum class Kind { Win, Skip };
+    Kind kind = Kind::Win;
+    int levelNumber = 0;          // the 0-based number of the level played
+    int coins = 0;                // paid by a win
+    int gems = 0;                 // paid by a won bonus level
+    bool listedAsSkipped = false; // a skip that went into the skipped levels (a gem skip does not)
+    std::string progressSkinKey;  // the skin in progress when the result was decided
+    bool skinPrize = false;       // that skin was handed out with this win
+    bool wasComplete = false;     // the game was complete before this result
+    bool completedGame = false;   // this result completed the level list
+};
 
 class LevelsManager : public SingletonComponent<LevelsManager>,
                       public IFixedUpdatable,
@@ -31,9 +46,21 @@ public:
     bool IsLevelChangePending() const { return levelChangePending; }
 
     void CreateLevel();
-    // A skip is listed among the skipped levels unless `recordSkipped` is false (a skip paid
-    // with gems: the level then counts as cleared on the chunk map).
-    void NextLevel(bool isSkip, bool recordSkipped = true);
+    // Moves on to the next level behind a fade; the win or skip is stored first unless it
+    // already has been (a win is stored when it is decided, a skip when it is chosen). A skip
+    // is listed among the skipped levels unless `listAsSkipped` is false (a skip paid with
+    // gems: the level then counts as cleared on the chunk map).
+    void NextLevel(bool isSkip, bool listAsSkipped = true);
+    // Stores the live level's win or skip, once per level: one store transaction with the
+    // level advance, and for a win its coins (and a bonus level's gems) and, at a chunk's last
+    // level, the skin prize; for the last level of the list the completion too. Later calls
+    // return the same record.
+    const LevelResultRecord& RecordWin();
+    const LevelResultRecord& RecordSkip(bool listAsSkipped = true);
+    // The stored result of the live level, or null while none is stored.
+    const LevelResultRecord* DecidedResult() const { return decided_ ? &record_ : nullptr; }
+    // The 0-based number of the live level (the stored number may have moved on past it).
+    int PlayedLevelNumber() const { return playedLevel_; }
     // The gems a won level pays with its coins: the economy's bonus-level payout for a bonus
     // level (N counted from 1), else 0.
     int RewardedGemsOnLevel(int levelNumber) const;
@@ -46,16 +73,24 @@ public:
     void CustomFixedUpdate(float deltaTime) override;
     void CustomLateUpdate(float deltaTime) override;
     void CustomUpdate(float deltaTime) override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Reads content/settings/LevelsManager.json: the level template names and the chunks.
     void LoadSequence();
 
 private:
-    // The index of the level to create for a stored number, or -1 when there are no levels.
-    int PlayableIndex(int stored);
+    // The stored level number made a level of the list (logged when it was not), or -1 when
+    // there are no levels.
+    int SettleStoredLevel();
     void ShowGameScreenWithNewLevel();
+    void Level_OnResultDecided(Level* level, bool win);
+    const LevelResultRecord& Record(LevelResultRecord::Kind kind, bool listAsSkipped = true);
 
     Ref<BaseLevel> currentLevel;
     bool levelChangePending = false;
-    bool outOfRangeWarned = false;  // the fallback is logged once
+    int playedLevel_ = 0;
+    bool decided_ = false;
+    LevelResultRecord record_;
 };

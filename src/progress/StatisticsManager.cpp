@@ -6,6 +6,8 @@
 #include "analytics/AnalyticsManager.h"
 #include "core/GameSettings.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "util/CommonUtility.h"
 #include "progress/GamePrefs.h"
 
 void StatisticsManager::Awake() {
@@ -76,28 +78,38 @@ void StatisticsManager::SetIsFirstTap(bool value) {
     analytics->SendFBEvent(AnalyticKeys::FirstTap, {});
 }
 
-int32_t StatisticsManager::SaturatingSum(int64_t a, int64_t b) {
-    int64_t sum = a + b;  // both come from 32-bit values: no 64-bit overflow
-    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(sum);
-}
+int32_t StatisticsManager::SaturatingSum(int64_t a, int64_t b) { return CommonUtility::SaturatingAdd(a, b); }
 
-void StatisticsManager::AddCoins(int amount, const std::string&) { CoinsCount().Set(SaturatingSum(CoinsCount(), amount)); }
-void StatisticsManager::RemoveCoins(int amount, const std::string&) {
-    CoinsCount().Set(SaturatingSum(CoinsCount(), -static_cast<int64_t>(amount)));
+namespace {
+// Adds `amount` to the balance, clamped to the 32-bit range; a change cut short is a warning.
+void ChangeBalance(IntPrefsReactiveProperty& balance, int64_t amount, const char* what) {
+    int64_t wanted = static_cast<int64_t>(balance.Value()) + amount;
+    int32_t kept = CommonUtility::SaturatingAdd(balance.Value(), amount);
+    if (kept != wanted)
+        Log::Warning("The " + std::string(what) + " balance stops at its limit of " + std::to_string(kept) + "; " +
+                     std::to_string(wanted > kept ? wanted - kept : kept - wanted) + " " + what + "s were not counted");
+    balance.Set(kept);
 }
-void StatisticsManager::AddGems(int amount, const std::string&) { GemsCount().Set(SaturatingSum(GemsCount(), amount)); }
+}  // namespace
+
+void StatisticsManager::AddCoins(int amount, const std::string&) { ChangeBalance(CoinsCount(), amount, "coin"); }
+void StatisticsManager::RemoveCoins(int amount, const std::string&) {
+    ChangeBalance(CoinsCount(), -static_cast<int64_t>(amount), "coin");
+}
+void StatisticsManager::AddGems(int amount, const std::string&) { ChangeBalance(GemsCount(), amount, "gem"); }
 void StatisticsManager::RemoveGems(int amount, const std::string&) {
-    GemsCount().Set(SaturatingSum(GemsCount(), -static_cast<int64_t>(amount)));
+    ChangeBalance(GemsCount(), -static_cast<int64_t>(amount), "gem");
 }
 
 bool StatisticsManager::TrySpend(ItemType currency, int price, const std::function<void()>& grant) {
     if (price < 0 || (currency != ItemType::Coins && currency != ItemType::Gems)) return false;
     IntPrefsReactiveProperty& balance = currency == ItemType::Gems ? GemsCount() : CoinsCount();
     if (balance.Value() < price) return false;
+    // The price and what it buys reach the save file together, or neither does.
+    CustomPlayerPrefs::Transaction transaction;
     balance.Set(SaturatingSum(balance.Value(), -static_cast<int64_t>(price)));
     if (grant) grant();
+    transaction.Commit();
     return true;
 }
 

@@ -45,8 +45,9 @@ public:
     void AddGems(int amount, const std::string& place);
     void RemoveGems(int amount, const std::string& place);
     // A purchase's one call path outside the shop: when the coin (ItemType::Coins) or gem
-    // (Gems) balance covers `price`, takes it and then runs `grant`; false (nothing taken,
-    // nothing granted) otherwise.
+    // (Gems) balance covers `price`, takes it and then runs `grant`, in one store transaction
+    // (what `grant` writes is stored with the payment); false (nothing taken, nothing
+    // granted) otherwise.
     bool TrySpend(ItemType currency, int price, const std::function<void()>& grant);
     // Debug: add 1000 coins or gems while the game runs.
     void AddCoinsButton();

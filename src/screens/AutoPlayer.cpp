@@ -50,7 +50,8 @@ void AutoPlayer::OnDisable() { Level::OnLevelResult.Unsubscribe(this); }
 
 void AutoPlayer::Level_OnLevelResult(bool win) {
     ++attempts_;
-    int level = StatisticsManager::Instance()->CurrentLevelNumber().Value();
+    LevelsManager* levels = LevelsManager::InstanceIfExist();
+    int level = levels ? levels->PlayedLevelNumber() : StatisticsManager::Instance()->CurrentLevelNumber().Value();
     if (win) {
         ++wins_;
         lossesInRow_ = 0;

@@ -1,8 +1,13 @@
 #include "screens/GameScreen.h"
 
+#include <algorithm>
+
 #include "analytics/AnalyticsManager.h"
 #include "gameplay/Level.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/scene/Animator.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Graphic.h"
@@ -15,6 +20,7 @@
 #include "ui/UIProgressBar.h"
 #include "ui/UIValueCounter.h"
 #include "ui/UiManager.h"
+#include "util/CommonUtility.h"
 
 namespace {
 bool cheatsEnabled = false;
@@ -32,6 +38,36 @@ const char* StateName(ScreenState s) {
 
 Vector3 PointOf(const PointerEventData& e) { return Vector3(e.position.x, e.position.y, 0); }
 }  // namespace
+
+LevelFraming::PlayArea GameScreen::PlayArea() {
+    const Rect safe = Screen::SafeArea();
+    // The screens' canvases expand their 720 × 1280 reference to the screen.
+    float scale = Screen::Width() > 0 && Screen::Height() > 0
+                      ? std::min(float(Screen::Width()) / 720.0f, float(Screen::Height()) / 1280.0f)
+                      : 1.0f;
+    float hudBottom = safe.y + safe.height - TopBarHeight * scale;
+    BaseScreen* live = nullptr;
+    if (UiManager* ui = UiManager::InstanceIfExist()) ui->TryGetActiveScreen(UiScreenType::GameScreen, live);
+    if (live) {
+        Canvas* canvas = live->GetComponent<Canvas>();
+        RectTransform* root = live->GetComponent<RectTransform>();
+        Transform* bar = live->GetTransform()->Find("SafeArea/TopBar");
+        RectTransform* barRect = bar ? bar->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+        if (canvas && root && barRect) {
+            scale = canvas->ScaleFactor();
+            Vector3 corners[4];
+            barRect->GetWorldCorners(corners);
+            // In the canvas root's own units the root's centre is the origin.
+            Vector3 local = root->GetTransform()->InverseTransformPoint(corners[0]);
+            hudBottom = (local.y + root->Size().y * 0.5f) * scale;
+        }
+    }
+    const float m = PlayMargin * scale;
+    LevelFraming::PlayArea area;
+    area.hudBottom = hudBottom;
+    area.free = Rect(safe.x + m, safe.y + m, safe.width - 2 * m, hudBottom - m - (safe.y + m));
+    return area;
+}
 
 void GameScreen::SetCheatsEnabled(bool enabled) { cheatsEnabled = enabled; }
 bool GameScreen::CheatsEnabled() { return cheatsEnabled; }
@@ -60,7 +96,7 @@ void GameScreen::Initialize(void* settings, const UiControlCallbacksInfo& callba
     if (UiControl* score = scoreRoot.Get()) score->HideImmediately();
     if (Button* replay = replayButton.Get())
         replayListener_ = replay->onClick.AddListener([this] { ReplayButton_OnClick(); });
-    if (Text* label = levelLabel.Get()) label->SetText("Level " + std::to_string(levelNumber + 1));
+    if (Text* label = levelLabel.Get()) label->SetText("Level " + std::to_string(CommonUtility::SaturatingAdd(levelNumber, 1)));
     if (MiniMap* map = miniMap.Get())
         if (LevelsManager* levels = LevelsManager::InstanceIfExist()) map->Initialize(levels->GetMiniMapSettings());
     if (Button* cheat = cheatButton.Get()) cheat->GetGameObject()->SetActive(cheatsEnabled);
@@ -234,7 +270,7 @@ void GameScreen::ShopButton_OnClick() {
 }
 
 void GameScreen::ReplayButton_OnClick() {
-    int n = StatisticsManager::Instance()->CurrentLevelNumber().Value() + 1;
+    int n = LevelsManager::Instance()->PlayedLevelNumber() + 1;
     AnalyticsManager* analytics = AnalyticsManager::Instance();
     analytics->SendEvent(AnalyticKeys::LevelReplay, n);
     analytics->SendFBEvent(AnalyticKeys::LevelReplay, {{Params::Value, n}});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Enums.h"
+#include "gameplay/LevelFraming.h"
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"
 #include "platform/tween/Tween.h"
@@ -71,6 +72,16 @@ public:
     void OnPointerClick(PointerEventData& e) override;
 
     void SwitchScreenState(ScreenState state);
+
+    // The part of the screen the level may fill (inside the safe area, below the top bar, with a
+    // small margin) and the top bar's bottom edge, in pixels from the bottom-left. Read from the
+    // live game screen's layout; without one (a level played on its own) from the same layout's
+    // sizes, so that a level frames the same either way.
+    static LevelFraming::PlayArea PlayArea();
+    // The top bar's height and the margins around the play area, in the UI's reference units
+    // (content/screens/GameScreen.json).
+    static constexpr float TopBarHeight = 250;
+    static constexpr float PlayMargin = 16;
 
     // Whether the cheat button is offered (set once from the command line).
     static void SetCheatsEnabled(bool enabled);

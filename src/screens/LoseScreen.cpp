@@ -31,10 +31,11 @@ void LoseScreen::UpdateGemSkip(int gems) {
 
 void LoseScreen::GemSkipButton_OnClick() {
     LevelsManager* levels = LevelsManager::Instance();
-    if (levels->IsLevelChangePending()) return;
+    if (levels->IsLevelChangePending() || levels->DecidedResult()) return;
     StatisticsManager* stats = StatisticsManager::Instance();
     int cost = EconomySettings::Instance()->gemSkipCost;
-    int n = stats->CurrentLevelNumber().Value() + 1;
+    int n = levels->PlayedLevelNumber() + 1;
+    // The gems and the skip are stored together (TrySpend's transaction holds the skip's).
     stats->TrySpend(ItemType::Gems, cost, [this, n] {
         AnalyticsManager* analytics = AnalyticsManager::Instance();
         analytics->SendEvent(AnalyticKeys::GemSkip, n);
@@ -55,37 +56,37 @@ void LoseScreen::Hide() {
 }
 
 void LoseScreen::SkipButton_OnClick() {
+    LevelsManager* levels = LevelsManager::Instance();
     // A change already on its way behind the fade takes no second skip (and no second report).
-    if (LevelsManager::Instance()->IsLevelChangePending()) return;
+    if (levels->IsLevelChangePending() || levels->DecidedResult()) return;
     Skip(true);
 }
 
-void LoseScreen::Skip(bool recordSkipped) {
-    StatisticsManager* stats = StatisticsManager::Instance();
+void LoseScreen::Skip(bool listAsSkipped) {
     LevelsManager* levels = LevelsManager::Instance();
-    int n = stats->CurrentLevelNumber().Value() + 1;
+    int n = levels->PlayedLevelNumber() + 1;
     AnalyticsManager* analytics = AnalyticsManager::Instance();
     analytics->SendEvent(AnalyticKeys::LevelSkip, n);
     analytics->SendFBEvent(AnalyticKeys::LevelSkip, AnalyticsManager::ValueParams(n));
     analytics->SendGADesignEvent(AnalyticKeys::LevelSkip, static_cast<float>(n));
     AnalyticsManager::StandardLevelSkip(n);
-    if (!stats->IsCompleteGame().Value() && levels->LevelsCount() == n) {
-        stats->IsCompleteGame().SetValueAndForceNotify(true);
+    // The skip is stored now, with the advance (and the completion on the list's last level).
+    if (levels->RecordSkip(listAsSkipped).completedGame) {
         UiControlCallbacksInfo callbacks;
-        callbacks.afterHideCallback.Add([recordSkipped](UiControl*) {
-            if (LevelsManager* l = LevelsManager::InstanceIfExist()) l->NextLevel(true, recordSkipped);
+        callbacks.afterHideCallback.Add([listAsSkipped](UiControl*) {
+            if (LevelsManager* l = LevelsManager::InstanceIfExist()) l->NextLevel(true, listAsSkipped);
         });
         UiManager::Instance()->ShowScreen(UiScreenType::CompleteGamePopup, SceneShowType::SinglePopup, nullptr,
                                           callbacks, UiTransitionType::None, false);
         return;
     }
-    levels->NextLevel(true, recordSkipped);
+    levels->NextLevel(true, listAsSkipped);
 }
 
 void LoseScreen::ReplayButton_OnClick() {
     LevelsManager* levels = LevelsManager::Instance();
-    if (levels->IsLevelChangePending()) return;
-    int n = StatisticsManager::Instance()->CurrentLevelNumber().Value() + 1;
+    if (levels->IsLevelChangePending() || levels->DecidedResult()) return;
+    int n = levels->PlayedLevelNumber() + 1;
     AnalyticsManager* analytics = AnalyticsManager::Instance();
     analytics->SendEvent(AnalyticKeys::LevelReplay, n);
     analytics->SendFBEvent(AnalyticKeys::LevelReplay, AnalyticsManager::ValueParams(n));

@@ -33,7 +33,7 @@ public:
 
 private:
     // The skip's reports and advance; a gem skip does not list the level as skipped.
-    void Skip(bool recordSkipped);
+    void Skip(bool listAsSkipped);
     void UpdateGemSkip(int gems);
     DisposablePtr gemsSubscription_;
 };

@@ -39,11 +39,14 @@ void WinScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbac
     Level* level = LiveLevel();
     if (Text* coins = coinsValueLabel.Get()) coins->SetText("+" + std::to_string(level ? level->RewardedCoinsOnLevel() : 0));
 
-    StatisticsManager* stats = StatisticsManager::Instance();
-    currentLevelNumber = stats->CurrentLevelNumber().Value();
+    // The win was stored when it was decided; the popup shows what was stored.
     LevelsManager* levels = LevelsManager::InstanceIfExist();
+    if (levels && !levels->DecidedResult() && LiveLevel()) levels->RecordWin();
+    const LevelResultRecord* record = levels ? levels->DecidedResult() : nullptr;
+    if (record) record_ = *record;
+    currentLevelNumber = record_.levelNumber;
     chunkSettings = levels ? levels->GetCurrentChunkSettings(currentLevelNumber + 1) : nullptr;
-    int gems = levels ? levels->RewardedGemsOnLevel(currentLevelNumber + 1) : 0;
+    int gems = record_.gems;
     if (Text* label = gemsValueLabel.Get()) label->SetText("+" + std::to_string(gems));
     if (GameObject* reward = gemsReward.Get()) {
         reward->SetActive(gems > 0);
@@ -55,14 +58,16 @@ void WinScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbac
                         rect->SetAnchoredPosition(rect->AnchoredPosition() - Vector2(100, 0));
     }
 
-    PlayerSkinManager* skins = PlayerSkinManager::InstanceIfExist();
-    PlayerSkinShopItem* skin = skins ? skins->GetPlayerSkinShopItem() : nullptr;
-    // Without a chunk there is no progress to show either. Every skin owned: nothing is left
-    // to win, and the popup says so instead of filling a bar toward a skin already held.
+    ShopItemBase* item = nullptr;
+    PlayerSkinShopItem* skin = nullptr;
+    if (!record_.progressSkinKey.empty() && ShopManager::Instance()->TryGetShopItem(record_.progressSkinKey, item))
+        skin = dynamic_cast<PlayerSkinShopItem*>(item);
+    // Without a chunk there is no progress to show either. Every skin owned and none in
+    // progress: nothing is left to win, and the popup says so.
     ShopManager::ItemList locked;
-    allCollected_ = !ShopManager::Instance()->TryGetAll(ItemType::PlayerSkin, false, locked);
+    allCollected_ = !skin && !ShopManager::Instance()->TryGetAll(ItemType::PlayerSkin, false, locked);
     bool allCollected = allCollected_;
-    cannonShown_ = skin && !allCollected && chunkSettings && !stats->IsCompleteGame().Value();
+    cannonShown_ = skin && chunkSettings && !record_.wasComplete;
     if (!cannonShown_) {
         if (UiCannon* cannon = uiCannon.Get()) cannon->GetGameObject()->SetActive(false);
         if (Text* text = progressText.Get()) text->GetGameObject()->SetActive(false);
@@ -103,24 +108,22 @@ void WinScreen::UpdateProgressBar() {
 void WinScreen::ShowAnimationComplete() {
     Vector3 from = coinImageTransform ? coinImageTransform->Position() : GetTransform()->Position();
     OnCoinsCollected.Raise(from);
-    StatisticsManager* stats = StatisticsManager::Instance();
     int n = currentLevelNumber + 1;
     Animator* a = animator.Get();
-    if (chunkSettings && n == chunkSettings->MaxChunkLevel() && !stats->IsCompleteGame().Value() && !allCollected_) {
+    // The prize was handed out with the win; the popup only shows it.
+    if (record_.skinPrize) {
         if (a) a->SetTrigger(GivePrize);
         if (Trace::Enabled()) TraceEvent("skin_prize").Field("level", n);
-        if (PlayerSkinManager* skins = PlayerSkinManager::InstanceIfExist()) skins->OpenAndEquipCurrentSkin();
     } else if (a) {
         a->SetTrigger(ShowNextButton);
     }
 }
 
 void WinScreen::NextButton_OnClick() {
-    StatisticsManager* stats = StatisticsManager::Instance();
     LevelsManager* levels = LevelsManager::Instance();
-    int n = currentLevelNumber + 1;
-    if (!stats->IsCompleteGame().Value() && levels->LevelsCount() == n) {
-        stats->IsCompleteGame().SetValueAndForceNotify(true);
+    if (levels->IsLevelChangePending() || completePopupOpened_) return;
+    if (record_.completedGame) {
+        completePopupOpened_ = true;
         UiControlCallbacksInfo callbacks;
         callbacks.afterHideCallback.Add([](UiControl*) {
             if (LevelsManager* l = LevelsManager::InstanceIfExist()) l->NextLevel(false);

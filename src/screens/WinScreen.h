@@ -6,6 +6,7 @@
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"
 #include "platform/ui/UiEvent.h"
+#include "progress/LevelsManager.h"
 #include "ui/BaseScreen.h"
 
 class Animator;
@@ -46,6 +47,8 @@ public:
     static float ChunkFraction(const LevelChunkSettings* chunk, int levelNumber, bool after);
 
 private:
+    LevelResultRecord record_;
+    bool completePopupOpened_ = false;
     bool allCollected_ = false;
     bool cannonShown_ = false;
     UiListenerHandle nextListener_ = 0, getListener_ = 0;

@@ -1,8 +1,9 @@
 #include "shop/Shop.h"
 
-#include "progress/StatisticsManager.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Transform.h"
+#include "progress/CustomPlayerPrefs.h"
+#include "progress/StatisticsManager.h"
 #include "shop/Costs.h"
 #include "shop/RewardedPlacements.h"
 #include "shop/ShopInterfaces.h"
@@ -30,9 +31,11 @@ int Balance(ItemType type) {
 int Charge(ItemType type, int price) {
     StatisticsManager* stats = StatisticsManager::Instance();
     if (!stats) return 0;
-    IntPrefsReactiveProperty& balance = type == ItemType::Gems ? stats->GemsCount() : stats->CoinsCount();
-    int from = balance.Value();
-    balance.Set(StatisticsManager::SaturatingSum(from, -static_cast<int64_t>(price)));
+    int from = Balance(type);
+    if (type == ItemType::Gems)
+        stats->RemoveGems(price, "");
+    else
+        stats->RemoveCoins(price, "");
     return from;
 }
 }  // namespace
@@ -47,8 +50,12 @@ void Shop::Buy(IShopItem* shopItem, CostValue* costValue, const PurchaseCallback
     } else if (!shopItem || shopItem->IsOpen()) {
         result.purchaseResultState = shopItem ? PurchaseResultState::AlreadyPurchased : PurchaseResultState::Error;
     } else {
+        // The price and the item are stored together: a kill between them neither takes the
+        // coins without the item nor gives the item for nothing.
+        CustomPlayerPrefs::Transaction transaction;
         Pay(shopItem, costValue);
         shopItem->Open(costValue->OpenMethodType(), origin);
+        transaction.Commit();
         result.purchaseResultState = PurchaseResultState::OK;
     }
     if (onFinishPurchaseCallback) onFinishPurchaseCallback(result);

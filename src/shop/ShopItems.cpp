@@ -17,8 +17,10 @@ void PayPack(ItemType type, int amount, Transform* transform) {
     Ref<StatisticsManager> stats(StatisticsManager::Instance());
     ShopUiHooks::Collect(type, amount, transform ? &from : nullptr, [stats, type, amount] {
         if (!stats) return;
-        IntPrefsReactiveProperty& now = type == ItemType::Coins ? stats->CoinsCount() : stats->GemsCount();
-        now.Set(StatisticsManager::SaturatingSum(now.Value(), amount));
+        if (type == ItemType::Coins)
+            stats->AddCoins(amount, "");
+        else
+            stats->AddGems(amount, "");
     });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/time/Time.h"
+#include "util/CommonUtility.h"
 #include "tween/MTweenAnimation.h"
 
 void UIValueCounter::ShowValue(int value) {
@@ -20,7 +21,7 @@ void UIValueCounter::SetValue(int value) {
 void UIValueCounter::AddValue(int value) {
     if (value <= 0) return;
     onValueGrow.Invoke();
-    ShowValue(prevValue + value);
+    ShowValue(CommonUtility::SaturatingAdd(prevValue, value));
 }
 
 void UIValueCounter::SetValue(int from, int to, float duration, float delay, std::function<void()> onFinishCallback) {
@@ -36,7 +37,7 @@ Routine UIValueCounter::CountRoutine(int from, int to, float duration, float del
         timer += Time::DeltaTime();
         if (timer >= duration) break;
         float c = Mathf::Clamp01(changeValueCurve.Evaluate(timer / duration));
-        ShowValue(static_cast<int>(std::floor(float(from) + float(to - from) * c)));
+        ShowValue(static_cast<int>(std::floor(double(from) + (double(to) - double(from)) * c)));
         co_await NextFrame();
     }
     ShowValue(to);

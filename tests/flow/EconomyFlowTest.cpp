@@ -54,8 +54,11 @@ protected:
     }
     ShopScreenTab* OpenTab(ItemType type) {
         ShopPopup* shop = Shop();
-        for (ShopScreenTabButton* b : shop->tabButtons)
-            if (b->itemType == type) EXPECT_EQ(Click(b->GetGameObject()), "clicked");
+        for (ShopScreenTabButton* b : shop->tabButtons) {
+            if (b->itemType == type) {
+                EXPECT_EQ(Click(b->GetGameObject()), "clicked");
+            }
+        }
         engine->RunSeconds(0.5);
         for (ShopScreenTab* tab : shop->tabs)
             if (tab->CurrentItemType() == type) return tab;
@@ -270,9 +273,9 @@ TEST_F(EconomyFlow, ABonusLevelPaysItsGemsWithItsCoins) {
     ASSERT_GT(bonus, 1);
     EXPECT_EQ(levels->RewardedGemsOnLevel(bonus), EconomySettings::Instance()->bonusLevelGems);
     EXPECT_EQ(levels->RewardedGemsOnLevel(1), 0);
-    // Play the bonus level: advance to it as a skip would, then win it.
-    Stats()->CurrentLevelNumber() = bonus - 2;
-    levels->NextLevel(true);
+    // Play the bonus level: its number stored, the level made again from it, then won.
+    Stats()->CurrentLevelNumber() = bonus - 1;
+    levels->ReplayLevel();
     ASSERT_TRUE(Run([&] { return CurrentLevel() && InputEnabled() && !Fading(); }, 10));
     ASSERT_EQ(Stats()->CurrentLevelNumber().Value(), bonus - 1);
     int gems = Stats()->GemsCount().Value();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/storage/sqlite/SqliteStore.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -43,8 +45,10 @@
 #include "screens/GameScreen.h"
 #include "screens/LoseScreen.h"
 #include "screens/WinScreen.h"
+#include "shop/PlayerSkinManager.h"
 #include "shop/preview/UiCannon.h"
 #include "ui/FadeTransition.h"
+#include "ui/UIValueCounter.h"
 #include "ui/UiManager.h"
 
 namespace {
@@ -185,6 +189,47 @@ TEST_F(GameFlow, WinPaysTheRewardOnNextAndAdvancesOnceEvenWhenNextIsPressedTwice
     EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->levelLabel->GetText(), "Level 2");
 }
 
+// A win is stored the moment it is decided: closing the game then, or on the popup after the
+// prize was shown, loses nothing and pays nothing twice on the next launch.
+TEST_F(GameFlow, AWinIsStoredWhenDecidedSoClosingBeforeNextNeitherLosesNorRepaysIt) {
+    StartToLevel();
+    LevelsManager* levels = LevelsManager::Instance();
+    const LevelChunkSettings* chunk = levels->GetCurrentChunkSettings(1);
+    ASSERT_NE(chunk, nullptr);
+    int last = chunk->MaxChunkLevel() - 1;  // the chunk's last level: it hands out the skin
+    Stats()->CurrentLevelNumber() = last;
+    Level* first = CurrentLevel();
+    levels->ReplayLevel();
+    WaitForNewLevel(first);
+    int coins = Stats()->CoinsCount().Value();
+    int reward = CurrentLevel()->RewardedCoinsOnLevel();
+    std::string prize = PlayerSkinManager::Instance()->CurrentSkinInProgress();
+    ASSERT_FALSE(prize.empty());
+    CurrentLevel()->Win();
+    Stop();  // closed the moment the win was decided
+
+    StartToLevel();
+    EXPECT_EQ(LevelNumber(), last + 1);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins + reward);
+    std::string equipped;
+    Stats()->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, equipped);
+    EXPECT_EQ(equipped, prize);
+    std::string next = PlayerSkinManager::Instance()->CurrentSkinInProgress();
+    EXPECT_NE(next, prize);
+
+    // The next win, closed on its popup after the animation: paid once, the same skin still
+    // in progress (no prize in mid-chunk), and the level moved on.
+    coins = Stats()->CoinsCount().Value();
+    reward = CurrentLevel()->RewardedCoinsOnLevel();
+    WinAndOpenPopup();
+    ASSERT_TRUE(Run([&] { return Screen<WinScreen>(UiScreenType::WinPopup)->progressText->GetText() != "0%"; }, 5));
+    Stop();
+    StartToLevel();
+    EXPECT_EQ(LevelNumber(), last + 2);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins + reward);
+    EXPECT_EQ(PlayerSkinManager::Instance()->CurrentSkinInProgress(), next);
+}
+
 TEST_F(GameFlow, SkipFromTheLoseScreenIsReportedTwiceAndMarksTheLevelFailed) {
     StartToLevel();
     Level* first = CurrentLevel();
@@ -302,19 +347,61 @@ TEST_F(GameFlow, ARestartOnTheSameSaveResumesWhereThePlayerWas) {
     EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->levelLabel->GetText(), "Level 2");
 }
 
-TEST_F(GameFlow, AStoredNumberPastTheListPlaysTheLastLevelAndWarnsOnce) {
+// A stored number past the last level means the list was completed: the game says so once,
+// counts as complete and draws levels at random instead of replaying the last one with an
+// ever-growing number.
+TEST_F(GameFlow, AStoredNumberPastTheListCountsAsCompleteOnceWithAWarning) {
     StartToLevel();
     LevelsManager* levels = LevelsManager::Instance();
     Stats()->CurrentLevelNumber() = levels->LevelsCount() + 5;
     Level* first = CurrentLevel();
     levels->ReplayLevel();
     WaitForNewLevel(first);
-    Level* fallback = CurrentLevel();
-    ASSERT_NE(fallback, nullptr);
-    EXPECT_EQ(Stats()->CurrentLevelNumber().Value(), levels->LevelsCount() + 5);  // kept as stored
-    levels->ReplayLevel();
-    WaitForNewLevel(fallback);
-    EXPECT_EQ(log->Count(LogLevel::Warning, "outside the level list"), 1);
+    EXPECT_TRUE(Stats()->IsCompleteGame().Value());
+    EXPECT_GE(LevelNumber(), 0);
+    EXPECT_LT(LevelNumber(), levels->LevelsCount());
+    EXPECT_EQ(log->Count(LogLevel::Warning, "counts as complete"), 1);
+    for (int i = 0; i < 3; ++i) {  // later wins stay inside the list, with no further warning
+        Level* played = CurrentLevel();
+        WinAndOpenPopup();
+        EXPECT_LT(LevelNumber(), levels->LevelsCount());
+        levels->NextLevel(false);
+        WaitForNewLevel(played);
+    }
+    EXPECT_EQ(Screen<CompleteGameScreen>(UiScreenType::CompleteGamePopup), nullptr);
+    EXPECT_EQ(log->Count(LogLevel::Warning, "counts as complete"), 1);
+}
+
+// Stored values at the 32-bit limit neither wrap around nor overflow: the level counts as past
+// the list, the label and the coin counter saturate, and a reward that does not fit is a warning.
+TEST_F(GameFlow, StoredValuesAtTheIntegerLimitSaturateWithAWarning) {
+    {
+        auto store = SqliteStore::Open(save.string());
+        ASSERT_TRUE(store);
+        store->SetInt("current_level_number", std::numeric_limits<int32_t>::max());
+        store->SetInt("coins_count", std::numeric_limits<int32_t>::max());
+    }
+    StartToLevel();
+    LevelsManager* levels = LevelsManager::Instance();
+    EXPECT_LT(LevelNumber(), levels->LevelsCount());
+    EXPECT_EQ(log->Count(LogLevel::Warning, "counts as complete"), 1);
+    GameScreen* screen = Screen<GameScreen>(UiScreenType::GameScreen);
+    EXPECT_EQ(screen->levelLabel->GetText().find('-'), std::string::npos);
+    UIValueCounter* counter = screen->CoinsCounter();
+    ASSERT_NE(counter, nullptr);
+    counter->AddValue(5);
+    EXPECT_EQ(counter->prevValue, std::numeric_limits<int32_t>::max());
+    Level* played = CurrentLevel();
+    WinAndOpenPopup();
+    EXPECT_EQ(Stats()->CoinsCount().Value(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(log->Count(LogLevel::Warning, "stops at its limit"), 1);
+    levels->NextLevel(false);
+    WaitForNewLevel(played);
+    EXPECT_GE(LevelNumber(), 0);
+    EXPECT_LT(LevelNumber(), levels->LevelsCount());
+    KeyValueStore& live = Storage::Current();
+    EXPECT_EQ(live.GetInt("coins_count", 0), std::numeric_limits<int32_t>::max());
+    EXPECT_GE(live.GetInt("current_level_number", -1), 0);
 }
 
 TEST_F(GameFlow, TheBotWinsTheFirstLevelThroughTheScreenAndReportsInProtocolOrder) {

@@ -29,6 +29,12 @@ public:
     // report's per-frame figures are then those of that frame.
     bool reportFramesOnly = false;
 
+    // The most draw calls of one frame from now to EndPeakDrawCalls (a level's play). Meanwhile
+    // every frame is built, also where only report frames would be (reportFramesOnly) while the
+    // trace is on.
+    void BeginPeakDrawCalls();
+    int EndPeakDrawCalls();
+
     RenderBackend& Backend() { return backend_; }
     const RenderFrame& LastFrame() const { return frame_; }
     const FrameStats& LastStats() const { return stats_; }
@@ -52,4 +58,6 @@ private:
     int64_t intervalDrawCalls_ = 0;
     int64_t intervalTriangles_ = 0;
     int intervalMaxDrawCalls_ = 0;
+    bool watchingPeak_ = false;
+    int peakDrawCalls_ = 0;
 };

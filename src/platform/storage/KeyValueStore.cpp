@@ -81,11 +81,41 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
     return e->stringValue;
 }
 
+void KeyValueStore::BeginTransaction() {
+    if (transactionDepth_++ > 0) return;
+    transactionWrites_ = 0;
+    if (!BeginBatch()) Log::Error("Cannot begin a transaction on " + Describe() + "; its writes go one by one");
+}
+
+bool KeyValueStore::CommitTransaction() {
+    if (transactionDepth_ == 0) return true;
+    if (--transactionDepth_ > 0) return true;
+    bool ok = CommitBatch();
+    if (Trace::Enabled()) {
+        TraceEvent ev("store");
+        ev.Field("op", "commit").Field("writes", transactionWrites_);
+        if (!ok) ev.Field("ok", false);
+    }
+    return ok;
+}
+
+StoreTransaction::StoreTransaction() : StoreTransaction(Storage::Current()) {}
+
+StoreTransaction::StoreTransaction(KeyValueStore& store) : store_(&store) { store_->BeginTransaction(); }
+
+bool StoreTransaction::Commit() {
+    if (!open_) return ok_;
+    open_ = false;
+    ok_ = store_->CommitTransaction();
+    return ok_;
+}
+
 bool KeyValueStore::SetInt(std::string_view key, int32_t value) {
     StoreEntry entry;
     entry.type = StoreEntryType::Int;
     entry.intValue = value;
     bool ok = Write(key, entry);
+    if (transactionDepth_ > 0) ++transactionWrites_;
     TraceWrite(key, entry, ok);
     return ok;
 }
@@ -95,6 +125,7 @@ bool KeyValueStore::SetFloat(std::string_view key, float value) {
     entry.type = StoreEntryType::Float;
     entry.floatValue = value;
     bool ok = Write(key, entry);
+    if (transactionDepth_ > 0) ++transactionWrites_;
     TraceWrite(key, entry, ok);
     return ok;
 }
@@ -104,6 +135,7 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
     entry.type = StoreEntryType::String;
     entry.stringValue.assign(value.data(), value.size());
     bool ok = Write(key, entry);
+    if (transactionDepth_ > 0) ++transactionWrites_;
     TraceWrite(key, entry, ok);
     return ok;
 }

@@ -54,6 +54,16 @@ public:
     // durability.
     bool Save() { return Flush(); }
 
+    // Several writes as one transaction: what is written between BeginTransaction and the
+    // matching CommitTransaction reaches storage together or not at all (a process killed in
+    // between keeps none of it). Reads see each write at once. Transactions nest; only the
+    // outermost commits. A transaction that storage refuses is rolled back: every entry it
+    // wrote reads as before it began, and CommitTransaction returns false (logged). Prefer
+    // the StoreTransaction scope below.
+    void BeginTransaction();
+    bool CommitTransaction();
+    bool InTransaction() const { return transactionDepth_ > 0; }
+
     // Where the store lives, for messages ("memory" for the in-memory store).
     virtual std::string Describe() const = 0;
 
@@ -63,9 +73,39 @@ protected:
     virtual bool Erase(std::string_view key) = 0;
     virtual bool EraseAll() = 0;
     virtual bool Flush() = 0;
+    // The backend's side of the outermost transaction. Backends that commit nothing to
+    // storage keep the defaults.
+    virtual bool BeginBatch() { return true; }
+    virtual bool CommitBatch() { return true; }
 
 private:
     const StoreEntry* Find(std::string_view key) const;
+    int transactionDepth_ = 0;
+    int transactionWrites_ = 0;
+};
+
+// A transaction over the current store for the length of a scope; it commits when the scope
+// ends, or earlier with Commit().
+//
+//   {
+//       StoreTransaction tx;
+//       store.SetInt("coins_count", 950);
+//       store.SetInt("current_level_number", 4);
+//   }                                      // both committed here, together
+class StoreTransaction {
+public:
+    StoreTransaction();
+    explicit StoreTransaction(KeyValueStore& store);
+    ~StoreTransaction() { Commit(); }
+    StoreTransaction(const StoreTransaction&) = delete;
+    StoreTransaction& operator=(const StoreTransaction&) = delete;
+    // False when storage refused the transaction (its writes are then rolled back).
+    bool Commit();
+
+private:
+    KeyValueStore* store_;
+    bool open_ = true;
+    bool ok_ = true;
 };
 
 // The store the game uses. A new engine run starts with an empty in-memory store; the

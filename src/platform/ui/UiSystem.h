@@ -66,5 +66,4 @@ private:
     std::vector<Queued> processing_;
     std::vector<Pointer> pointers_;
     std::vector<Canvas*> sorted_;
-    bool processing = false;
 };

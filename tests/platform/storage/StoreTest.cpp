@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/core/Engine.h"
@@ -135,6 +136,61 @@ TEST(SqliteStore, KeepsTheSaveFormatAndPersistsAcrossOpens) {
     EXPECT_EQ(again->GetInt("coins_count", 0), 240);
     EXPECT_EQ(again->GetFloat("volume", 0), 0.75f);
     EXPECT_TRUE(again->MovedAsidePath().empty());
+}
+
+// Writes inside a transaction reach the file together at the outermost commit; a process
+// killed before it keeps none of them; a refused write rolls the whole transaction back.
+TEST(SqliteStore, ATransactionCommitsItsWritesTogetherOrNotAtAll) {
+    TempDir dir;
+    {
+        auto store = SqliteStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        store->SetInt("coins_count", 100);
+        {
+            StoreTransaction outer(*store);
+            store->SetInt("coins_count", 950);
+            {
+                StoreTransaction inner(*store);
+                store->SetInt("current_level_number", 4);
+            }
+            EXPECT_EQ(store->GetInt("coins_count", 0), 950);  // read back at once
+            EXPECT_EQ(RawRows(store->Path()), std::vector<std::string>{"coins_count|0|integer|100"});
+        }
+        EXPECT_EQ(RawRows(store->Path()),
+                  (std::vector<std::string>{"coins_count|0|integer|950", "current_level_number|0|integer|4"}));
+    }
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = SqliteStore::Open(dir.Path());
+        store->BeginTransaction();
+        store->SetInt("coins_count", 1085);
+        store->SetInt("current_level_number", 5);
+        _exit(0);  // gone before the commit
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    {
+        auto store = SqliteStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("coins_count", 0), 950);
+        EXPECT_EQ(store->GetInt("current_level_number", 0), 4);
+    }
+
+    Exec(dir.Path() + "/prefs.sqlite3",
+         "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'refused' BEGIN SELECT RAISE(ABORT, 'no'); END");
+    MemoryLogSink log;
+    auto store = SqliteStore::Open(dir.Path());
+    ASSERT_TRUE(store);
+    store->BeginTransaction();
+    store->SetInt("coins_count", 2000);
+    EXPECT_FALSE(store->SetInt("refused", 1));
+    EXPECT_FALSE(store->CommitTransaction());
+    EXPECT_EQ(store->GetInt("coins_count", 0), 950);
+    EXPECT_EQ(log.Count(LogLevel::Error, "none of its writes were kept"), 1);
+    auto again = SqliteStore::Open(dir.Path());
+    EXPECT_EQ(again->GetInt("coins_count", 0), 950);
 }
 
 TEST(SqliteStore, RowsOfAnUnknownFormAreSkippedNotFatal) {

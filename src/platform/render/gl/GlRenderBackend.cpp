@@ -263,8 +263,8 @@ bool GlRenderBackend::Impl::Init() {
     auto setup2D = [](GLuint vao, GLuint vbo) {
         glBindVertexArray(vao);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        const GLsizei s = sizeof(Vertex2D);
-        auto attr = [s](GLuint i, GLint n, GLenum type, GLboolean norm, size_t off) {
+        constexpr GLsizei s = sizeof(Vertex2D);
+        auto attr = [](GLuint i, GLint n, GLenum type, GLboolean norm, size_t off) {
             glEnableVertexAttribArray(i);
             glVertexAttribPointer(i, n, type, norm, s, reinterpret_cast<void*>(off));
         };

@@ -258,6 +258,7 @@ bool SqliteStore::Step(sqlite3_stmt* stmt, const char* what) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (rc == SQLITE_DONE) return true;
+    if (inBatch_) batchFailed_ = true;
     Log::Error(std::string("Cannot ") + what + " in the save file " + path_ + ": " + sqlite3_errmsg(db_));
     return false;
 }
@@ -311,4 +312,34 @@ bool SqliteStore::EraseAll() {
 bool SqliteStore::Flush() {
     if (!db_) return false;
     return sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqliteStore::BeginBatch() {
+    if (!db_) return false;
+    std::string error;
+    // IMMEDIATE takes the write lock now, so no write inside the batch can meet a busy database.
+    if (!Exec(db_, "BEGIN IMMEDIATE", error)) {
+        Log::Error("Cannot begin a transaction in the save file " + path_ + ": " + error);
+        return false;
+    }
+    inBatch_ = true;
+    batchFailed_ = false;
+    beforeBatch_ = entries_;
+    return true;
+}
+
+bool SqliteStore::CommitBatch() {
+    if (!inBatch_) return false;
+    inBatch_ = false;
+    std::string error;
+    bool ok = !batchFailed_ && Exec(db_, "COMMIT", error);
+    if (!ok) {
+        std::string ignored;
+        if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK", ignored);
+        entries_ = std::move(beforeBatch_);
+        Log::Error("The save file " + path_ + " refused a transaction" + (error.empty() ? "" : " (" + error + ")") +
+                   "; none of its writes were kept");
+    }
+    beforeBatch_.clear();
+    return ok;
 }

@@ -6,7 +6,8 @@
 // where type 0 is an integer (value INTEGER), 1 a float (value REAL), 2 a string (value TEXT).
 // This layout is the game's save format: keep it stable. Every write is its own committed
 // transaction in write-ahead-log mode, so a value whose set has returned survives the process
-// being killed right afterwards. Keys and values are always bound parameters.
+// being killed right afterwards; writes made inside a store transaction (KeyValueStore.h) are
+// one SQLite transaction, committed when it ends. Keys and values are always bound parameters.
 //
 // A file that is not a database, fails its integrity check or has another `prefs` table is
 // moved aside as `prefs.sqlite3.corrupt-<UTC timestamp>` (with its -wal and -shm files), an
@@ -40,6 +41,8 @@ protected:
     bool Erase(std::string_view key) override;
     bool EraseAll() override;
     bool Flush() override;
+    bool BeginBatch() override;
+    bool CommitBatch() override;
 
 private:
     explicit SqliteStore(std::string path) : path_(std::move(path)) {}
@@ -58,4 +61,8 @@ private:
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* eraseAll_ = nullptr;
     StoreEntries entries_;
+    // The open batch: the entries as they were before it, and whether a write in it failed.
+    bool inBatch_ = false;
+    bool batchFailed_ = false;
+    StoreEntries beforeBatch_;
 };
