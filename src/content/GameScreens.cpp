@@ -20,6 +20,7 @@
 #include "screens/CheatScreen.h"
 #include "screens/CompleteGameScreen.h"
 #include "screens/GameScreen.h"
+#include "screens/PauseScreen.h"
 #include "screens/LoaderScreen.h"
 #include "screens/LoseScreen.h"
 #include "screens/SponsoredCardScreen.h"
@@ -206,6 +207,7 @@ BaseScreen* BuildGameScreen(GameObject& root) {
     s->uiProgressBar = Find<UIProgressBar>(root, "SafeArea/TopBar/Progress");
     s->replayButton = Find<Button>(root, "SafeArea/BottomBar/Replay");
     s->shopButton = Find<Button>(root, "SafeArea/BottomBar/Shop");
+    s->pauseButton = Find<Button>(root, "SafeArea/TopBar/Pause");
     s->cheatButton = Find<Button>(root, "SafeArea/Cheats");
     s->scoreText = Find<Text>(root, "SafeArea/Score/Text");
     if (GameObject* score = Child(root, "SafeArea/Score")) {
@@ -251,6 +253,13 @@ BaseScreen* BuildGameScreen(GameObject& root) {
     }
     s->animator = Ref<Animator>(AddAnimator(&root, GameScreenLook()));
     s->minihelpAnimator = Ref<Animator>(AddAnimator(Child(root, "SafeArea/Hint"), HintLook()));
+    s->minihelpText = Find<Text>(root, "SafeArea/Hint/Text");
+    // The level's progress runs from an empty bar to a full one.
+    if (UIProgressBar* bar = s->uiProgressBar.Get()) {
+        bar->SetMinFill(0);
+        bar->SetMaxFill(1);
+        bar->UpdateFill(0, true);
+    }
     BuildFingerTrail(root);
     return s;
 }
@@ -295,6 +304,15 @@ BaseScreen* BuildSponsoredCard(GameObject& root) {
     s->hintLabel = Find<Text>(root, "SafeArea/Card/Hint");
     s->placementLabel = Find<Text>(root, "SafeArea/Card/Screen/Placement");
     s->bar = Find<UIProgressBar>(root, "SafeArea/Card/Bar");
+    return s;
+}
+
+BaseScreen* BuildPauseScreen(GameObject& root) {
+    PauseScreen* s = root.AddComponent<PauseScreen>();
+    s->resumeButton = Find<Button>(root, "Window/Resume");
+    s->replayButton = Find<Button>(root, "Window/Replay");
+    s->soundToggle = Find<Toggle>(root, "Window/Sound");
+    s->vibrationToggle = Find<Toggle>(root, "Window/Vibration");
     return s;
 }
 
@@ -350,6 +368,7 @@ void RegisterMiniMapTemplates() {
 
 void RegisterGameScreens() {
     RegisterScreenComponent("GameScreen", BuildGameScreen);
+    RegisterScreenComponent("PauseScreen", BuildPauseScreen);
     RegisterScreenComponent("WinScreen", BuildWinScreen);
     RegisterScreenComponent("LoseScreen", BuildLoseScreen);
     RegisterScreenComponent("CompleteGameScreen", [](GameObject& root) -> BaseScreen* {

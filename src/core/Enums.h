@@ -36,7 +36,8 @@ enum class UiScreenType : int32_t {
     LosePopup = 33,
     CompleteGamePopup = 34,
     ShopPopup = 35,
-    SponsoredCard = 36,  // the local rewarded-video provider's card
+    PausePopup = 36,
+    SponsoredCard = 37,  // the local rewarded-video provider's card
     CheatScreen = 48
 };
 

@@ -63,7 +63,7 @@ int RenderModule::EndPeakDrawCalls() {
 }
 
 void RenderModule::ReportStats() {
-    if (Trace::Enabled()) {
+    if (reportStats && Trace::Enabled()) {
         double frames = intervalBuilt_ > 0 ? double(intervalBuilt_) : 1.0;
         TraceEvent("frame_stats")
             .Field("backend", backend_.Name())

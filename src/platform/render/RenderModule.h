@@ -28,6 +28,8 @@ public:
     // trace is on (the others still count): for headless runs, whose frames nobody sees. The
     // report's per-frame figures are then those of that frame.
     bool reportFramesOnly = false;
+    // Off: no `frame_stats` events (a replay's trace holds the game's events, not the renderer's).
+    bool reportStats = true;
 
     // The most draw calls of one frame from now to EndPeakDrawCalls (a level's play). Meanwhile
     // every frame is built, also where only report frames would be (reportFramesOnly) while the
