@@ -137,6 +137,7 @@ Routine ShopScreenPage::SingleHighlightRoutine(ShopScreenCell* cell, CostValue* 
     for (int blink = 0; blink < 2; ++blink) {
         cell->SelectRoulette();
         if (onRouletteStep) onRouletteStep(cell);
+        OnRouletteStep().Raise(cell, blink == 0 ? 0.0f : 1.0f);
         co_await WaitForSeconds(0.3f);
         cell->UnselectRoulette();
         co_await WaitForSeconds(0.15f);
