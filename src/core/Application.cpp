@@ -6,6 +6,7 @@
 #include "content/LevelSession.h"
 #include "content/MainScene.h"
 #include "gameplay/LevelPlayer.h"
+#include "platform/ads/RewardedVideo.h"
 #include "platform/render/RenderModule.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -106,6 +107,7 @@ bool Application::Start() {
         Storage::OpenSaveDirectory(options_.save);
         AnalyticsServices::UseLocal(Storage::Directory());
     }
+    if (options_.noRewardedVideo) RewardedVideo::UseNull();
     uint32_t seed = options_.seedSet ? options_.seed : 12345u;
     Random::Seed(seed);
     options_.seedSet = true;
