@@ -251,6 +251,7 @@ void FrameBuilder::CollectItems(const CameraPass& pass, uint32_t cullingMask) {
     opaque_.clear();
     transparent_.clear();
     for (Renderer* r : Renderer::All()) {
+        if (!r) continue;
         auto* meshRenderer = dynamic_cast<MeshRenderer*>(r);
         auto* skinned = meshRenderer ? nullptr : dynamic_cast<SkinnedMeshRenderer*>(r);
         if (!meshRenderer && !skinned) continue;

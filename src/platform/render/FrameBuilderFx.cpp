@@ -38,6 +38,7 @@ void FrameBuilder::DropDeadSkins() {
 void FrameBuilder::CollectFx(const CameraPass& pass, uint32_t cullingMask) {
     fx_.clear();
     for (Renderer* r : Renderer::All()) {
+        if (!r) continue;
         if (!dynamic_cast<SpriteRenderer*>(r) && !dynamic_cast<TextMesh*>(r) && !dynamic_cast<ParticleSystem*>(r) &&
             !dynamic_cast<TrailRenderer*>(r))
             continue;
