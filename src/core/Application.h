@@ -18,10 +18,15 @@ public:
     // False (with the reason logged) when the game cannot start.
     bool Start();
     // Runs headless until --frames / --seconds / --levels (or a quit request); returns the exit
-    // status: 1 when no level could be played or, with --levels, when no attempt ended for
-    // kStalledRunSeconds of game time (the error is logged).
+    // status: 1 when no level could be played, when the trace lost lines or, with --levels,
+    // when no attempt ended for kStalledRunSeconds of game time (the error is logged); 128 plus
+    // the signal's number after SIGINT or SIGTERM, which end the run cleanly between frames.
     int RunHeadless();
     static constexpr double kStalledRunSeconds = 1800;
+
+    // False, with one error line, when lines of the trace file were lost (a full disk,
+    // --trace /dev/full); the run's exit status is then 1.
+    bool TraceIntact();
 
     Engine& GetEngine() { return *engine_; }
     const AppOptions& Options() const { return options_; }
@@ -34,4 +39,5 @@ private:
     std::unique_ptr<LevelSession> levelSession_;  // --level: one level file on its own
     std::unique_ptr<PhysicsWorld> physics_;       // the whole game's physics and particles
     std::unique_ptr<ParticleModule> particles_;
+    bool traceErrorLogged_ = false;
 };
