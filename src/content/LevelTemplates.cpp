@@ -55,6 +55,7 @@ void BuildLevel(GameObject& root, const LevelData& data) {
     level->cannonSpawnTransform = Ref<Transform>(spawn->GetTransform());
 
     GameObject* walls = GameObject::Create("Walls", rootTransform);
+    level->wallsTransform = Ref<Transform>(walls->GetTransform());
     for (const LevelBox& box : data.walls) {
         GameObject* wall = MakeBox("Wall", box, walls->GetTransform(), GameplayLayers::Wall(), false);
         wall->AddComponent<Wall>();
@@ -65,8 +66,10 @@ void BuildLevel(GameObject& root, const LevelData& data) {
     AddBoxLook(*death, Vector3(data.deathLine.size.x, 0.02f, data.deathLine.size.z), looks->deathLineColor);
     GameObject* warning = MakeBox("PreDeathZone", data.preDeathZone, rootTransform, GameplayLayers::Zone(), true);
     warning->AddComponent<PreDeathTrigger>();
-    MakeBox("Arena", data.arena, rootTransform, GameplayLayers::Arena(), true);
-    MakeFloor(data, looks->Block(CubeType::Small).size, rootTransform);
+    GameObject* arena = MakeBox("Arena", data.arena, rootTransform, GameplayLayers::Arena(), true);
+    level->arenaCollider = Ref<BoxCollider>(arena->GetComponent<BoxCollider>());
+    GameObject* floor = MakeFloor(data, looks->Block(CubeType::Small).size, rootTransform);
+    level->floorHeight = floor->GetTransform()->Position().y;
 
     GameObject* blocks = GameObject::Create("Blocks", rootTransform);
     Transform* blocksTransform = blocks->GetTransform();

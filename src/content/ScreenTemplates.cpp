@@ -37,7 +37,8 @@ const std::vector<std::string> kScreenTypeNames = [] {
     std::vector<std::string> names(49);
     for (UiScreenType t : {UiScreenType::None, UiScreenType::MainMenu, UiScreenType::GameScreen,
                            UiScreenType::LoaderScreen, UiScreenType::WinPopup, UiScreenType::LosePopup,
-                           UiScreenType::CompleteGamePopup, UiScreenType::ShopPopup, UiScreenType::CheatScreen})
+                           UiScreenType::CompleteGamePopup, UiScreenType::ShopPopup, UiScreenType::PausePopup,
+                           UiScreenType::CheatScreen})
         names[static_cast<size_t>(t)] = ToString(t);
     return names;
 }();

@@ -17,13 +17,29 @@
 #include "screens/AutoPlayer.h"
 #include "screens/GameScreen.h"
 #include "platform/analytics/AnalyticsServices.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/audio/WavFile.h"
+#include "platform/audio/null/NullAudioBackend.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
+#include "platform/app/Session.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/storage/memory/MemoryStore.h"
 #include "platform/time/Time.h"
+#include "platform/ui/UiSystem.h"
+#include "analytics/AnalyticsSettings.h"
+
+namespace {
+// The windowed game keeps the records of its last few sessions in the save folder.
+constexpr int kKeptSessions = 5;
+// A well-formed stand-in for an attribution key a recorded run had: a replay sends nothing
+// anywhere, but makes the same reports.
+constexpr const char* kReplayAttributionKey = "REPLAY0000000000000000000000000Z";
+}  // namespace
 
 // Warning and error lines become `log` trace events.
 class Application::TraceLogSink : public LogSink {
@@ -39,10 +55,14 @@ public:
 Application::Application(AppOptions options) : options_(std::move(options)) {}
 
 Application::~Application() {
+    recorder_.reset();  // writes the frame count the run stopped at
     levelSession_.reset();  // its physics world leaves the engine first
     particles_.reset();  // like the level session's: the world goes before the engine
     physics_.reset();
+    audio_.reset();  // leaves the engine first; the sound manager finds no audio from then on
+    haptics_.reset();
     engine_.reset();
+    if (audioFile_ && !audioFile_->Close()) Log::Error("Cannot write the sound file " + options_.audioOut);
     traceLog_.reset();
     if (!options_.trace.empty()) Trace::CloseFile();
 }
@@ -64,6 +84,11 @@ extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
 }  // namespace
 
 bool Application::Start() {
+    if (!options_.replay.empty()) {
+        replay_ = std::make_unique<SessionRecord>();
+        if (!replay_->Load(options_.replay)) return false;
+        replay_->Header().ApplyTo(options_);
+    }
     if (!options_.trace.empty() && !Trace::OpenFile(options_.trace)) {
         Log::Error("Cannot write the trace file " + options_.trace);
         return false;
@@ -81,12 +106,26 @@ bool Application::Start() {
         Screen::SetSafeArea(Rect(x, y, w, h));
     }
 
+    if (replay_ && !replay_->CheckFiles(Content::Root())) return false;
+
     engine_ = std::make_unique<Engine>();
-    // The engine run starts on an empty in-memory store; open the save file after it.
-    Storage::OpenSaveDirectory(options_.save);
-    AnalyticsServices::UseLocal(Storage::Directory());
+    if (!StartAudio()) return false;
+    if (replay_) {
+        // The store as the recorded run found it, in memory: a replay leaves every save alone.
+        Storage::Use(std::make_unique<MemoryStore>(replay_->Header().store));
+        AnalyticsServices::UseLocal("");
+        if (replay_->Header().attributionKey) ::setenv(AnalyticsSettings::ApiKeyVariable, kReplayAttributionKey, 1);
+        else ::unsetenv(AnalyticsSettings::ApiKeyVariable);
+    } else {
+        // The engine run starts on an empty in-memory store; open the save file after it.
+        Storage::OpenSaveDirectory(options_.save);
+        AnalyticsServices::UseLocal(Storage::Directory());
+    }
     uint32_t seed = options_.seedSet ? options_.seed : 12345u;
     Random::Seed(seed);
+    options_.seedSet = true;
+    options_.seed = seed;
+    if (!StartRecording()) return false;
     if (Trace::Enabled()) TraceEvent("start").Field("version", RICOCHET_VERSION).Field("seed", seed);
 
     RegisterManagerTemplates();
@@ -117,7 +156,80 @@ bool Application::Start() {
     return true;
 }
 
+bool Application::StartRecording() {
+    std::string path = options_.record;
+    const bool own = path.empty() && !options_.headless && !replay_;
+    if (own) path = NewSessionPath(Storage::Directory(), kKeptSessions);
+    if (path.empty()) return true;
+    SessionHeader header;
+    header.version = RICOCHET_VERSION;
+    header.seed = options_.seed;
+    header.contentDigest = FolderDigest(Content::Root());
+    if (!options_.level.empty()) header.levelDigest = FileDigest(options_.level);
+    if (!options_.input.empty()) header.inputDigest = FileDigest(options_.input);
+    const char* key = std::getenv(AnalyticsSettings::ApiKeyVariable);
+    header.attributionKey = key && *key;
+    header.options = options_;
+    header.store = Storage::Current().Snapshot();
+    recorder_ = std::make_unique<SessionRecorder>();
+    if (recorder_->Open(path, header)) return true;
+    recorder_.reset();
+    return own;  // the game's own record is a help, not a condition of playing
+}
+
+int Application::RunReplay() {
+    if (RenderModule* render = RenderModule::Current()) {
+        render->reportFramesOnly = true;
+        render->reportStats = false;
+    }
+    const std::vector<SessionEvent>& events = replay_->Events();
+    size_t next = 0;
+    float delta = 1.0f / engine_->Config().frameRate;
+    while (!engine_->QuitRequested() && Time::FrameCount() < replay_->EndFrame()) {
+        // What the window delivered before this frame's step, in the order it came.
+        for (; next < events.size() && events[next].frame <= Time::FrameCount(); ++next) {
+            const SessionEvent& e = events[next];
+            switch (e.kind) {
+                case SessionEvent::Kind::Press: UiSystem::Get().Queue(UiSystem::InputKind::Press, e.pointerId, e.position); break;
+                case SessionEvent::Kind::Move: UiSystem::Get().Queue(UiSystem::InputKind::Move, e.pointerId, e.position); break;
+                case SessionEvent::Kind::Release:
+                    UiSystem::Get().Queue(UiSystem::InputKind::Release, e.pointerId, e.position);
+                    break;
+                case SessionEvent::Kind::Size: Screen::SetSize(int(e.position.x), int(e.position.y)); break;
+                case SessionEvent::Kind::Focus:
+                    engine_->SendFocus(e.focused);
+                    engine_->SendPause(!e.focused);
+                    break;
+                case SessionEvent::Kind::Quit: engine_->RequestQuit(); break;
+                case SessionEvent::Kind::Delta: delta = e.delta; break;
+            }
+        }
+        if (engine_->QuitRequested()) break;
+        engine_->Step(delta);
+    }
+    if (levelSession_) levelSession_->PrintSummary();
+    engine_->SendQuit();
+    return TraceIntact() ? 0 : 1;
+}
+
+bool Application::StartAudio() {
+    audio_ = std::make_unique<AudioModule>(*engine_);
+    haptics_ = std::make_unique<Haptics>();
+    Audio& audio = audio_->Sound();
+    audio.SetForcedMute(options_.mute);
+    if (!options_.audioOut.empty()) {
+        audioFile_ = std::make_unique<WavFileSink>();
+        if (!audioFile_->Open(options_.audioOut, AudioFormat::SampleRate, AudioFormat::Channels)) {
+            Log::Error("Cannot write the sound file " + options_.audioOut);
+            return false;
+        }
+        audio.SetBackend(std::make_unique<NullAudioBackend>(audio.Mixer(), audioFile_.get()));
+    }
+    return true;
+}
+
 int Application::RunHeadless() {
+    if (replay_) return RunReplay();
     if (options_.frames < 0 && options_.seconds < 0 && options_.levels < 0 && !options_.untilResult) {
         Log::Error("A headless run needs --frames N, --seconds S, --levels N or --until-result");
         return 2;
@@ -158,6 +270,7 @@ int Application::RunHeadless() {
             status = 1;
             break;
         }
+        if (recorder_) recorder_->Delta(1.0f / engine_->Config().frameRate);
         engine_->Step();
     }
     Level::OnLevelResult.Unsubscribe(results);

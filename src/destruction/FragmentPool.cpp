@@ -93,7 +93,6 @@ GameObject* Rent(const std::string& name, Transform* parent, Parts** rented) {
 }
 
 void Warm(int count, size_t corners) {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->PrepareDebris();  // the pieces' steps
     PoolState& s = State();
     // Pieces destroyed while they waited (with the scene, say) no longer count.
     s.free.erase(std::remove_if(s.free.begin(), s.free.end(),

@@ -7,10 +7,14 @@
 
 #include "platform/math/Math.h"
 
-#if defined(__SSE__)
+// RICOCHET_PORTABLE builds the plain vector-extension path that targets without SSE (ARM
+// phones, WebAssembly) take, so that desktop CI covers it too.
+#if defined(__SSE__) && !defined(RICOCHET_PORTABLE)
+#define RC_LANES_SSE 1
 #include <xmmintrin.h>
 #endif
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(RICOCHET_PORTABLE)
+#define RC_LANES_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -29,7 +33,7 @@ inline Floats Load(const Vector3* p) {
 
 // Lanes 0 and 1 from a texture coordinate, 0 in the others.
 inline Floats Load(const Vector2* p) {
-#if defined(__SSE2__)
+#if defined(RC_LANES_SSE2)
     return reinterpret_cast<Floats>(
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));  // one 8-byte load
 #else
@@ -51,7 +55,7 @@ inline Floats Select(Ints take, Floats a, Floats b) {
 
 // Bit k set where lane k is set (all ones).
 inline uint32_t Bits(Ints set) {
-#if defined(__SSE__)
+#if defined(RC_LANES_SSE)
     return uint32_t(_mm_movemask_ps(reinterpret_cast<__m128>(set)));
 #else
     return uint32_t((set[0] & 1) | (set[1] & 2) | (set[2] & 4) | (set[3] & 8));
@@ -61,14 +65,14 @@ inline uint32_t Bits(Ints set) {
 // Per lane `a` where it is greater (less) than `b`, else `b`: `b` on a tie and where either is
 // NaN, which is what the SSE maximum and minimum give (and `a > b ? a : b` per coordinate).
 inline Floats Greater(Floats a, Floats b) {
-#if defined(__SSE__)
+#if defined(RC_LANES_SSE)
     return _mm_max_ps(a, b);
 #else
     return a > b ? a : b;
 #endif
 }
 inline Floats Less(Floats a, Floats b) {
-#if defined(__SSE__)
+#if defined(RC_LANES_SSE)
     return _mm_min_ps(a, b);
 #else
     return a < b ? a : b;

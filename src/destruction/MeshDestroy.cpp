@@ -11,6 +11,7 @@
 #include "destruction/Lanes.h"
 #include "destruction/ObjectDisappearance.h"
 #include "destruction/PartMesh.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Random.h"
 #include "platform/core/Trace.h"
 #include "platform/physics/Rigidbody.h"
@@ -202,7 +203,7 @@ inline uint32_t HashBits(const Vector3& v) {
 // its own odd constant, summed, then multiplied once more (SSE2's 32-bit multiplies of lanes 0
 // and 2, without taking the point out of its register).
 inline uint32_t HashLanes(lanes::Floats p) {
-#if defined(__SSE2__)
+#if defined(RC_LANES_SSE2)
     const __m128i k = reinterpret_cast<__m128i>(p);
     const __m128i xz = _mm_mul_epu32(k, _mm_set_epi32(0, int(0xC2B2AE3Du), 0, int(0x9E3779B1u)));
     const __m128i y =
@@ -730,6 +731,7 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
         }
         begin = ends[s];
     }
+    for (int k = 0; k < 2; ++k) RC_ASSERT(size_t(w[k].v - start[k]) <= room[k] * 3);  // the room counted above
 
     // The cut points join both sides, but for one that a side has already as a point of the
     // piece: it has that point's distance, so only points of the piece whose distance lies

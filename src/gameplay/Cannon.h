@@ -27,6 +27,7 @@ public:
     float minAngle = 0;
     float maxAngle = 0;
     Vector2 cannonPositionOnUi{0, 0};
+    bool onScreen = true;  // the game camera shows the cannon (set with cannonPositionOnUi)
     std::unique_ptr<TrajectoryPool> trajectoryPool;
     std::vector<Ref<Transform>> trajectoryObjects;  // the dots shown now, from the cannon outward
     Sequence cannonBallSequence;
@@ -38,6 +39,8 @@ public:
 
     void Initialize();
     void UpdateBallCount(int ballCount);
+    // Sets the ball label to `text` ("x5", or "x∞" for a level that fires without end) and pulses it.
+    void UpdateBallLabel(const std::string& text);
     void Shot();
     void CreateTrajectory(const Vector3& currentPosition);
     void UpdateTrajectory(const Vector3& currentPosition);

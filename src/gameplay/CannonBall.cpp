@@ -127,6 +127,7 @@ void CannonBall::OnCollisionEnter(const Collision& collision) {
     }
     if (Trace::Enabled())
         TraceEvent("contact").Field("ball", id).Field("kind", kind).Field("health", health - 1).Field("point", contact.point);
+    OnContact.Raise(Contact{this, kind, other, contact.point});
     if (health - 1 <= 0) TraceReturn("health");
     SetHealth(health - 1);
     if (countsForCombo && comboSystem) comboSystem->Add(1);

@@ -14,8 +14,22 @@ class ComboSystem;
 class EffectPool;
 class Rigidbody;
 
+class GameObject;
+
 class CannonBall : public Component {
 public:
+    // What a ball touched: "wall", "block" or "turtle", the object, and where.
+    struct Contact {
+        CannonBall* ball;
+        const char* kind;
+        GameObject* other;
+        Vector3 point;
+    };
+    // Raised by the level for each ball it fires, with the ball's place in its burst (0 first).
+    static inline Event<CannonBall*, int> OnShot;
+    // Raised for every contact, after the touched object took its hit.
+    static inline Event<const Contact&> OnContact;
+
     std::shared_ptr<CannonBallSettings> cannonBallSettings;
     Event<CannonBall*> ReturnToPool;
     // Returns of balls in flight so far, over every pool (a running count).

@@ -1,6 +1,8 @@
 #include "gameplay/Level.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "analytics/AnalyticKeys.h"
 #include "analytics/AnalyticsManager.h"
@@ -11,12 +13,17 @@
 #include "gameplay/CannonBall.h"
 #include "gameplay/Coin.h"
 #include "gameplay/CubeObject.h"
+#include "gameplay/CubeSpawnManager.h"
 #include "gameplay/DeathLine.h"
+#include "gameplay/LevelFraming.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/UiAnnouncer.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
+#include "platform/physics/Collider.h"
 #include "platform/core/Trace.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderModule.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -32,6 +39,8 @@ namespace {
 constexpr float kNonStopShotInterval = 0.2f;
 constexpr float kLoseStepWait = 0.05f;
 constexpr float kResultDelay = 0.5f;
+constexpr int kPrewarmedAnnouncers = 8;
+constexpr int kPrewarmedDestroyEffects = 12;
 
 // The cannon template of a skin (the equipped one when `equipped`): the shop resolves the key,
 // or else the type's default item, to a cannon skin whose item template is the cannon.
@@ -47,6 +56,13 @@ bool TryGetCannonTemplate(const std::string& key, bool equipped, TemplateRef& ou
     if (!skin || skin->ItemTemplate().IsEmpty()) return false;
     out = skin->ItemTemplate();
     return true;
+}
+
+// Pixels with one decimal, for the trace's rectangles.
+std::string Num(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(v));
+    return buffer;
 }
 
 // Reports go out only when the analytics facade runs (not in bare level runs and tests).
@@ -104,6 +120,9 @@ void Level::OnDestroy() {
     if (fireBallPool) fireBallPool->DestroyAll();
     if (announcerObjectPool) announcerObjectPool->DestroyAll();
     if (contactEffectPool) contactEffectPool->DestroyAll();
+    if (destroyEffectPool) destroyEffectPool->DestroyAll();
+    if (CubeObject::destroyEffects == destroyEffectPool.get()) CubeObject::destroyEffects = nullptr;
+    destroyEffectPool.reset();
     cannonBallPool.reset();
     fireBallPool.reset();
     announcerObjectPool.reset();
@@ -119,7 +138,7 @@ void Level::Initialize() {
     Camera* camera = nullptr;
     if (GameManager* gm = GameManager::InstanceIfExist()) camera = gm->GameCamera();
     if (!camera) camera = Camera::Main();
-    if (camera) camera->fieldOfView = overrideCameraFOV ? cameraFOV : DefaultCameraFOV;
+    if (camera) FrameCamera(camera);
 
     CreateCannon(false);
 
@@ -140,9 +159,11 @@ void Level::Initialize() {
     if (settings->FxCollisionWithBlocks())
         contactEffectPool = std::make_unique<EffectPool>(settings->FxCollisionWithBlocks(), poolParent);
     cannonBalls.reserve(64);
+    PrewarmPools();
 
     comboSystem = std::make_unique<ComboSystem>();
     comboSystem->OnValueChange.Subscribe([this](int previous, int current) {
+        comboQuiet = 0;
         if (current > previous) deadTime_ = 0;  // a block or turtle was hit
         OnScoreChange.Raise(previous, current);
     });
@@ -153,12 +174,115 @@ void Level::Initialize() {
     if (totalProgress == 0) Log::Warning(GetGameObject()->Name() + ": the level has no blocks and no turtles");
     zeroTotalWarned = totalProgress == 0;
 
-    if (Trace::Enabled())
-        TraceEvent("level_created")
-            .Field("name", GetGameObject()->Name())
-            .Field("number", AnalyticsManager::ReportedLevelNumber())
-            .Field("total", totalProgress)
-            .Field("non_stop", isNonStop);
+    TraceLevelCreated(camera);
+}
+
+std::vector<Vector3> Level::ArenaFloorCorners() const {
+    std::vector<Vector3> corners;
+    BoxCollider* box = arenaCollider.Get();
+    if (!box) return corners;
+    Transform* t = box->GetTransform();
+    Vector3 half = box->Size() * 0.5f;
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f}) {
+            Vector3 p = t->TransformPoint(Vector3(sx * half.x, 0, sz * half.z));
+            corners.push_back(Vector3(p.x, floorHeight, p.z));
+        }
+    return corners;
+}
+
+// The camera keeps its tilt and frames the arena's floor, the tops of its walls and the cannon
+// inside the part of the screen the game screen leaves free. The field of view widens on screens
+// narrower than 9:16 (the same side view as there) and never goes below the level's own.
+void Level::FrameCamera(Camera* camera) {
+    float fov = overrideCameraFOV ? cameraFOV : DefaultCameraFOV;
+    std::vector<Vector3> points = ArenaFloorCorners();
+    if (points.empty()) {
+        camera->fieldOfView = fov;
+        return;
+    }
+    float xmin = INFINITY, xmax = -INFINITY, zmin = INFINITY, zmax = -INFINITY;
+    for (const Vector3& p : points) {
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        zmin = std::min(zmin, p.z), zmax = std::max(zmax, p.z);
+    }
+    // Wall corners count where they border the arena: a wall that runs on past it is cut there.
+    if (Transform* walls = wallsTransform.Get())
+        for (Transform* w : walls->Children()) {
+            auto* box = w->GetGameObject()->GetComponent<BoxCollider>();
+            if (!box) continue;
+            Vector3 half = box->Size() * 0.5f;
+            for (int i = 0; i < 8; ++i) {
+                Vector3 p = w->TransformPoint(Vector3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
+                                                      i & 4 ? half.z : -half.z));
+                p.x = Mathf::Clamp(p.x, xmin - 0.5f, xmax + 0.5f);
+                p.z = Mathf::Clamp(p.z, zmin - 0.5f, zmax + 0.5f);
+                p.y = std::max(p.y, floorHeight);
+                points.push_back(p);
+            }
+        }
+    if (Transform* spawn = cannonSpawnTransform.Get()) points.push_back(spawn->Position());
+    float aspect = camera->Aspect();
+    float framed = LevelFraming::AdaptedFov(DefaultCameraFOV, aspect, fov);
+    if (!LevelFraming::Fit(*camera, points, GameScreen::PlayArea().free, framed)) camera->fieldOfView = fov;
+}
+
+void Level::TraceLevelCreated(Camera* camera) {
+    if (!Trace::Enabled()) return;
+    TraceEvent event("level_created");
+    event.Field("name", GetGameObject()->Name())
+        .Field("number", AnalyticsManager::ReportedLevelNumber())
+        .Field("total", totalProgress)
+        .Field("non_stop", isNonStop);
+    if (!camera) return;
+    std::vector<Vector3> corners = ArenaFloorCorners();
+    if (!corners.empty()) {
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (const Vector3& c : corners) {
+            Vector3 s = camera->WorldToScreenPoint(c);
+            x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+        }
+        event.RawField("arena_px", "[" + Num(x0) + "," + Num(y0) + "," + Num(x1) + "," + Num(y1) + "]");
+    }
+    Cannon* c = cannon.Get();
+    Transform* root = c ? (c->RootTransform() ? c->RootTransform() : c->GetTransform()) : nullptr;
+    if (root) {
+        Vector3 s = camera->WorldToScreenPoint(root->Position());
+        event.RawField("cannon_px", "[" + Num(s.x) + "," + Num(s.y) + "]");
+    }
+    event.Field("hud_bottom_px", GameScreen::PlayArea().hudBottom);
+    event.Field("fov", camera->fieldOfView);
+}
+
+// What play makes per shot, contact, split and announcement is made here, so that play
+// allocates nothing: a burst's balls of either kind (an ammo pickup adds one), the contact
+// sparks, the announcers and every half the level's blocks can split into.
+void Level::PrewarmPools() {
+    std::vector<CannonAmmo*> ammo;
+    GetGameObject()->GetComponentsInChildren<CannonAmmo>(ammo, true);
+    const int balls = cannonBallCount + static_cast<int>(ammo.size());
+    if (cannonBallPool) cannonBallPool->Prewarm(balls);
+    if (fireBallPool) fireBallPool->Prewarm(balls);
+    if (contactEffectPool) contactEffectPool->Prewarm(contactEffectPool->maxInstances);
+    if (announcerObjectPool) announcerObjectPool->Prewarm(kPrewarmedAnnouncers);
+    int count[5] = {0, 0, 0, 0, 0};  // by CubeType: None, Small, Medium, Large, Extra
+    TemplateRef destroyFx;
+    for (const Ref<CubeObject>& cube : cubeObjects)
+        if (CubeObject* c = cube.Get()) {
+            ++count[std::clamp(static_cast<int>(c->GetCubeType()), 0, 4)];
+            if (!destroyFx) destroyFx = c->destroyFX;
+        }
+    if (destroyFx) {
+        destroyEffectPool = std::make_unique<EffectPool>(destroyFx, GetTransform()->Parent());
+        destroyEffectPool->Prewarm(kPrewarmedDestroyEffects);
+        CubeObject::destroyEffects = destroyEffectPool.get();
+    }
+    const int large = 2 * count[4];
+    const int medium = 2 * count[3] + 2 * large;
+    const int small = 2 * count[2] + 2 * medium;
+    if (CubeSpawnManager* spawner = CubeSpawnManager::InstanceIfExist()) spawner->Prewarm(small, medium, large);
+    cubeObjects.reserve(cubeObjects.size() + small + medium + large);
+    turtleEnemies.reserve(turtleEnemies.size() + 8);
 }
 
 bool Level::CreateCannon(bool showBallCount) {
@@ -179,7 +303,7 @@ bool Level::CreateCannon(bool showBallCount) {
     }
     cannon = Ref<Cannon>(created);
     created->Initialize();
-    if (showBallCount) created->UpdateBallCount(currentCannonBallCount);
+    if (showBallCount) ShowBallCount();
     return true;
 }
 
@@ -201,7 +325,14 @@ void Level::SetCurrentProgress(int value) {
 
 void Level::SetCurrentCannonBallCount(int value) {
     currentCannonBallCount = value;
-    if (Cannon* c = cannon.Get()) c->UpdateBallCount(value);
+    ShowBallCount();
+}
+
+void Level::ShowBallCount() {
+    Cannon* c = cannon.Get();
+    if (!c) return;
+    if (isNonStop) c->UpdateBallLabel(EndlessBallLabel);
+    else c->UpdateBallCount(currentCannonBallCount);
 }
 
 int Level::RewardedCoinsOnLevel() const {
@@ -241,6 +372,12 @@ void Level::Update() {
 
 void Level::CustomFixedUpdate(float deltaTime) {
     if (!isNonStop) return;
+    // Turn mode ends its combo after each burst; here the balls never stop, so a combo ends when
+    // the balls have touched nothing for a while: it turns into fire balls and its panel hides.
+    if (comboSystem && comboSystem->ComboValue() != 0 && !resultDecided) {
+        comboQuiet += deltaTime;
+        if (comboQuiet >= NonStopComboEnd) EndCombo();
+    }
     if (Transform* blocks = blocksTransform.Get())
         blocks->SetPosition(blocks->Position() + Vector3(0, 0, -speed * deltaTime));
 }
@@ -276,18 +413,25 @@ void Level::GameScreenOnOnEndDragPosition(Vector3 position) {
     Cannon* c = cannon.Get();
     if (!c) return;
     c->ClearTrajectory(position);
+    // Only a press that showed the trajectory fires: a tap alone (an end with no begin) would
+    // waste the turn in the last turn's direction.
+    bool aimed = dragging;
     dragging = false;
-    if (shotRoutine && RoutineScheduler::Current()->IsRunning(shotRoutine)) return;
     if (isNonStop) {
         StopNonStopRoutine();
-    } else {
-        shotRoutine = StartRoutine(ShotRoutine());
+        return;
     }
+    if (!aimed) {
+        if (Trace::Enabled()) TraceEvent("tap_ignored").Field("x", position.x).Field("y", position.y);
+        return;
+    }
+    if (shotRoutine && RoutineScheduler::Current()->IsRunning(shotRoutine)) return;
+    shotRoutine = StartRoutine(ShotRoutine());
 }
 
 void Level::SetScreenInput(bool enabled) {
     inputBlocked = !enabled;
-    if (UiManager* ui = UiManager::InstanceIfExist()) ui->SetInput(enabled, this);
+    GameScreen::SetPlayInput(enabled, this);
 }
 
 // ---- firing ------------------------------------------------------------------------------
@@ -296,10 +440,12 @@ void Level::CreateBall() {
     Cannon* c = cannon.Get();
     if (!c) return;
     c->Shot();
-    int taken = fireBallCount--;
-    CannonBallPool* pool = taken > 0 ? fireBallPool.get() : cannonBallPool.get();
+    const bool fire = fireBallCount > 0;
+    if (fire) --fireBallCount;
+    CannonBallPool* pool = fire ? fireBallPool.get() : cannonBallPool.get();
     CannonBall* ball = pool ? pool->Rent() : nullptr;
     if (!ball) return;  // no ball template: the pool has said so once
+    if (playAllocationsStart < 0) BeginPlayMeter();
     Transform* spawner = c->BallSpawner();
     Transform* root = c->RootTransform();
     Vector3 origin = spawner ? spawner->Position() : c->GetTransform()->Position();
@@ -307,6 +453,7 @@ void Level::CreateBall() {
     ball->GetTransform()->SetPositionAndRotation(origin, Quat::Identity);
     ball->contactEffects = contactEffectPool.get();
     ball->Play(direction, comboSystem.get());
+    CannonBall::OnShot.Raise(ball, cannonBallCount - currentCannonBallCount);
     if (Trace::Enabled())
         TraceEvent("shot")
             .Field("ball", ball->Id())
@@ -350,10 +497,17 @@ Routine Level::ShotRoutine() {
     if (ParticleSystem* fx = moveFx.Get()) fx->Stop();
     if (!isEnableCannonRotate) SetScreenInput(true);
 
-    int cost = settings->FireBallCost();
-    fireBallCount = cost > 0 ? comboSystem->ComboValue() / cost : 0;
-    comboSystem->Reset();
+    EndCombo();
     shotRoutine = {};
+}
+
+void Level::EndCombo() {
+    int cost = GameSettings::Instance()->FireBallCost();
+    fireBallCount = cost > 0 ? comboSystem->ComboValue() / cost : 0;
+    if (Trace::Enabled() && comboSystem->ComboValue() != 0)
+        TraceEvent("combo_end").Field("combo", comboSystem->ComboValue()).Field("fire_balls", fireBallCount);
+    comboSystem->Reset();
+    comboQuiet = 0;
 }
 
 Routine Level::NonStopRoutine() {
@@ -409,7 +563,7 @@ void Level::Win() {
 Routine Level::WinRoutine() {
     StopShotRoutine();
     co_await WaitForSeconds(kResultDelay);
-    if (Trace::Enabled()) TraceEvent("result").Field("win", true).Field("coins", RewardedCoinsOnLevel());
+    TraceResult(true);
     OnLevelResult.Raise(true);
 }
 
@@ -446,8 +600,24 @@ Routine Level::LoseRoutine() {
         co_await WaitForSeconds(kLoseStepWait);
     }
     co_await WaitForSeconds(kResultDelay);
-    if (Trace::Enabled()) TraceEvent("result").Field("win", false);
+    TraceResult(false);
     OnLevelResult.Raise(false);
+}
+
+void Level::BeginPlayMeter() {
+    playAllocationsStart = Memory::AllocationCount();
+    if (RenderModule* render = RenderModule::Current()) render->BeginPeakDrawCalls();
+}
+
+void Level::TraceResult(bool win) {
+    const long long allocations = playAllocationsStart < 0 ? 0 : Memory::AllocationCount() - playAllocationsStart;
+    RenderModule* render = RenderModule::Current();
+    const int drawCalls = render && playAllocationsStart >= 0 ? render->EndPeakDrawCalls() : 0;
+    if (!Trace::Enabled()) return;
+    TraceEvent e("result");
+    e.Field("win", win);
+    if (win) e.Field("coins", RewardedCoinsOnLevel());
+    e.Field("allocs_in_play", static_cast<int64_t>(allocations)).Field("max_draw_calls", drawCalls);
 }
 
 // ---- contents ----------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include "platform/reactive/ReactiveProperty.h"
 #include "platform/tween/Tween.h"
 
+class BoxCollider;
+class Camera;
 class Cannon;
 class CannonBall;
 class CubeObject;
@@ -25,6 +27,10 @@ class TurtleEnemy;
 class Level : public BaseLevel {
 public:
     static constexpr float DefaultCameraFOV = 55;
+    // Non-stop levels: a combo ends when no ball has touched anything for this long.
+    static constexpr float NonStopComboEnd = 1.5f;
+    // The ball label of a non-stop level: it fires without end while the finger is down.
+    static inline const std::string EndlessBallLabel = "x\u221E";
 
     static inline Event<bool> OnLevelResult;
     // Raised the moment the attempt's result is decided (win true, loss false), before the
@@ -39,6 +45,11 @@ public:
     float speed = 1;
     Ref<Transform> blocksTransform;
     Ref<Transform> cannonSpawnTransform;
+    // What the game camera frames (set by the level's builder): the arena's box, the walls, and
+    // the height of the drawn floor.
+    Ref<BoxCollider> arenaCollider;
+    Ref<Transform> wallsTransform;
+    float floorHeight = 0;
     std::vector<Ref<CubeObject>> cubeObjects;
     std::vector<Ref<TurtleEnemy>> turtleEnemies;
     bool isLevelLose = false;
@@ -58,6 +69,7 @@ public:
     std::unique_ptr<UiAnnouncerPool> announcerObjectPool;
     // The sparks of the balls' contacts.
     std::unique_ptr<EffectPool> contactEffectPool;
+    std::unique_ptr<EffectPool> destroyEffectPool;  // the blocks' destroy effects
     Ref<ParticleSystem> moveFx;
     RoutineHandle shotRoutine;
     std::vector<Ref<CannonBall>> cannonBalls;
@@ -71,6 +83,8 @@ public:
     bool IsNeedTurn() const { return isNeedTurn.Value(); }
     void SetIsNeedTurn(bool value) { isNeedTurn.SetValueAndForceNotify(value); }
     ReactiveProperty<bool>& IsNeedTurnProperty() { return isNeedTurn; }
+    // The arena's four floor corners in world space (empty without an arena).
+    std::vector<Vector3> ArenaFloorCorners() const;
     // True once a win or a loss has been decided for this attempt.
     bool IsResultDecided() const { return resultDecided; }
     // True while a burst (turn mode) or the step after it runs, or a non-stop drag fires.
@@ -118,11 +132,19 @@ private:
     void DecideResult(bool win);
     void SetScreenInput(bool enabled);
     bool CreateCannon(bool showBallCount);
+    void FrameCamera(Camera* camera);
+    void TraceLevelCreated(Camera* camera);
     void ReportLevelStart();
     void ReportLevelComplete();
     void ReportLevelFail();
+    // Play from the first shot to the result: heap allocations and the peak draw calls of one
+    // frame, for the `result` trace event.
+    void PrewarmPools();
+    void BeginPlayMeter();
+    void TraceResult(bool win);
 
     ReactiveProperty<bool> isNeedTurn{false};
+    long long playAllocationsStart = -1;  // the allocation counter at the first shot
     RoutineHandle nonStopRoutine;
     bool resultDecided = false;
     // The dead-attempt watchdog: game seconds in play with no ball returned and nothing hit.
@@ -131,6 +153,9 @@ private:
     bool dragging = false;
     bool zeroTotalWarned = false;
     bool inputBlocked = false;
+    float comboQuiet = 0;  // non-stop: seconds of game time since the combo last grew
+    void EndCombo();
+    void ShowBallCount();
     Sequence moveSequence;
     std::vector<Ref<CubeObject>> loseCubes;
     std::vector<Ref<TurtleEnemy>> loseTurtles;

@@ -49,7 +49,7 @@ bool ParsePointerScript(const std::string& source, std::string_view text, std::v
             if (it == e.end()) continue;
             ++found;
             ev.kind = static_cast<PointerEvent::Kind>(k);
-            Vector3 p;
+            Vector3 p(0.0f);
             bool ok = it->is_array() && it->size() == 2 && JsonReader::IsFloat((*it)[0]) && JsonReader::IsFloat((*it)[1]);
             if (ok) {
                 p = Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), 0);

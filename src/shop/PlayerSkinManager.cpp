@@ -23,11 +23,23 @@ void PlayerSkinManager::GenerateNewProgressSkin() {
     SetCurrentSkinInProgress(locked.front()->ContentKey());
 }
 
+void PlayerSkinManager::KeepSkinInProgressLocked() {
+    std::string key = CurrentSkinInProgress();
+    ShopItemBase* item = nullptr;
+    if (key.empty() || !ShopManager::Instance()->TryGetShopItem(key, item) || !item->IsOpen()) return;
+    // Owned another way (the roulette, a purchase): the chunk's progress goes on toward the next
+    // locked skin instead of a prize that is no longer one.
+    GenerateNewProgressSkin();
+}
+
 void PlayerSkinManager::OpenAndEquipCurrentSkin() {
+    KeepSkinInProgressLocked();
     std::string key = CurrentSkinInProgress();
     if (key.empty()) return;
     ShopItemBase* item = nullptr;
     if (!ShopManager::Instance()->TryGetShopItem(key, item)) return;
+    // Every skin owned: there is no prize, and the skin the player chose stays equipped.
+    if (item->IsOpen()) return;
     item->Open(OpenItemMethodType::Free, nullptr);
     if (StatisticsManager* stats = StatisticsManager::Instance())
         stats->CurrentShopEquippedItems().EquipItem(ItemType::PlayerSkin, item->ContentKey());
@@ -35,9 +47,10 @@ void PlayerSkinManager::OpenAndEquipCurrentSkin() {
 }
 
 PlayerSkinShopItem* PlayerSkinManager::GetPlayerSkinShopItem() {
+    KeepSkinInProgressLocked();
     std::string key = CurrentSkinInProgress();
     if (key.empty()) return nullptr;
     ShopItemBase* item = nullptr;
-    if (!ShopManager::Instance()->TryGetShopItem(key, item)) return nullptr;
+    if (!ShopManager::Instance()->TryGetShopItem(key, item) || item->IsOpen()) return nullptr;
     return dynamic_cast<PlayerSkinShopItem*>(item);
 }

@@ -38,6 +38,9 @@ void ShopEquippedItems::EquipItem(ItemType itemType, const std::string& itemKey)
     bool found = false;
     for (auto& e : equippedShopItems)
         if (e.itemType == itemType) {
+            // Equipping what is equipped changes nothing: no write, no event (the level would
+            // rebuild its cannon and lose the aim).
+            if (e.itemKey == itemKey) return;
             e.itemKey = itemKey;
             found = true;
             break;

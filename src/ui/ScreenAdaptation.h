@@ -35,6 +35,9 @@ public:
 
     void Start() override;
     static float CalcVerticalFov(float hFovInDeg, float aspectRatio);
+    // The vertical field of view that shows, at `aspect`, the horizontal view that `fov` shows on
+    // a screen of aspect dy / dx; `fov` itself when the reference or the aspect is unusable.
+    static float AdaptedFov(float fov, const Vector2& defaultResolution, float aspect);
 };
 
 class UAHelper : public Component {

@@ -12,7 +12,7 @@
 void UICollectEffect::Play() { Collect(count, resultValue, GetTransform()->Position(), nullptr); }
 
 void UICollectEffect::Collect(int n, int value, Vector3 position, std::function<void()> onFinisCallback) {
-    Start(n, value, position, std::move(onFinisCallback), false);
+    Launch(n, value, position, std::move(onFinisCallback), false);
 }
 
 void UICollectEffect::CollectGuaranteed(int n, int value, Vector3 position, std::function<void()> onFinish) {
@@ -20,10 +20,10 @@ void UICollectEffect::CollectGuaranteed(int n, int value, Vector3 position, std:
         if (onFinish) onFinish();
         return;
     }
-    Start(n, value, position, std::move(onFinish), true);
+    Launch(n, value, position, std::move(onFinish), true);
 }
 
-void UICollectEffect::Start(int n, int value, Vector3 position, std::function<void()> onFinish, bool guaranteed) {
+void UICollectEffect::Launch(int n, int value, Vector3 position, std::function<void()> onFinish, bool guaranteed) {
     if (n <= 0) {
         if (onFinish) onFinish();
         return;

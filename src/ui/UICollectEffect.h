@@ -51,7 +51,7 @@ private:
         bool guaranteed = false;
         bool done = false;
     };
-    void Start(int count, int resultValue, Vector3 position, std::function<void()> onFinish, bool guaranteed);
+    void Launch(int count, int resultValue, Vector3 position, std::function<void()> onFinish, bool guaranteed);
     void Spawn(const std::shared_ptr<Batch>& batch, Vector3 position);
     void Arrive(const std::shared_ptr<Batch>& batch, GameObject* coin);
     void FinishPending();

@@ -185,7 +185,6 @@ TEST_F(FragmentTest, AfterThePushStepAFragmentMovesAtThePushPlusOneStepOfGravity
         ASSERT_GE(fragments.size(), 2u);
         const float step = Time::FixedDeltaTime();
         physics.Simulate(step);
-    physics.FinishDebrisStep();
         for (size_t i = 0; i < fragments.size(); ++i) {
             SCOPED_TRACE(i);
             const Vector3 offset = fragments[i]->GetComponent<MeshFilter>()->mesh->GetBounds().center;
@@ -196,7 +195,6 @@ TEST_F(FragmentTest, AfterThePushStepAFragmentMovesAtThePushPlusOneStepOfGravity
                 << expected.z;
         }
         physics.Simulate(step);  // pushed for one step only
-        physics.FinishDebrisStep();
         for (GameObject* f : fragments) {
             const Vector3 offset = f->GetComponent<MeshFilter>()->mesh->GetBounds().center;
             const Vector3 expected = offset * 200.0f * step + Vector3(0, 2 * gravity * step, 0);
@@ -292,7 +290,6 @@ TEST_F(FragmentTest, PiecesThatHaveShrunkAwayAreReusedAsFreshFragments) {
     EXPECT_EQ(FragmentPool::FreeCount(), freeBefore - reused);
     const float step = Time::FixedDeltaTime();
     physics.Simulate(step);
-    physics.FinishDebrisStep();
     double volume = 0;
     for (GameObject* f : fragments) {
         EXPECT_TRUE(f->ActiveInHierarchy());

@@ -57,13 +57,24 @@ TEST(SliceSides, PointsOnThePlaneBelongToTheNegativeSide) {
     MeshDestroy slicer;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PartPtr part = PartOf(c.triangle);
-        PartPtr positive = slicer.GenerateMesh(*part, Ground, true);
-        PartPtr negative = slicer.GenerateMesh(*part, Ground, false);
-        EXPECT_FALSE(positive->IsValide());
-        ASSERT_TRUE(negative->IsValide());
-        ASSERT_EQ(negative->Vertices.size(), 3u);
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(SameBits(negative->Vertices[i], c.triangle[i]));
+        // Five copies: the fast form tests four triangles at a time, then the rest one by one.
+        std::vector<Vector3> copies;
+        for (int k = 0; k < 5; ++k) copies.insert(copies.end(), c.triangle.begin(), c.triangle.end());
+        PartPtr part = PartOf(copies);
+        // The plain form, one side at a time, and the fast form, both sides in one pass.
+        PartPtr plainPositive = slicer.GenerateMesh(*part, Ground, true);
+        PartPtr plainNegative = slicer.GenerateMesh(*part, Ground, false);
+        MeshDestroy::PartMesh fastPositive, fastNegative;
+        slicer.Split(*part, Ground, fastPositive, fastNegative);
+        const std::pair<const MeshDestroy::PartMesh*, const MeshDestroy::PartMesh*> forms[] = {
+            {plainPositive.get(), plainNegative.get()}, {&fastPositive, &fastNegative}};
+        for (const auto& [positive, negative] : forms) {
+            SCOPED_TRACE(positive == &fastPositive ? "fast" : "plain");
+            EXPECT_FALSE(positive->IsValide());
+            ASSERT_TRUE(negative->IsValide());
+            ASSERT_EQ(negative->Vertices.size(), copies.size());
+            for (size_t i = 0; i < copies.size(); ++i) EXPECT_TRUE(SameBits(negative->Vertices[i], copies[i]));
+        }
     }
 }
 

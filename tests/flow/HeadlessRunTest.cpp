@@ -75,8 +75,7 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         {"settings/GameSettings.json", "\"timeBetweenShot\": 0.1", "\"timeBetweenShot\": 1e30", "'timeBetweenShot'"},
         {"screens/ui.json", "\"fadeDuration\": 1", "\"fadeDuration\": 1e30", "'fadeDuration' must be between"},
         {"screens/WinPopup.json", "\"class\": \"WinScreen\",", "", "'class' is missing"},
-        // A camera looking away from the level: the bot has nothing to aim at and gives up.
-        {"scenes/main.json", "\"rotation\": [62, 0, 0]", "\"rotation\": [62, 180, 0]", nullptr},
+        {"scenes/main.json", "\"fieldOfView\": 60", "\"fieldOfView\": 1e30", "'fieldOfView' must be between"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -86,12 +85,8 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         RunResult run = PlayHeadless(content, dir.Path(), 2);
         EXPECT_EQ(run.status, 0) << c.file << " " << c.to;
         EXPECT_EQ(run.attempts, 2) << c.file << " " << c.to;
-        if (c.error) {
-            EXPECT_GE(log.Count(LogLevel::Error, c.file), 1) << c.to;
-            EXPECT_GE(log.Count(LogLevel::Error, c.error), 1) << c.to;
-        } else {
-            EXPECT_GE(log.Count(LogLevel::Warning, "nothing to aim at"), 1) << c.to;
-        }
+        EXPECT_GE(log.Count(LogLevel::Error, c.file), 1) << c.to;
+        EXPECT_GE(log.Count(LogLevel::Error, c.error), 1) << c.to;
     }
 }
 

@@ -84,7 +84,15 @@ protected:
             });
         return found;
     }
+    // The skin in use: the stored key, or the default skin's when none is stored.
     std::string Equipped() {
+        std::string key;
+        Stats()->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, key);
+        ShopItemBase* item = nullptr;
+        if (!ShopManager::Instance()->TryGetCurrentOrDefaultShopItem(key, ItemType::PlayerSkin, item)) return "";
+        return item->contentKey;
+    }
+    std::string StoredEquipped() {
         std::string key;
         Stats()->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, key);
         return key;
@@ -228,6 +236,38 @@ TEST_F(ShopFlow, ARefusedPurchaseChangesNothingAndGivesInputBack) {
     EXPECT_EQ(Stats()->CoinsCount().Value(), 5);
     // The cells answer again.
     EXPECT_EQ(Click(CellOf("1001")->GetGameObject()), "clicked");
+}
+
+// Opening the shop shows the equipped skin's cell selected; that equips nothing again, so the
+// level keeps its cannon and the aim the player had.
+TEST_F(ShopFlow, OpeningTheShopReequipsNothing) {
+    int equips = 0;
+    ShopEquippedItems::OnItemEquipped().Subscribe([&](ItemType, const std::string&) { ++equips; }, this);
+    Level* level = CurrentLevel();
+    Cannon* cannon = level->cannon.Get();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "nothing stored" : "the default stored");
+        ShopPopup* shop = OpenShop();
+        ASSERT_NE(shop, nullptr);
+        EXPECT_TRUE(CellOf("1001")->isSelected);
+        shop->Hide();
+        ASSERT_TRUE(Run([&] { return !Shop() && InputEnabled(); }, 3));
+        engine->Step();
+        EXPECT_EQ(equips, 0);
+        EXPECT_EQ(StoredEquipped(), round == 0 ? "" : "1001");
+        EXPECT_EQ(level->cannon.Get(), cannon);
+        EXPECT_FALSE(cannon->GetGameObject()->IsDestroying());
+        if (round == 0) {  // store the default: a change from nothing stored
+            Stats()->CurrentShopEquippedItems().EquipItem(ItemType::PlayerSkin, "1001");
+            engine->Step();
+            cannon = level->cannon.Get();
+            equips = 0;
+        }
+        // Equipping the key that is stored already announces nothing.
+        Stats()->CurrentShopEquippedItems().EquipItem(ItemType::PlayerSkin, "1001");
+        EXPECT_EQ(equips, 0);
+    }
+    ShopEquippedItems::OnItemEquipped().Unsubscribe(this);
 }
 
 TEST_F(ShopFlow, SwitchingTabsShowsTheEquippedItemsPage) {

@@ -183,3 +183,23 @@ TEST(PointerScript, ReadsPressMoveReleaseInTimeOrder) {
     EXPECT_EQ(log.Count(LogLevel::Error, "in.json: field '[0"), 3);
     EXPECT_EQ(events.size(), 3u);  // a refused script leaves the list as it was
 }
+
+// The contents step toward the death line while the walls stay: a block, turtle or pickup whose
+// way crosses a wall would creep through it. The loader warns and plays the level anyway.
+TEST(LevelFile, ContentsWhoseWayCrossesAWallAreWarnedAbout) {
+    std::string text = Replace(kLevel, R"("angle": 30}])",
+                               R"("angle": 30}, {"center": [0, 0, 3], "size": [1.2, 2, 0.4], "angle": 45}])");
+    text = Replace(text, R"("position": [1, 0, 9])", R"("position": [3, 0, 9])");
+    text = Replace(text, R"("position": [0, 0, 2])", R"("position": [-3, 0, 2])");
+    MemoryLogSink log;
+    LevelData d;
+    ASSERT_TRUE(ParseLevelData("levels/sample.json", text, d));
+    EXPECT_TRUE(log.Contains("levels/sample.json: blocks[0] (Large) at [0, 0, 8] would move through walls[1]"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "only the block behind the wall";
+    EXPECT_EQ(FindPathsThroughWalls(d).size(), 1u);
+    // Beside the wall's lane, or already past it, nothing is said.
+    d.blocks[0].position = Vector3(1.5f, 0, 8);
+    EXPECT_TRUE(FindPathsThroughWalls(d).empty());
+    d.blocks[0].position = Vector3(0, 0, 1.5f);
+    EXPECT_TRUE(FindPathsThroughWalls(d).empty());
+}

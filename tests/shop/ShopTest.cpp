@@ -423,11 +423,11 @@ TEST_F(Shop, EquippedItemsHaveAnExactStoredForm) {
     EXPECT_EQ(Storage::Current().GetString("shop_equipped_items_key", ""),
               R"({"equippedShopItems":[{"itemType":11,"itemKey":"7"}]})");
     equipped.EquipItem(ItemType::PlayerSkin, "9");
-    equipped.EquipItem(ItemType::PlayerSkin, "9");
+    equipped.EquipItem(ItemType::PlayerSkin, "9");  // already equipped: no event
     equipped.EquipItem(ItemType::Coins, "50");
     EXPECT_EQ(Storage::Current().GetString("shop_equipped_items_key", ""),
               R"({"equippedShopItems":[{"itemType":11,"itemKey":"9"},{"itemType":1,"itemKey":"50"}]})");
-    ASSERT_EQ(events.size(), 4u);
+    ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[1], R"(11:9 stored {"equippedShopItems":[{"itemType":11,"itemKey":"9"}]})");
     std::string key;
     EXPECT_TRUE(equipped.TryGetEquippedItem(ItemType::PlayerSkin, key));
@@ -443,20 +443,25 @@ TEST_F(Shop, SkinInProgressIsTheFirstLockedSkin) {
     EXPECT_EQ(skins->CurrentSkinInProgress(), "7");
     EXPECT_EQ(skins->GetPlayerSkinShopItem(), skin7);
 
-    // Bought in the shop before the chunk ends: equipped again at the end, then the next one.
+    // Won in the roulette before the chunk ends: the chunk's prize moves on to the next locked
+    // skin at once, and handing it out leaves the player's own choice alone until then.
     skin7->Open(OpenItemMethodType::Free, nullptr);
+    stats->CurrentShopEquippedItems().EquipItem(ItemType::PlayerSkin, "7");
+    EXPECT_EQ(skins->GetPlayerSkinShopItem(), skin9);
+    EXPECT_EQ(skins->CurrentSkinInProgress(), "9");
     skins->OpenAndEquipCurrentSkin();
     std::string key;
     stats->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, key);
-    EXPECT_EQ(key, "7");
-    EXPECT_EQ(skins->CurrentSkinInProgress(), "9");
-
-    skins->OpenAndEquipCurrentSkin();
+    EXPECT_EQ(key, "9");
     EXPECT_TRUE(skin9->IsOpen());
     EXPECT_EQ(skins->CurrentSkinInProgress(), "9");  // none left: the last key stays
+
+    // Every skin owned: no prize to show or hand out, and the equipped skin stays.
+    stats->CurrentShopEquippedItems().EquipItem(ItemType::PlayerSkin, "7");
+    EXPECT_EQ(skins->GetPlayerSkinShopItem(), nullptr);
     skins->OpenAndEquipCurrentSkin();
     stats->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, key);
-    EXPECT_EQ(key, "9");
+    EXPECT_EQ(key, "7");
 
     skins->SetCurrentSkinInProgress("404");
     EXPECT_EQ(skins->GetPlayerSkinShopItem(), nullptr);

@@ -85,7 +85,9 @@ TEST(CannonPictures, PicturesAreMadeOnceAndHaveCoverAndClearEdges) {
             clear += px[i] == 0;
         }
         int total = picture->Width() * picture->Height();
-        if (std::string(name) != "glow") EXPECT_GT(opaque, total / 20);  // the glow is soft all over
+        if (std::string(name) != "glow") {
+            EXPECT_GT(opaque, total / 20);  // the glow is soft all over
+        }
         EXPECT_GT(clear, total / 10);
         // The corners stay clear: nothing is cut at the picture's edge.
         EXPECT_EQ(px[3], 0);

@@ -49,9 +49,10 @@ protected:
         std::filesystem::remove_all(save);
     }
 
-    // Starts the game on the save directory; the loader shows on the first frame.
-    void StartGame(unsigned seed) {
-        Screen::SetSize(720, 1280);
+    // Starts the game on the save directory (a screen of 720 × 1280 unless told); the loader
+    // shows on the first frame.
+    void StartGame(unsigned seed, int width = 720, int height = 1280) {
+        Screen::SetSize(width, height);
         engine = std::make_unique<Engine>();
         trace = std::make_unique<MemoryTraceSink>();
         log = std::make_unique<MemoryLogSink>();
@@ -74,6 +75,7 @@ protected:
         engine.reset();
         log.reset();
         trace.reset();
+        Screen::Reset();
     }
 
     bool Run(const std::function<bool()>& done, double seconds) { return engine->RunUntil(done, seconds); }

@@ -8,4 +8,8 @@ namespace Memory {
 // the process afterwards: freed memory below the trim threshold is kept for the next use.
 // Does nothing where the allocator keeps no such heap (it is glibc's main arena).
 void WarmHeap(size_t bytes);
+
+// Heap allocations made through operator new since the program started (every program that
+// links the engine counts them: AllocationCounter.cpp replaces the global operator new).
+long long AllocationCount();
 }  // namespace Memory

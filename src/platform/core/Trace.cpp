@@ -29,7 +29,8 @@ public:
     // False when a line was lost or the file did not close cleanly.
     bool Close() {
         if (!file_) return error_ == 0;
-        if (std::fclose(file_) != 0 && error_ == 0) error_ = errno ? errno : EIO;
+        int closed = file_ == stdout ? std::fflush(file_) : std::fclose(file_);
+        if (closed != 0 && error_ == 0) error_ = errno ? errno : EIO;
         file_ = nullptr;
         return error_ == 0;
     }
@@ -60,7 +61,8 @@ void Trace::RemoveSink(TraceSink* sink) {
 bool Trace::OpenFile(const std::string& path) {
     CloseFile();
     fileError = 0;
-    FILE* file = std::fopen(path.c_str(), "w");
+    // "-" is standard output (in the browser, the console: one line per event).
+    FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
     if (!file) return false;
     fileSink = new FileTraceSink(file);
     AddSink(fileSink);

@@ -16,7 +16,6 @@ struct Settings {
     Vector3 gravity{0, -9.81f, 0};
     uint32_t masks[32];
     uint32_t debris = 0;
-    bool debrisThread = true;
     Settings() {
         for (auto& m : masks) m = 0xFFFFFFFFu;
     }
@@ -121,10 +120,6 @@ void SetDebrisLayer(int layer, bool debris) {
 bool IsDebrisLayer(int layer) { return layer >= 0 && layer < 32 && (S().debris & (1u << layer)) != 0; }
 
 uint32_t DebrisLayerMask() { return S().debris; }
-
-void SetDebrisThread(bool on) { S().debrisThread = on; }
-
-bool DebrisThread() { return S().debrisThread; }
 
 void ResetSettings() {
     S() = Settings();

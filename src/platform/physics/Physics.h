@@ -71,13 +71,6 @@ uint32_t LayerCollisionMask(int layer);
 void SetDebrisLayer(int layer, bool debris = true);
 bool IsDebrisLayer(int layer);
 uint32_t DebrisLayerMask();
-// The debris world steps beside the rest of the frame: each fixed step starts it and the next
-// one takes its result (debris poses and contact events arrive one step after they were
-// simulated, the same whether it runs on a thread of its own or not). On (the default) and
-// where the platform has threads it runs on a worker thread; off, it steps in place. Results
-// do not depend on it.
-void SetDebrisThread(bool on);
-bool DebrisThread();
 
 // Loads `settings/Physics.json` from the content folder (see docs/physics.md): named layers,
 // gravity, the ignored layer pairs and the debris layers. Returns false (with the file and field logged) on a

@@ -27,10 +27,6 @@ void PhysicsWorld::OnAfterFixedUpdate() { Simulate(Time::FixedDeltaTime()); }
 
 void PhysicsWorld::SyncTransforms() { backend_->Sync(0); }
 
-void PhysicsWorld::FinishDebrisStep() { backend_->JoinDebris(); }
-
-void PhysicsWorld::PrepareDebris() { backend_->PrepareDebris(); }
-
 void PhysicsWorld::Simulate(float dt) {
     if (!(dt > 0)) return;
     backend_->Sync(dt);

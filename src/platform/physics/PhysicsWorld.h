@@ -42,15 +42,9 @@ public:
     // Brings the world up to date with the scene without stepping (queries call it).
     void SyncTransforms();
     // One step of `dt` seconds: sync, simulate, contacts. The module calls it each fixed step.
-    // Debris (Physics::SetDebrisLayer) steps beside what follows and is taken in by the next
-    // step's sync: its poses and velocities show one step late.
+    // Debris (Physics::SetDebrisLayer) steps in its own world during the sync, before the
+    // game's bodies are synced.
     void Simulate(float dt);
-    // Waits for the debris step in flight and takes its result in now (its contacts still come
-    // with the next step's events).
-    void FinishDebrisStep();
-    // Gets the debris steps' threads going ahead of the first debris (a level's creation calls
-    // it), so that the first pieces do not wait for them to start.
-    void PrepareDebris();
 
     struct Stats {
         int bodies = 0;     // Bullet collision objects in the world

@@ -31,7 +31,7 @@ void RenderModule::OnRender() {
     bool reportDue = Time::UnscaledTime() + 1e-9 >= nextReport_;
     if (enabled) {
         // A report only goes out to the trace: without one, a frame nobody sees is not built.
-        if (!reportFramesOnly || (reportDue && Trace::Enabled())) {
+        if (!reportFramesOnly || ((reportDue || watchingPeak_) && Trace::Enabled())) {
             Draw2D::Collect(ui_);
             builder_.Build(frame_, Screen::Width(), Screen::Height(), &ui_);
             stats_ = FrameStats();
@@ -41,6 +41,7 @@ void RenderModule::OnRender() {
             intervalDrawCalls_ += stats_.drawCalls;
             intervalTriangles_ += stats_.triangles;
             intervalMaxDrawCalls_ = std::max(intervalMaxDrawCalls_, stats_.drawCalls);
+            peakDrawCalls_ = std::max(peakDrawCalls_, stats_.drawCalls);
         }
         ++framesRendered_;
         ++intervalFrames_;
@@ -51,8 +52,18 @@ void RenderModule::OnRender() {
     }
 }
 
+void RenderModule::BeginPeakDrawCalls() {
+    watchingPeak_ = true;
+    peakDrawCalls_ = 0;
+}
+
+int RenderModule::EndPeakDrawCalls() {
+    watchingPeak_ = false;
+    return peakDrawCalls_;
+}
+
 void RenderModule::ReportStats() {
-    if (Trace::Enabled()) {
+    if (reportStats && Trace::Enabled()) {
         double frames = intervalBuilt_ > 0 ? double(intervalBuilt_) : 1.0;
         TraceEvent("frame_stats")
             .Field("backend", backend_.Name())

@@ -28,6 +28,14 @@ public:
     // trace is on (the others still count): for headless runs, whose frames nobody sees. The
     // report's per-frame figures are then those of that frame.
     bool reportFramesOnly = false;
+    // Off: no `frame_stats` events (a replay's trace holds the game's events, not the renderer's).
+    bool reportStats = true;
+
+    // The most draw calls of one frame from now to EndPeakDrawCalls (a level's play). Meanwhile
+    // every frame is built, also where only report frames would be (reportFramesOnly) while the
+    // trace is on.
+    void BeginPeakDrawCalls();
+    int EndPeakDrawCalls();
 
     RenderBackend& Backend() { return backend_; }
     const RenderFrame& LastFrame() const { return frame_; }
@@ -52,4 +60,6 @@ private:
     int64_t intervalDrawCalls_ = 0;
     int64_t intervalTriangles_ = 0;
     int intervalMaxDrawCalls_ = 0;
+    bool watchingPeak_ = false;
+    int peakDrawCalls_ = 0;
 };

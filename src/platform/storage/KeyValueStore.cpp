@@ -37,6 +37,12 @@ const StoreEntry* KeyValueStore::Find(std::string_view key) const {
     return it == entries.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> KeyValueStore::Keys() const {
+    std::vector<std::string> keys;
+    for (const auto& entry : Entries()) keys.push_back(entry.first);
+    return keys;
+}
+
 bool KeyValueStore::TryGetType(std::string_view key, StoreEntryType& out) const {
     const StoreEntry* e = Find(key);
     if (!e) return false;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class StoreEntryType : int32_t { Int = 0, Float = 1, String = 2 };
 
@@ -42,6 +43,10 @@ public:
     // The entry's type; false when the key is missing.
     bool TryGetType(std::string_view key, StoreEntryType& out) const;
     int Count() const { return static_cast<int>(Entries().size()); }
+    // Every key, sorted (tools and tests that audit a save).
+    std::vector<std::string> Keys() const;
+    // A copy of every entry (a session record keeps the store its run started on).
+    StoreEntries Snapshot() const { return Entries(); }
 
     // Each write replaces the entry whatever its type. False when the backend could not
     // persist it (logged); the entry then keeps its previous state.

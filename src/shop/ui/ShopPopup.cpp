@@ -101,8 +101,15 @@ void ShopPopup::OnCellSelected(ShopScreenCell* cell) {
         cell->Tab->ForEachCell([cell](ShopScreenCell* other) {
             if (other != cell) other->Unselect(true);
         });
-    StatisticsManager::Instance()->CurrentShopEquippedItems().EquipItem(cell->ShopItem->CurrentItemType(),
-                                                                         cell->ShopItem->contentKey);
+    // Showing the equipped item's page selects its cell: that is no change of equipment. With
+    // nothing stored the type's default item is the one in use.
+    ShopEquippedItems& equipped = StatisticsManager::Instance()->CurrentShopEquippedItems();
+    const ItemType type = cell->ShopItem->CurrentItemType();
+    std::string key;
+    equipped.TryGetEquippedItem(type, key);
+    ShopItemBase* current = nullptr;
+    if (ShopManager::Instance()->TryGetCurrentOrDefaultShopItem(key, type, current) && current == cell->ShopItem) return;
+    equipped.EquipItem(type, cell->ShopItem->contentKey);
 }
 
 void ShopPopup::OnTabButtonClick(ItemType itemType) { ShowTab(itemType); }

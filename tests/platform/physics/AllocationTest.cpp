@@ -2,27 +2,9 @@
 // warmed up.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "PhysicsTestSupport.h"
+#include "platform/core/Memory.h"
 #include "platform/physics/bullet/BulletAllocator.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    std::abort();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -59,11 +41,11 @@ TEST(PhysicsAllocation, WarmedUpStepsAllocateNothing) {
         }
     };
     run(1800);
-    long before = allocations.load();
+    long long before = Memory::AllocationCount();
     long bulletBefore = BulletAllocator::SystemAllocations();
     int64_t stepsBefore = physics.GetStats().steps;
     run(600);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(Memory::AllocationCount() - before, 0);
     EXPECT_EQ(BulletAllocator::SystemAllocations() - bulletBefore, 0);
     EXPECT_EQ(physics.GetStats().steps - stepsBefore, 500);
     EXPECT_GT(physics.GetStats().pairs, 0);

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "PhysicsTestSupport.h"
@@ -33,9 +30,8 @@ struct Outcome {
 
 // A kinematic pusher shoves a row of loose boxes against a wall for three seconds. With
 // `debris`, batches of falling pieces come and go on the far side of the same floor meanwhile.
-Outcome Play(bool debris, bool debrisThread = true) {
+Outcome Play(bool debris) {
     Engine engine;  // settings back to their defaults
-    Physics::SetDebrisThread(debrisThread);
     PhysicsWorld physics(engine);
     Layers::Define(DebrisLayer, "Fx");
     Physics::SetDebrisLayer(DebrisLayer);
@@ -80,7 +76,6 @@ Outcome Play(bool debris, bool debrisThread = true) {
         out.rotations.push_back(t->Rotation());
     }
     for (GameObject* piece : batch) out.debrisPositions.push_back(piece->GetTransform()->Position());
-    Physics::SetDebrisThread(true);
     if (keeper) {
         out.debrisRestHeight = keeper->GetTransform()->Position().y;
         RaycastHit hit;
@@ -106,47 +101,6 @@ TEST(DebrisTest, PiecesOnADebrisLayerLeaveTheGameExactlyAsItWas) {
     EXPECT_TRUE(withDebris.rayHitTheFloor);
 }
 
-// Debris worlds step on threads of their own while the game goes on, or in place: the same
-// numbers either way, the game's and the debris's.
-TEST(DebrisTest, DebrisStepsTheSameOnItsOwnThreadsAsInPlace) {
-    const Outcome threaded = Play(true, true);
-    const Outcome inPlace = Play(true, false);
-    ASSERT_EQ(threaded.positions.size(), inPlace.positions.size());
-    for (size_t i = 0; i < threaded.positions.size(); ++i) {
-        EXPECT_EQ(threaded.positions[i], inPlace.positions[i]) << i;
-        EXPECT_EQ(threaded.rotations[i], inPlace.rotations[i]) << i;
-    }
-    ASSERT_EQ(threaded.debrisPositions.size(), 8u);
-    ASSERT_EQ(inPlace.debrisPositions.size(), 8u);
-    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(threaded.debrisPositions[i], inPlace.debrisPositions[i]) << i;
-    EXPECT_EQ(threaded.debrisRestHeight, inPlace.debrisRestHeight);
-    // The pieces flew off where they were made: they were simulated.
-    EXPECT_GT(Vec::Distance(threaded.debrisPositions[0], Vector3(30, 3.1f, -1)), 0.2f);
-}
-
-// With every core kept busy by other threads, the debris threads are often off their cores
-// when the main thread needs their steps: it takes those itself. Each step is still taken once,
-// with the same numbers.
-TEST(DebrisTest, DebrisStepsTheSameWhenItsThreadsAreKeptOffTheirCores) {
-    const Outcome inPlace = Play(true, false);
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> busy;
-    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < cores; ++i)
-        busy.emplace_back([&stop] {
-            volatile unsigned long spin = 0;
-            while (!stop.load(std::memory_order_relaxed)) spin = spin + 1;
-        });
-    const Outcome crowded = Play(true, true);
-    stop = true;
-    for (std::thread& t : busy) t.join();
-    ASSERT_EQ(crowded.debrisPositions.size(), inPlace.debrisPositions.size());
-    for (size_t i = 0; i < crowded.positions.size(); ++i) EXPECT_EQ(crowded.positions[i], inPlace.positions[i]) << i;
-    for (size_t i = 0; i < crowded.debrisPositions.size(); ++i)
-        EXPECT_EQ(crowded.debrisPositions[i], inPlace.debrisPositions[i]) << i;
-    EXPECT_EQ(crowded.debrisRestHeight, inPlace.debrisRestHeight);
-}
-
 // Marches its object on along -z each frame, as a level's contents do while it steps on.
 class Marcher : public Component {
 public:
@@ -154,17 +108,15 @@ public:
     void Update() override { GetTransform()->Translate(Vector3(0, 0, -speed * Time::DeltaTime())); }
 };
 
-// Now and then (after the march) takes the debris step in before the next step, then wakes one
-// piece and resizes another: the game touches pieces their parent has carried on since their step.
+// Now and then (after the march) wakes one piece and resizes another: the game touches pieces
+// their parent has carried on since their step.
 class Meddler : public Component {
 public:
-    PhysicsWorld* physics = nullptr;
     Rigidbody* woken = nullptr;
     BoxCollider* resized = nullptr;
     int frame = 0;
     void Update() override {
         if (++frame % 5 != 0) return;
-        physics->FinishDebrisStep();
         woken->WakeUp();
         resized->SetSize(frame % 10 == 0 ? Vector3(0.4f, 0.3f, 0.5f) : Vector3(0.4f, 0.3f, 0.45f));
     }
@@ -175,9 +127,8 @@ public:
 struct Drift {
     std::vector<Vector3> at, expected;
 };
-Drift DriftOnAMarchingLevel(bool debrisThread, bool meddle) {
+Drift DriftOnAMarchingLevel(bool meddle) {
     Engine engine;  // settings back to their defaults
-    Physics::SetDebrisThread(debrisThread);
     Physics::SetGravity(Vector3(0));
     PhysicsWorld physics(engine);
     Layers::Define(DebrisLayer, "Fx");
@@ -195,14 +146,12 @@ Drift DriftOnAMarchingLevel(bool debrisThread, bool meddle) {
     }
     if (meddle) {
         auto* meddler = GameObject::Create("Meddler")->AddComponent<Meddler>();
-        meddler->physics = &physics;
         meddler->woken = pieces[0]->GetComponent<Rigidbody>();
         meddler->resized = pieces[1]->GetComponent<BoxCollider>();
     }
     engine.RunSeconds(2);
     Drift out;
-    // The pieces' own motion shows one step late; the march at once.
-    const float moved = float(Time::FixedTime() - Time::FixedDeltaTime());
+    const float moved = float(Time::FixedTime());
     for (int i = 0; i < 3; ++i) {
         out.at.push_back(pieces[size_t(i)]->GetTransform()->Position());
         out.expected.push_back(Vector3(4.0f * float(i), 2, 0) + drift[i] * moved + level->GetTransform()->Position());
@@ -211,16 +160,13 @@ Drift DriftOnAMarchingLevel(bool debrisThread, bool meddle) {
     return out;
 }
 
-// Pieces whose parent moves on while their step runs follow it: the awake ones at the start of
-// their next step (on its thread), unless the game takes the step in early and touches them first.
+// Pieces whose parent moves on between their steps follow it, whether or not the game touches
+// them meanwhile.
 TEST(DebrisTest, PiecesFollowTheLevelThatCarriesThemWhateverTheGameDoesMeanwhile) {
     for (bool meddle : {false, true}) {
-        const Drift threaded = DriftOnAMarchingLevel(true, meddle);
-        const Drift inPlace = DriftOnAMarchingLevel(false, meddle);
-        for (size_t i = 0; i < 3; ++i) {
-            EXPECT_LT(Vec::Distance(threaded.at[i], threaded.expected[i]), 0.05f) << meddle << " piece " << i;
-            EXPECT_EQ(threaded.at[i], inPlace.at[i]) << meddle << " piece " << i;
-        }
+        const Drift drift = DriftOnAMarchingLevel(meddle);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_LT(Vec::Distance(drift.at[i], drift.expected[i]), 0.05f) << meddle << " piece " << i;
     }
 }
 
@@ -237,11 +183,10 @@ private:
     }
 };
 
-// Ten pieces that meet no other debris (spread over the debris worlds, two in some) land on a
-// floor together; one is then put away while it rests there and another lifted off and let fall.
-std::vector<std::string> LandingEvents(bool debrisThread) {
+// Ten pieces that meet no other debris land on a floor together; one is then put away while it
+// rests there and another lifted off and let fall.
+std::vector<std::string> LandingEvents() {
     Engine engine;  // settings back to their defaults
-    Physics::SetDebrisThread(debrisThread);
     PhysicsWorld physics(engine);
     Layers::Define(DebrisLayer, "Fx");
     Physics::SetDebrisLayer(DebrisLayer);
@@ -268,11 +213,9 @@ std::vector<std::string> LandingEvents(bool debrisThread) {
 }
 
 // Debris contacts come as the game's do: one enter on each side when a piece lands, in the order
-// of the colliders whatever world each piece steps in, an exit when one is lifted off, none for
-// one put away while touching; and the same on the debris threads as in place.
+// of the colliders, an exit when one is lifted off, none for one put away while touching.
 TEST(DebrisTest, PiecesLandingRaiseTheirContactEventsInTheGamesOrder) {
-    const std::vector<std::string> threaded = LandingEvents(true);
-    EXPECT_EQ(threaded, LandingEvents(false));
+    const std::vector<std::string> events = LandingEvents();
     std::vector<std::string> landing;
     for (int i = 0; i < 10; ++i) {
         landing.push_back("enter Floor P" + std::to_string(i));
@@ -281,7 +224,7 @@ TEST(DebrisTest, PiecesLandingRaiseTheirContactEventsInTheGamesOrder) {
     landing.push_back("-");
     const std::vector<std::string> after = {"exit Floor P7", "exit P7 Floor", "enter Floor P7", "enter P7 Floor"};
     landing.insert(landing.end(), after.begin(), after.end());
-    EXPECT_EQ(threaded, landing);
+    EXPECT_EQ(events, landing);
 }
 
 }  // namespace

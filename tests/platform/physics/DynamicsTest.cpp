@@ -304,7 +304,6 @@ TEST(ShrinkingBodyTest, MovesExactlyAsWhenItsCollidersAreRebuiltEveryStep) {
             if (rebuild) rb->SetMass(rb->Mass());  // more than the scale changed: rebuilt
             engine.Step();
         }
-        physics.FinishDebrisStep();
         Result r;
         r.position = piece->GetTransform()->Position();
         r.rotation = piece->GetTransform()->Rotation();

@@ -60,7 +60,10 @@ TEST(HullBoxTest, DeepestContactAgainstAFaceIsBulletsOwn) {
     const float gaps[] = {0.05f, 0.019f, 0.01f, 0.004f, 0.0f, -0.003f, -0.01f, -0.03f, -0.08f};
     int compared = 0;
     for (int turn = 0; turn < 40; ++turn) {
-        const btQuaternion rotation(btVector3(angle(random), angle(random), angle(random)).normalized(), angle(random));
+        // Drawn in a fixed order (the one GCC happened to use): the order in which a call's
+        // arguments are evaluated is unspecified.
+        const float turnAngle = angle(random), az = angle(random), ay = angle(random), ax = angle(random);
+        const btQuaternion rotation(btVector3(ax, ay, az).normalized(), turnAngle);
         for (float gap : gaps) {
             // Place the piece so that its surface lies `gap` off the wall's face.
             btTransform pose(rotation, btVector3(0, 0, 0));
@@ -131,7 +134,6 @@ TEST(HullBoxTest, PiecesBounceOffWallsAndRestOnBoxes) {
     }
     GameObject* resting = piece({0.3f, 2.5f, 6.2f}, {0, 0, 0}, {10, 20, 30});
     engine.RunSeconds(4);
-    physics.FinishDebrisStep();
     for (GameObject* p : thrown) {
         const Vector3 at = p->GetTransform()->Position();
         EXPECT_GT(at.x, -4.5f);

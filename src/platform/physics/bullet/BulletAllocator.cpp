@@ -1,6 +1,5 @@
 #include "platform/physics/bullet/BulletAllocator.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,17 +13,8 @@ struct FreeBlock {
     FreeBlock* next;
 };
 FreeBlock* freeLists[kClasses] = {};
-std::atomic<long> systemAllocations{0};
+long systemAllocations = 0;
 bool installed = false;
-// Debris worlds step on threads of their own: the lists are shared, each use is short.
-std::atomic_flag listLock = ATOMIC_FLAG_INIT;
-struct ListGuard {
-    ListGuard() {
-        while (listLock.test_and_set(std::memory_order_acquire)) {
-        }
-    }
-    ~ListGuard() { listLock.clear(std::memory_order_release); }
-};
 
 int ClassOf(size_t size) {
     size_t block = 32;
@@ -37,7 +27,6 @@ void* Allocate(size_t size) {
     int c = ClassOf(size);
     char* raw = nullptr;
     if (c >= 0) {
-        ListGuard guard;
         if (freeLists[c]) {
             raw = reinterpret_cast<char*>(freeLists[c]);
             freeLists[c] = freeLists[c]->next;
@@ -62,7 +51,6 @@ void Free(void* ptr) {
         return;
     }
     auto* block = reinterpret_cast<FreeBlock*>(raw);
-    ListGuard guard;
     block->next = freeLists[c];
     freeLists[c] = block;
 }
@@ -74,5 +62,5 @@ void Install() {
     installed = true;
     btAlignedAllocSetCustom(Allocate, Free);
 }
-long SystemAllocations() { return systemAllocations.load(); }
+long SystemAllocations() { return systemAllocations; }
 }  // namespace BulletAllocator

@@ -1,11 +1,7 @@
 #include "platform/physics/bullet/BulletBackend.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
@@ -519,43 +515,37 @@ BulletBackend::BulletBackend() {
     btDefaultCollisionConstructionInfo debrisPools;
     debrisPools.m_defaultMaxPersistentManifoldPoolSize = 256;
     debrisPools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
-    for (auto& d : debris_) {
-        d = std::make_unique<DebrisWorld>();
-        d->config = std::make_unique<btDefaultCollisionConfiguration>(debrisPools);
-        d->dispatcher = std::make_unique<DebrisWorld::Dispatcher>(d->config.get());
-        d->dispatcher->owner = d.get();
-        d->broadphase = std::make_unique<btDbvtBroadphase>();
-        d->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        d->world = std::make_unique<DynamicsWorld>(d->dispatcher.get(), d->broadphase.get(), d->solver.get(),
-                                                   d->config.get());
-        d->dispatcher->setNearCallback(&BulletBackend::DebrisNearCallback);
-        d->hullBox.fallback = d->config->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
-        d->boxHull.fallback = d->config->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE);
-        d->boxHull.m_swapped = true;
-        d->dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &d->hullBox);
-        d->dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &d->boxHull);
-        d->world->getPairCache()->setOverlapFilterCallback(filter_.get());
-        // Debris is seen for two seconds and stacks on nothing: a third of Bullet's 10 solver
-        // passes settles it as well.
-        d->world->getSolverInfo().m_numIterations = 4;
-        d->world->setForceUpdateAllAabbs(false);
-        d->world->setGravity(B(Physics::Gravity()));
-        d->triggerOverlaps.reserve(16);
-        d->kicked.reserve(256);
-        d->members.reserve(256);
-        d->pairs.reserve(256);
-        d->cur.reserve(256);
-        d->prev.reserve(256);
-        d->keys.reserve(256);
-        d->changes.reserve(64);
-        d->frames = &kickFrames_;
-        d->carryFrames = &carryFrames_;
-    }
+    debris_ = std::make_unique<DebrisWorld>();
+    DebrisWorld* d = debris_.get();
+    d->config = std::make_unique<btDefaultCollisionConfiguration>(debrisPools);
+    d->dispatcher = std::make_unique<DebrisWorld::Dispatcher>(d->config.get());
+    d->dispatcher->owner = d;
+    d->broadphase = std::make_unique<btDbvtBroadphase>();
+    d->solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    d->world =
+        std::make_unique<DynamicsWorld>(d->dispatcher.get(), d->broadphase.get(), d->solver.get(), d->config.get());
+    d->dispatcher->setNearCallback(&BulletBackend::DebrisNearCallback);
+    d->hullBox.fallback = d->config->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    d->boxHull.fallback = d->config->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE);
+    d->boxHull.m_swapped = true;
+    d->dispatcher->registerCollisionCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &d->hullBox);
+    d->dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, &d->boxHull);
+    d->world->getPairCache()->setOverlapFilterCallback(filter_.get());
+    // Debris is seen for two seconds and stacks on nothing: a third of Bullet's 10 solver
+    // passes settles it as well.
+    d->world->getSolverInfo().m_numIterations = 4;
+    d->world->setForceUpdateAllAabbs(false);
+    d->world->setGravity(B(Physics::Gravity()));
+    d->triggerOverlaps.reserve(16);
+    d->pairs.reserve(256);
+    d->cur.reserve(256);
+    d->prev.reserve(256);
+    d->keys.reserve(256);
+    d->changes.reserve(64);
     // We move static objects ourselves and update their bounds then.
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(B(Physics::Gravity()));
     gravityLength_ = world_->getGravity().length();
-    for (auto& d : debris_) d->gravityLength = gravityLength_;
     // Bodies at rest fall asleep after 0.4 s (Bullet waits 2 s), as mobile engines do: a
     // level's blocks touched by balls stop costing steps soon after.
     gDeactivationTime = 0.4f;
@@ -563,14 +553,11 @@ BulletBackend::BulletBackend() {
     prev_.reserve(256);
     changes_.reserve(256);
     merged_.reserve(256);
-    for (auto& list : debrisChanges_) list.reserve(64);
-    debrisPurged_.reserve(256);
+    debrisChanges_.reserve(64);
     gathered_.reserve(256);
     keys_.reserve(256);
     sweepStack_.resize(128);
     debrisPairs_.reserve(256);
-    kickFrames_.reserve(16);
-    carryFrames_.reserve(16);
     cur_.reserve(256);
     events_.reserve(128);
     triggerOverlaps_.reserve(256);
@@ -578,16 +565,6 @@ BulletBackend::BulletBackend() {
 }
 
 BulletBackend::~BulletBackend() {
-    JoinDebris();
-    for (auto& d : debris_) {
-        if (!d->thread.joinable()) continue;
-        {
-            std::lock_guard<std::mutex> lock(d->mutex);
-            d->quit.store(true);
-        }
-        d->wake.notify_one();
-        d->thread.join();
-    }
     for (auto& s : shapes_) {
         RemoveFromWorld(*s);
         if (s->collider) s->collider->SetBackendState(nullptr);
@@ -598,7 +575,7 @@ BulletBackend::~BulletBackend() {
     }
     shapes_.clear();
     bodies_.clear();
-    for (auto& d : debris_) d.reset();
+    debris_.reset();
     world_.reset();
     filter_.reset();
     solver_.reset();
@@ -608,26 +585,19 @@ BulletBackend::~BulletBackend() {
 }
 
 int BulletBackend::AwakeCount() const {
-    int n = debrisAwake_;  // as of the last debris step taken in
-    for (const PhysicsBodyState* b : activeBodies_)
-        n += !b->kinematic && b->inWorld && b->world == world_.get() && b->rb->isActive();
+    int n = 0;
+    for (const PhysicsBodyState* b : activeBodies_) n += !b->kinematic && b->inWorld && b->rb->isActive();
     return n;
 }
 
 int BulletBackend::ObjectCount() const {
-    int n = world_->getNumCollisionObjects();
-    for (const auto& d : debris_) n += d->world->getNumCollisionObjects();  // not changed by a step
-    return n;
+    return world_->getNumCollisionObjects() + debris_->world->getNumCollisionObjects();
 }
 
 void BulletBackend::SetGravity(const Vector3& g) {
-    JoinDebris();
     world_->setGravity(B(g));
+    debris_->world->setGravity(B(g));
     gravityLength_ = world_->getGravity().length();
-    for (auto& d : debris_) {
-        d->world->setGravity(B(g));
-        d->gravityLength = gravityLength_;
-    }
     for (PhysicsBodyState* b : activeBodies_)
         if (b->rb && !b->kinematic && b->rigidbody->UseGravity()) {
             b->rb->setGravity(B(g));
@@ -636,7 +606,6 @@ void BulletBackend::SetGravity(const Vector3& g) {
 }
 
 void BulletBackend::OnLayerMatrixChanged() {
-    JoinDebris();
     // Pairs were filtered when they formed: put everything in again.
     for (PhysicsBodyState* b : activeBodies_)
         if (b->inWorld) {
@@ -684,29 +653,21 @@ void BulletBackend::PurgePairs(Collider* c) {
     auto changeHas = [c](const PairChange& x) { return x.pair.a == c || x.pair.b == c; };
     prev_.erase(std::remove_if(prev_.begin(), prev_.end(), has), prev_.end());
     debrisPairs_.erase(std::remove_if(debrisPairs_.begin(), debrisPairs_.end(), has), debrisPairs_.end());
-    for (auto& list : debrisChanges_) list.erase(std::remove_if(list.begin(), list.end(), changeHas), list.end());
-    // Only debris and the colliders copied for it (on layers that meet debris) are in its worlds.
+    debrisChanges_.erase(std::remove_if(debrisChanges_.begin(), debrisChanges_.end(), changeHas), debrisChanges_.end());
+    // Only debris and the colliders copied for it (on layers that meet debris) are in its world.
     auto meetsDebris = [](int layer) {
         return Physics::IsDebrisLayer(layer) || (Physics::LayerCollisionMask(layer) & Physics::DebrisLayerMask()) != 0;
     };
     const PhysicsShapeState* state = c->BackendState();
     if (!meetsDebris(c->GetGameObject()->Layer()) && !(state && meetsDebris(state->layer))) return;
-    if (debrisInFlight_) {
-        debrisPurged_.push_back(c->Serial());
-        return;
-    }
-    for (auto& d : debris_) {
-        d->prev.erase(std::remove_if(d->prev.begin(), d->prev.end(), has), d->prev.end());
-        d->changes.erase(std::remove_if(d->changes.begin(), d->changes.end(), changeHas), d->changes.end());
-    }
+    DebrisWorld& d = *debris_;
+    d.prev.erase(std::remove_if(d.prev.begin(), d.prev.end(), has), d.prev.end());
 }
 
 void BulletBackend::OnColliderDisabled(Collider* c) {
     PurgePairs(c);
     PhysicsShapeState* s = c->BackendState();
     if (!s) return;
-    // Its shape may be in the debris step's hands (a debris body's or a mirror's).
-    if (s->mirrorInWorld || (s->compoundOwner && IsDebris(*s->compoundOwner))) TouchDebris();
     RemoveFromWorld(*s);
     activeShapes_.erase(std::remove(activeShapes_.begin(), activeShapes_.end(), s), activeShapes_.end());
     DetachFromCompound(*s);
@@ -715,7 +676,6 @@ void BulletBackend::OnColliderDisabled(Collider* c) {
 void BulletBackend::DetachFromCompound(PhysicsShapeState& shape) {
     PhysicsBodyState* owner = shape.compoundOwner;
     if (!owner) return;
-    if (IsDebris(*owner)) TouchDebris();
     // The body keeps going without it; its compound is rebuilt at the next sync. Nothing of
     // Bullet's may point at the shape meanwhile (it may be rebuilt or deleted next).
     if (shape.shape) {
@@ -749,7 +709,6 @@ void BulletBackend::OnColliderDestroyed(Collider* c) {
 void BulletBackend::OnBodyDisabled(Rigidbody* r) {
     PhysicsBodyState* s = r->BackendState();
     if (!s) return;
-    if (IsDebris(*s)) TouchDebris();
     RemoveFromWorld(*s);
     s->hasSweepFrom = false;
     activeBodies_.erase(std::remove(activeBodies_.begin(), activeBodies_.end(), s), activeBodies_.end());
@@ -787,22 +746,10 @@ bool BulletBackend::IsDebris(const PhysicsBodyState& s) const {
 void BulletBackend::AddToWorld(PhysicsBodyState& s) {
     if (s.inWorld) return;
     const int layer = s.rigidbody->GetGameObject()->Layer();
-    s.world = world_.get();
-    s.debrisWorld = -1;
-    if (Physics::IsDebrisLayer(layer)) {
-        TouchDebris();
-        // Debris that meets other debris stays together; the rest goes where there is least.
-        int pick = 0;
-        if ((Physics::LayerCollisionMask(layer) & Physics::DebrisLayerMask()) == 0)
-            for (int i = 1; i < kDebrisWorlds; ++i)
-                if (debris_[i]->bodies < debris_[pick]->bodies) pick = i;
-        s.debrisWorld = pick;
-        s.world = debris_[pick]->world.get();
-        ++debris_[pick]->bodies;
-    }
+    const bool debris = Physics::IsDebrisLayer(layer);
+    s.world = debris ? debris_->world.get() : world_.get();
     // Tumbling pieces need no gyroscopic correction (Bullet's default for the game's bodies).
     const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
-    const bool debris = s.debrisWorld >= 0;
     s.rb->setFlags(debris ? s.rb->getFlags() & ~gyroscopic : s.rb->getFlags() | gyroscopic);
     s.world->addRigidBody(s.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     s.inWorld = true;
@@ -811,12 +758,6 @@ void BulletBackend::AddToWorld(PhysicsBodyState& s) {
 
 void BulletBackend::RemoveFromWorld(PhysicsBodyState& s) {
     if (!s.inWorld) return;
-    if (s.debrisWorld >= 0) {
-        TouchDebris();
-        SettleCarry(s);
-        --debris_[s.debrisWorld]->bodies;
-        s.debrisWorld = -1;
-    }
     s.world->removeRigidBody(s.rb.get());
     s.world = nullptr;
     s.inWorld = false;
@@ -836,28 +777,23 @@ void BulletBackend::AddToWorld(PhysicsShapeState& s) {
         s.inWorld = true;
     }
     if (!s.mirrorInWorld && NeedsMirror(s)) {
-        TouchDebris();
-        for (int i = 0; i < kDebrisWorlds; ++i) {
-            auto& mirror = s.mirror[i];
-            if (!mirror) {
-                mirror = std::make_unique<btCollisionObject>();
-                mirror->setUserPointer(static_cast<PhysicsObjectInfo*>(&s));
-            }
-            mirror->setCollisionShape(s.object->getCollisionShape());
-            mirror->setCollisionFlags(s.object->getCollisionFlags());
-            mirror->setWorldTransform(s.object->getWorldTransform());
-            mirror->setInterpolationWorldTransform(s.object->getWorldTransform());
-            debris_[i]->world->addCollisionObject(mirror.get(), btBroadphaseProxy::DefaultFilter,
-                                                  btBroadphaseProxy::AllFilter);
+        auto& mirror = s.mirror;
+        if (!mirror) {
+            mirror = std::make_unique<btCollisionObject>();
+            mirror->setUserPointer(static_cast<PhysicsObjectInfo*>(&s));
         }
+        mirror->setCollisionShape(s.object->getCollisionShape());
+        mirror->setCollisionFlags(s.object->getCollisionFlags());
+        mirror->setWorldTransform(s.object->getWorldTransform());
+        mirror->setInterpolationWorldTransform(s.object->getWorldTransform());
+        debris_->world->addCollisionObject(mirror.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         s.mirrorInWorld = true;
     }
 }
 
 void BulletBackend::RemoveFromWorld(PhysicsShapeState& s) {
     if (s.mirrorInWorld) {
-        TouchDebris();
-        for (int i = 0; i < kDebrisWorlds; ++i) debris_[i]->world->removeCollisionObject(s.mirror[i].get());
+        debris_->world->removeCollisionObject(s.mirror.get());
         s.mirrorInWorld = false;
     }
     if (!s.inWorld) return;
@@ -944,7 +880,6 @@ void BulletBackend::RefreshRoles() {
         bool changed = s->trigger != trigger || s->detect != detect || s->body != owner;
         const int layer = c->GetGameObject()->Layer();
         if (changed || s->layer != layer) {
-            if (s->mirrorInWorld) TouchDebris();  // the debris step's pair filter reads these
             s->trigger = trigger;
             s->detect = detect;
             s->body = owner;
@@ -970,7 +905,6 @@ void BulletBackend::RefreshRoles() {
         }
         bool detect = b->rigidbody->DetectCollisions();
         if (b->detect != detect) {
-            if (IsDebris(*b)) TouchDebris();
             b->detect = detect;
             if (b->inWorld) {
                 RemoveFromWorld(*b);
@@ -1053,7 +987,6 @@ bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
 }
 
 void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
-    SettleCarry(s);
     if (RescaleCompound(s)) return;
     btCompoundShape* compound = s.compound.get();
     // A shape about to be rebuilt may be the body's own shape: take the body off it first.
@@ -1156,7 +1089,6 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
 }
 
 void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
-    SettleCarry(s);
     Rigidbody* r = s.rigidbody;
     btRigidBody* rb = s.rb.get();
     bool wasKinematic = s.kinematic;
@@ -1231,7 +1163,6 @@ void BulletBackend::PreStep() {
 }
 
 void BulletBackend::Sync(float dt) {
-    if (dt > 0) JoinDebris();
     if (seenStructure_ != PhysicsRegistry::StructureVersion()) RefreshRoles();
     sweeps_ = dt > 0 ? 0 : sweeps_;
     // Static and trigger objects first: sweeps must see walls made this frame.
@@ -1241,16 +1172,15 @@ void BulletBackend::Sync(float dt) {
             if (!IsDebris(*b)) SyncBody(*b, 0);  // queries do not see debris; the step's sync brings it
         return;
     }
-    // Debris first, so that its step can start while the game's bodies are brought up to date.
+    // Debris first: its world shares no body with the game's, so it steps on its own here.
     for (PhysicsBodyState* b : activeBodies_)
         if (IsDebris(*b)) SyncBody(*b, dt);
-    KickDebris(dt);
+    StepDebris(dt);
     for (PhysicsBodyState* b : activeBodies_)
         if (!IsDebris(*b)) SyncBody(*b, dt);
 }
 
 void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
-    if (IsDebris(s)) TouchDebris();
     Rigidbody* r = s.rigidbody;
     Transform* t = r->GetTransform();
     btRigidBody* rb = s.rb.get();
@@ -1272,11 +1202,6 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
     if (!rebuild && transformChanged && !Same(ClampScale(t->LossyScale()), s.bodyScale)) rebuild = true;
     Rigidbody::PendingMotion& p = r->Pending();
     int layer = r->GetGameObject()->Layer();
-    // A carried piece left for its step to place: settled here unless nothing but its speeds
-    // changes before that step.
-    if (s.carryPending && (transformChanged || rebuild || s.settingsVersion != r->SettingsVersion() ||
-                           layer != s.layer || p.wake || p.sleep || p.hasMovePosition || p.hasMoveRotation))
-        SettleCarry(s);
     if (rebuild) RebuildCompound(s);
     if (s.settingsVersion != r->SettingsVersion()) ApplyBodySettings(s);
 
@@ -1380,14 +1305,12 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
             s.cachedDt = dt;
         }
         // Its speed before the step, with what is given to it, bounds what contacts add. Without a
-        // push that adds nothing: the same sum without the zero terms. Debris without one reads
-        // its speed at its step, on its thread, instead of from another core's body here.
-        s.speedAtStep = !pushed && s.debrisWorld >= 0;
+        // push that adds nothing: the same sum without the zero terms.
         if (pushed) {
             const float speed = rb->getLinearVelocity().length();
             btVector3 impulseDv = B(p.impulse) * rb->getInvMass() + B(p.force) * rb->getInvMass() * dt;
             s.preStepSpeed = speed + impulseDv.length() + gravityLength_ * dt;
-        } else if (!s.speedAtStep) {
+        } else {
             s.preStepSpeed = PreStepSpeed(rb->getLinearVelocity().length(), gravityLength_, dt);
         }
     }
@@ -1477,12 +1400,10 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
     }
     int layer = c->GetGameObject()->Layer();
     if (layer != s.layer) {
-        if (s.mirrorInWorld) TouchDebris();
         if (s.inWorld) RemoveFromWorld(s);
         s.layer = layer;
     }
     if (t->Version() != s.transformVersion || rebuilt) {
-        if (s.mirrorInWorld) TouchDebris();  // its shape and copy are the debris step's too
         Vector3 scale = ClampScale(t->LossyScale());
         if (!Same(scale, s.scale)) {
             ApplyScale(s.shape.get(), scale);
@@ -1494,12 +1415,11 @@ void BulletBackend::SyncOwnObject(PhysicsShapeState& s) {
         s.object->setInterpolationWorldTransform(pose);
         s.transformVersion = t->Version();
         if (s.inWorld) RenewBounds(*world_, s.object.get());
-        if (s.mirrorInWorld)
-            for (int i = 0; i < kDebrisWorlds; ++i) {
-                s.mirror[i]->setWorldTransform(pose);
-                s.mirror[i]->setInterpolationWorldTransform(pose);
-                RenewBounds(*debris_[i]->world, s.mirror[i].get());
-            }
+        if (s.mirrorInWorld) {
+            s.mirror->setWorldTransform(pose);
+            s.mirror->setInterpolationWorldTransform(pose);
+            RenewBounds(*debris_->world, s.mirror.get());
+        }
     }
     AddToWorld(s);
 }
@@ -1514,412 +1434,33 @@ void BulletBackend::Step(float dt) {
     WriteBack();
 }
 
-namespace {
-// Whether debris steps on threads: the setting, where there are threads and cores for them.
-bool DebrisThreaded() {
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    static const bool cores = std::thread::hardware_concurrency() > 1;
-    return Physics::DebrisThread() && cores;
-#else
-    return false;
-#endif
-}
-}  // namespace
-
-void BulletBackend::KickDebris(float dt) {
-    JoinDebris();
-    bool any = false;
-    for (const auto& d : debris_) any = any || d->world->getNumCollisionObjects() > 0;
-    if (!any) return;
-    // The frames of the step taken in stay for the bodies it carries (DebrisWorld::BeforeStep).
-    carryFrames_.swap(kickFrames_);
-    kickFrames_.clear();
-    for (auto& d : debris_) {
-        d->members.clear();
-        d->kicked.clear();
-        d->awake = 0;
-    }
+void BulletBackend::StepDebris(float dt) {
+    DebrisWorld& d = *debris_;
+    if (d.world->getNumCollisionObjects() == 0) return;
+    d.triggerOverlaps.clear();
+    d.world->stepSimulation(dt, 0, dt);
     for (PhysicsBodyState* b : activeBodies_) {
-        if (!b->inWorld || b->debrisWorld < 0) continue;
-        const Transform* t = b->rigidbody->GetTransform();
-        const Transform* parent = t->Parent();
-        b->kickParent = parent;
-        b->kickFrame = -1;
-        if (parent) {
-            // Pieces of one parent mostly come together: the last frames are looked at first.
-            for (int i = static_cast<int>(kickFrames_.size()) - 1; i >= 0 && b->kickFrame < 0; --i)
-                if (kickFrames_[i].parent == parent) b->kickFrame = i;
-            if (b->kickFrame < 0) {
-                DebrisKickFrame& f = kickFrames_.emplace_back();
-                f.parent = parent;
-                f.inverse = parent->WorldToLocalMatrix();
-                f.inverseRotation = glm::inverse(parent->Rotation());
-                f.version = parent->Version();
-                b->kickFrame = static_cast<int>(kickFrames_.size()) - 1;
-            }
-        }
-        b->kickLocalPosition = t->LocalPosition();
-        b->kickLocalRotation = t->LocalRotation();
-        b->kickMaxAngularVelocity = b->rigidbody->MaxAngularVelocity();
-        b->kickMaxDepenetrationVelocity = b->rigidbody->MaxDepenetrationVelocity();
-        debris_[b->debrisWorld]->members.push_back(b);
-        if (!b->kinematic) debris_[b->debrisWorld]->kicked.push_back(b);
-    }
-    debrisInFlight_ = true;
-    debrisThreaded_ = DebrisThreaded();
-    if (debrisThreaded_) StartDebrisThreads();
-    for (auto& d : debris_) {
-        if (d->world->getNumCollisionObjects() == 0) continue;
-        if (!debrisThreaded_) {
-            d->BeforeStep(dt);
-            d->world->stepSimulation(dt, 0, dt);
-            d->TakeResults();
-            d->GatherPairs();
-            continue;
-        }
-        d->Request(dt);
-    }
-}
-
-void BulletBackend::PrepareDebris() {
-    if (DebrisThreaded()) StartDebrisThreads();
-}
-
-// Nothing waits for the threads to come up (a millisecond or so for four): a step requested
-// before a thread is ready is taken when it is.
-void BulletBackend::StartDebrisThreads() {
-    if (debris_[0]->thread.joinable()) return;
-    // Bullet's profiler numbers threads on first use, unguarded: the main thread first.
-    { CProfileSample numbered("main"); }
-    for (auto& d : debris_) {
-        DebrisWorld* w = d.get();
-        w->requested.store(1);
-        w->claimed.store(1);
-        w->completed.store(1);
-        w->thread = std::thread([w] { w->Work(); });
-    }
-}
-
-namespace {
-// The cores this process may run on (its affinity mask where the system has one).
-int UsableCores() {
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-#endif
-    const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? static_cast<int>(n) : 1;
-}
-
-// Spinning only pays while every debris thread and the main thread have a core each: with
-// fewer, a spinning thread keeps the one it waits for off the core (on one core a busy level
-// ran ten times slower), so the waits go straight to sleep there.
-bool Spins() {
-    static const bool spins = UsableCores() > kDebrisWorlds;
-    return spins;
-}
-
-// Waits for `ready` spinning up to about half a millisecond (a busy level's next debris step
-// comes sooner) where there are cores enough, then asleep on `signal`. After a few rounds the
-// spin yields its core at each round: while other programs keep the machine's cores busy, a
-// thread spinning through its time slices kept the one it waited for from running (level 14
-// ran at 34 times real time beside eight busy programs, and at 15 beside thirteen); yielding,
-// at about 300 and 200.
-template <class Ready>
-void SpinThenWait(std::mutex& mutex, std::condition_variable& signal, const Ready& ready) {
-    if (Spins()) {
-        const auto start = std::chrono::steady_clock::now();
-        constexpr auto spinFor = std::chrono::microseconds(500);
-        for (int i = 0;; ++i) {
-            if (ready()) return;
-            if (i < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
-                continue;
-            }
-            if ((i & 7) == 0 && std::chrono::steady_clock::now() - start > spinFor) break;
-            std::this_thread::yield();
-        }
-    }
-    std::unique_lock<std::mutex> lock(mutex);
-    signal.wait(lock, ready);
-}
-}  // namespace
-
-void BulletBackend::DebrisWorld::Request(float step) {
-    dt = step;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        requested.fetch_add(1, std::memory_order_release);
-    }
-    wake.notify_one();
-}
-
-void BulletBackend::DebrisWorld::Wait() {
-    SpinThenWait(mutex, doneSignal, [this] { return Done(); });
-}
-
-void BulletBackend::DebrisWorld::Work() {
-    {
-        static std::mutex numbering;  // Bullet's thread counter is unguarded
-        std::lock_guard<std::mutex> one(numbering);
-        CProfileSample numbered("debris");
-    }
-    WarmUp();
-    uint32_t seen = 1;  // the start (StartDebrisThreads); steps requested meanwhile follow
-    for (;;) {
-        SpinThenWait(mutex, wake, [this, seen] {
-            return quit.load(std::memory_order_relaxed) || requested.load(std::memory_order_acquire) != seen;
-        });
-        if (quit.load()) return;
-        seen = requested.load(std::memory_order_acquire);
-        if (!Claim(seen)) continue;  // the main thread took it in place
-        StepNow();
-        Finish(seen);
-    }
-}
-
-bool BulletBackend::DebrisWorld::Claim(uint32_t step) {
-    uint32_t last = claimed.load(std::memory_order_relaxed);
-    return last != step && claimed.compare_exchange_strong(last, step, std::memory_order_acq_rel);
-}
-
-void BulletBackend::DebrisWorld::StepNow() {
-    BeforeStep(dt);
-    world->stepSimulation(dt, 0, dt);
-    TakeResults();
-    GatherPairs();
-}
-
-void BulletBackend::DebrisWorld::Finish(uint32_t step) {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        completed.store(step, std::memory_order_release);
-    }
-    doneSignal.notify_one();
-}
-
-// A thread's first Bullet step took 0.1 to 0.25 ms more than the next ones (its heap, Bullet's
-// profiler entries for it): paid once in a world of its own when the thread starts, so that the
-// level's first step does not. The world's own step is left alone: even an empty step moves its
-// broadphase on a stage, which would change the order of its pairs.
-void BulletBackend::DebrisWorld::WarmUp() {
-    btDefaultCollisionConstructionInfo pools;
-    pools.m_defaultMaxPersistentManifoldPoolSize = 4;
-    pools.m_defaultMaxCollisionAlgorithmPoolSize = 4;
-    btDefaultCollisionConfiguration spareConfig(pools);
-    btCollisionDispatcher spareDispatcher(&spareConfig);
-    btDbvtBroadphase spareBroadphase;
-    btSequentialImpulseConstraintSolver spareSolver;
-    DynamicsWorld spare(&spareDispatcher, &spareBroadphase, &spareSolver, &spareConfig);
-    const float step = 1.0f / 60.0f;
-    spare.stepSimulation(step, 0, step);
-}
-
-namespace {
-// The pose of a body carried on by its parent: the parent's matrix times the local position, the
-// parent's rotation times the local rotation, as the transform's own world matrix has them. The
-// local pose is the one written back (Transform normalises the rotation it is given).
-void Carry(PhysicsBodyState& b, const DebrisKickFrame& f, const Vector3& local, const Quaternion& localRotation) {
-    const Matrix4& m = f.nowMatrix;
-    const Vector3 at = Vector3(m[0] * local.x + m[1] * local.y + m[2] * local.z + m[3]);
-    const Quaternion turn = glm::normalize(f.nowRotation * localRotation);
-    const btTransform pose = BodyPose(b, btTransform(B(turn), B(at)));
-    b.rb->setWorldTransform(pose);
-    b.rb->setInterpolationWorldTransform(pose);
-}
-}  // namespace
-
-// On the world's thread, before its step: the awake bodies their parents carried on since the
-// last one follow them (WriteBackDebris; nothing else has read or changed these bodies since),
-// and the speeds that bound what contacts add are read where the sync left them to the step.
-void BulletBackend::DebrisWorld::BeforeStep(float step) {
-    for (PhysicsBodyState* b : kicked) {
-        if (b->carryPending) {
-            Carry(*b, (*carryFrames)[b->carryFrame], b->stepPosition, glm::normalize(b->stepRotation));
-            b->carryPending = false;
-        }
-        if (b->speedAtStep) b->preStepSpeed = PreStepSpeed(b->rb->getLinearVelocity().length(), gravityLength, step);
-    }
-}
-
-void BulletBackend::SettleCarry(PhysicsBodyState& s) {
-    if (!s.carryPending) return;
-    Carry(s, kickFrames_[s.carryFrame], s.stepPosition, glm::normalize(s.stepRotation));
-    s.carryPending = false;
-}
-
-// On the world's thread, after its step, while its manifolds are at hand: the touching pairs,
-// and the points of trigger and kinematic pairs cleared (BulletBackend::GatherFrom).
-void BulletBackend::DebrisWorld::GatherPairs() {
-    pairs.clear();
-    GatherFrom(*dispatcher, pairs, false);
-    DiffPairs(pairs, keys, cur, prev, changes);
-}
-
-// On the world's thread, after its step: what TakeStepResult does for a moving body, and its pose
-// put in the parent's frame of the step's start, from what the step and its start left (nothing
-// the game changes meanwhile). The main thread then only writes it.
-void BulletBackend::DebrisWorld::TakeResults() {
-    awake = 0;
-    for (PhysicsBodyState* b : kicked) {
-        btRigidBody* rb = b->rb.get();
-        b->stepMoved = rb->isActive();
-        if (!b->stepMoved) continue;
-        ++awake;
-        btVector3 w = rb->getAngularVelocity();
-        const float maxW = b->kickMaxAngularVelocity;
-        if (w.length2() > maxW * maxW) rb->setAngularVelocity(w * (maxW / w.length()));
-        btVector3 v = rb->getLinearVelocity();
-        const float maxV = b->preStepSpeed + b->kickMaxDepenetrationVelocity;
-        if (v.length2() > maxV * maxV) rb->setLinearVelocity(v * (maxV / v.length()));
-        const btTransform pose = ObjectPose(*b, rb->getWorldTransform());
-        Vector3 p = G(pose.getOrigin());
-        Quaternion q = G(pose.getRotation());
-        if (b->kickFrame >= 0) {
-            const DebrisKickFrame& f = (*frames)[b->kickFrame];
-            p = Vector3(f.inverse * Vector4(p, 1.0f));
-            q = f.inverseRotation * q;
-        }
-        b->stepPosition = p;
-        b->stepRotation = q;
-        b->stepVelocity = G(rb->getLinearVelocity());
-        b->stepAngularVelocity = G(rb->getAngularVelocity());
-    }
-}
-
-void BulletBackend::JoinDebris() {
-    if (!debrisInFlight_) return;
-    // Each world's bodies are written back once its step is done: first those done already, then
-    // those whose thread has not begun the step yet (asleep, or kept off its core by other
-    // programs), taken here instead (whoever claims a step takes it, with the same numbers on
-    // either thread), then the others as they finish, so that the write-back goes on beside the
-    // slowest step. Worlds share no bodies, so the order between them changes nothing.
-    debrisInFlight_ = false;
-    bool written[kDebrisWorlds] = {};
-    for (int round = 0; round < 3; ++round)
-        for (int i = 0; i < kDebrisWorlds; ++i) {
-            DebrisWorld& d = *debris_[i];
-            if (written[i]) continue;
-            if (debrisThreaded_ && !d.Done()) {
-                if (round == 0) continue;
-                const uint32_t step = d.requested.load(std::memory_order_relaxed);
-                if (round == 1) {
-                    if (!d.Claim(step)) continue;
-                    d.StepNow();
-                    d.Finish(step);
-                }
-                d.Wait();
-            }
-            WriteBackDebris(d.members);
-            written[i] = true;
-        }
-    debrisPairs_.clear();
-    debrisOverlaps_ = 0;
-    for (int i = 0; i < kDebrisWorlds; ++i) {
-        DebrisWorld* d = debris_[i].get();
-        // Colliders gone while the step was in flight leave no pair behind.
-        for (uint64_t serial : debrisPurged_) {
-            auto has = [serial](const Pair& p) { return p.serialA == serial || p.serialB == serial; };
-            d->prev.erase(std::remove_if(d->prev.begin(), d->prev.end(), has), d->prev.end());
-            d->changes.erase(std::remove_if(d->changes.begin(), d->changes.end(),
-                                            [&has](const PairChange& x) { return has(x.pair); }),
-                             d->changes.end());
-        }
-        for (PairChange& x : d->changes) x.pair.trigger = x.pair.trigger || x.pair.a->IsTrigger() || x.pair.b->IsTrigger();
-        std::vector<PairChange>& pending = debrisChanges_[i];
-        if (pending.empty()) {
-            pending.swap(d->changes);
-        } else {
-            // Two steps taken in before the contacts were gathered: what entered in one and left in
-            // the other (or the other way round) did neither.
-            pending.insert(pending.end(), d->changes.begin(), d->changes.end());
-            SortChanges(pending);
-            CancelOpposites(pending);
-        }
-        d->changes.clear();
-        debrisTouching_[i] = d->prev.size();
-        d->pairs.clear();
-        for (const auto& [o0, o1] : d->triggerOverlaps) AddTriggerPair(o0, o1, debrisPairs_);
-        d->triggerOverlaps.clear();
-        debrisOverlaps_ += d->world->getPairCache()->getNumOverlappingPairs();
-    }
-    debrisPurged_.clear();
-    debrisAwake_ = 0;
-    for (auto& d : debris_) {
-        debrisAwake_ += d->awake;
-        d->members.clear();
-        d->kicked.clear();
-    }
-}
-
-// As WriteBack, in the parent's frame of the step's start: a parent that moved since (a level's
-// blocks marching on) carries the result with it, as it would have carried a pose written at once.
-void BulletBackend::WriteBackDebris(const std::vector<PhysicsBodyState*>& bodies) {
-    for (PhysicsBodyState* b : bodies) {
-        btRigidBody* rb = b->rb.get();
-        Rigidbody* r = b->rigidbody;
-        Transform* t = r->GetTransform();
-        bool write = false;
-        Vector3 p;
-        Quaternion q;
-        if (!b->kinematic) {
-            // Worked out on the debris thread (DebrisWorld::TakeResults).
-            write = b->stepMoved;
-            if (write) {
-                r->SetSimulatedState(b->stepVelocity, b->stepAngularVelocity, false);
-                p = b->stepPosition;
-                q = b->stepRotation;
-            } else if (!r->IsSleeping()) {
-                r->SetSimulatedState(Vector3(0), Vector3(0), true);
-            }
-        } else {
-            btTransform pose;
-            write = TakeStepResult(*b, pose);
-            if (write) {
-                p = G(pose.getOrigin());
-                q = G(pose.getRotation());
-                if (b->kickFrame >= 0) {
-                    const DebrisKickFrame& f = kickFrames_[b->kickFrame];
-                    p = Vector3(f.inverse * Vector4(p, 1.0f));
-                    q = f.inverseRotation * q;
-                }
-            }
-        }
-        // Placed (or moved to another parent) by the game since the step started: its placement
-        // stands (the sync teleports).
-        const bool placed = t->Parent() != b->kickParent || t->LocalPosition() != b->kickLocalPosition ||
-                            t->LocalRotation() != b->kickLocalRotation;
-        if (write && !placed) t->SetLocalPositionAndRotation(p, q);
-        if (placed) continue;  // so its parent is the one of the step's start
-        DebrisKickFrame* frame = b->kickFrame >= 0 ? &kickFrames_[b->kickFrame] : nullptr;
-        const bool carried = frame && t->Parent()->Version() != frame->version;
-        if (carried && !frame->nowRead) {
-            const Transform* parent = t->Parent();
-            frame->nowMatrix = parent->LocalToWorldMatrix();
-            frame->nowRotation = parent->Rotation();
-            frame->nowScale = parent->LossyScale();
-            frame->nowRead = true;
-        }
-        // Its world scale (LossyScale: the parent's times its own) as the body was built for.
-        if (carried && Same(ClampScale(frame->nowScale * t->LocalScale()), b->bodyScale)) {
-            // Carried on by its parent: the body follows from the parent's pose (shared by its
-            // siblings) instead of through the piece's own world matrix in the sync. An awake
-            // piece that moved follows at the start of its next step, on its world's thread (the
-            // step renews its bounds); the others here, with their bounds.
-            if (!b->kinematic && write) {
-                b->carryPending = true;
-                b->carryFrame = b->kickFrame;
-            } else {
-                Carry(*b, *frame, t->LocalPosition(), t->LocalRotation());
-                if (!rb->isActive()) RenewBounds(*b->world, rb);
-            }
-        } else if (carried) {
-            continue;  // rescaled as well: the sync rebuilds and places it
-        }
+        if (!b->inWorld || b->world != d.world.get()) continue;
+        Transform* t = b->rigidbody->GetTransform();
+        btTransform pose;
+        if (TakeStepResult(*b, pose)) t->SetPositionAndRotation(G(pose.getOrigin()), G(pose.getRotation()));
         b->transformVersion = t->Version();
     }
+    d.pairs.clear();
+    GatherFrom(*d.dispatcher, d.pairs);
+    DiffPairs(d.pairs, d.keys, d.cur, d.prev, d.changes);
+    if (debrisChanges_.empty()) {
+        debrisChanges_.swap(d.changes);
+    } else {
+        // Two steps before the contacts were gathered: what entered in one and left in the other
+        // (or the other way round) did neither.
+        debrisChanges_.insert(debrisChanges_.end(), d.changes.begin(), d.changes.end());
+        SortChanges(debrisChanges_);
+        CancelOpposites(debrisChanges_);
+    }
+    d.changes.clear();
+    for (const auto& [o0, o1] : d.triggerOverlaps) AddTriggerPair(o0, o1, debrisPairs_);
+    d.triggerOverlaps.clear();
 }
 
 // What a step left for a body: its speeds clamped and its velocities recorded; true with the
@@ -1952,7 +1493,7 @@ bool BulletBackend::TakeStepResult(PhysicsBodyState& b, btTransform& pose) {
 
 void BulletBackend::WriteBack() {
     for (PhysicsBodyState* b : activeBodies_) {
-        if (b->inWorld && b->debrisWorld >= 0) continue;  // when its step is taken in
+        if (b->inWorld && b->world != world_.get()) continue;  // stepped with the debris world
         Transform* t = b->rigidbody->GetTransform();
         btTransform pose;
         if (TakeStepResult(*b, pose)) t->SetPositionAndRotation(G(pose.getOrigin()), G(pose.getRotation()));
@@ -1972,7 +1513,7 @@ Collider* BulletBackend::ResolveCollider(const btCollisionObject* object, int ch
     return body->children[childIndex];
 }
 
-void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pair>& out, bool readColliders) {
+void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pair>& out) {
     int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -1982,7 +1523,6 @@ void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pa
         PhysicsObjectInfo* i1 = InfoOf(o1);
         if (!i0 || !i1) continue;
         bool trigger = i0->trigger || i1->trigger;
-        const size_t manifoldFirst = out.size();
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() >= kTouchDistance) continue;
@@ -1990,7 +1530,7 @@ void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pa
             Collider* c1 = ResolveCollider(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
             Pair p;
-            p.trigger = trigger || (readColliders && (c0->IsTrigger() || c1->IsTrigger()));
+            p.trigger = trigger || c0->IsTrigger() || c1->IsTrigger();
             p.distance = pt.getDistance();
             Vector3 n = Vec::Normalized(G(pt.m_normalWorldOnB));  // out of object 1, toward object 0
             if (c0->Serial() < c1->Serial()) {
@@ -2006,17 +1546,6 @@ void BulletBackend::GatherFrom(btCollisionDispatcher& dispatcher, std::vector<Pa
             }
             p.serialA = p.a->Serial();
             p.serialB = p.b->Serial();
-            if (!readColliders) {
-                // A debris thread keeps one point per pair of colliders and manifold, the
-                // closest (the first of equals): the one the main thread's sort would keep.
-                Pair* same = nullptr;
-                for (size_t k = manifoldFirst; k < out.size() && !same; ++k)
-                    if (out[k].a == p.a && out[k].b == p.b) same = &out[k];
-                if (same) {
-                    if (p.distance < same->distance) *same = p;
-                    continue;
-                }
-            }
             out.push_back(p);
         }
         // Teleported kinematic bodies and triggers keep stale points otherwise.
@@ -2104,25 +1633,20 @@ void BulletBackend::DiffPairs(const std::vector<Pair>& gathered, std::vector<Pai
 void BulletBackend::GatherContacts() {
     gathered_.clear();
     GatherFrom(*dispatcher_, gathered_);
-    // The debris triggers' overlaps taken in with the debris step (one step behind the game's);
-    // its contacts come as changes, worked out on its threads.
+    // The debris triggers' overlaps of its step; its contacts come as changes (StepDebris).
     gathered_.insert(gathered_.end(), debrisPairs_.begin(), debrisPairs_.end());
     debrisPairs_.clear();
     for (const auto& [o0, o1] : triggerOverlaps_) AddTriggerPair(o0, o1, gathered_);
     DiffPairs(gathered_, keys_, cur_, prev_, changes_);
 
-    // The game's changes and each debris world's, in the order of the serials: as one list of
-    // every pair would give them (a pair is in one world at a time; one that moved to another
+    // The game's changes and the debris world's, in the order of the serials: as one list of
+    // every pair would give them (a pair is in one world at a time; one that moved to the other
     // left one list and entered the other, and did neither).
     const std::vector<PairChange>* changes = &changes_;
-    bool debris = false;
-    for (const auto& list : debrisChanges_) debris = debris || !list.empty();
-    if (debris) {
+    if (!debrisChanges_.empty()) {
         merged_.assign(changes_.begin(), changes_.end());
-        for (auto& list : debrisChanges_) {
-            merged_.insert(merged_.end(), list.begin(), list.end());
-            list.clear();
-        }
+        merged_.insert(merged_.end(), debrisChanges_.begin(), debrisChanges_.end());
+        debrisChanges_.clear();
         SortChanges(merged_);
         CancelOpposites(merged_);
         changes = &merged_;

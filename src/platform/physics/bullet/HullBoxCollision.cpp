@@ -7,6 +7,8 @@
 
 #include <new>
 
+#include "platform/core/Assert.h"
+
 int HullBoxContacts(const btConvexHullShape& hull, const btTransform& hullPose, const btBoxShape& box,
                     const btTransform& boxPose, btScalar within, HullBoxContact* out, int max) {
     if (max <= 0) return 0;
@@ -90,6 +92,7 @@ void HullBoxCollision::processCollision(const btCollisionObjectWrapper* body0, c
                                   hull->getWorldTransform(), *static_cast<const btBoxShape*>(box->getCollisionShape()),
                                   box->getWorldTransform(), manifold_->getContactBreakingThreshold(), contacts,
                                   MaxContacts);
+    RC_ASSERT(n >= 0 && n <= MaxContacts);
     // As Bullet's convex-plane pair: the normal and the point are the box's (the manifold's B).
     for (int i = 0; i < n; ++i) result->addContactPoint(contacts[i].normal, contacts[i].pointOnBox, contacts[i].distance);
     if (owns_ && manifold_->getNumContacts()) result->refreshContactPoints();

@@ -5,6 +5,9 @@
 
 class MemoryStore : public KeyValueStore {
 public:
+    MemoryStore() = default;
+    // Starts with these entries (a replay starts on the store its record was made on).
+    explicit MemoryStore(StoreEntries entries) : entries_(std::move(entries)) {}
     std::string Describe() const override { return "memory"; }
     // When set, every later write fails (tests of write failures).
     void SetFailWrites(bool fail) { failWrites_ = fail; }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/storage/PageStorage.h"
 
 namespace {
 // The smallest database SQLite writes: one page of the smallest page size.
@@ -192,9 +193,15 @@ bool SqliteStore::OpenChecked(std::string& error, bool& damaged) {
         damaged = true;
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for a WAL index; with a rollback journal
+    // the database file alone holds every commit, so each copy to IndexedDB is whole.
+    if (!Exec(db_, "PRAGMA journal_mode=DELETE", error)) return false;
+#else
     if (!Exec(db_, "PRAGMA journal_mode=WAL", error)) return false;
     // In WAL mode NORMAL keeps every committed write through a crash or kill of the process.
     if (!Exec(db_, "PRAGMA synchronous=NORMAL", error)) return false;
+#endif
     if (!CheckSchema(db_, error)) {
         damaged = true;
         return false;
@@ -295,7 +302,10 @@ bool SqliteStore::Step(sqlite3_stmt* stmt, const char* what) {
         if (rc == SQLITE_DONE || !RetryAfter(rc, attempt)) break;
     }
     sqlite3_clear_bindings(stmt);
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) {
+        PageStorage::CommitHappened();
+        return true;
+    }
     if (inBatch_) batchFailed_ = true;
     Log::Error(std::string("Cannot ") + what + " in the save file " + path_ + ": " + sqlite3_errstr(rc));
     return false;
