@@ -13,10 +13,17 @@ int main(int argc, char** argv) {
     MarkStartupStep("main");
     AppOptions options;
     std::string error;
+#ifdef __EMSCRIPTEN__
+    // The page's options come from its address: a bad one is reported and the game goes on.
+    std::vector<std::string> skipped;
+    ParseCommandLine(argc, argv, options, error, &skipped);
+    for (const auto& message : skipped) std::fprintf(stderr, "ricochet: %s; ignored\n", message.c_str());
+#else
     if (!ParseCommandLine(argc, argv, options, error)) {
         std::fprintf(stderr, "ricochet: %s\n", error.c_str());
         return 2;
     }
+#endif
     if (options.help) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         return 0;
@@ -32,6 +39,17 @@ int main(int argc, char** argv) {
 
     RegisterVisuals();
     MarkStartupStep("visuals");
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frames after main has returned: the game and its window live on
+    // the heap for as long as the page.
+    options.headless = false;
+    auto* page = new Application(options);
+    if (!page->Start()) return 1;
+    MarkStartupStep("game");
+    auto* window = new WindowedRunner(page->GetEngine());
+    if (!window->Open(options)) return 1;
+    return window->Run(options);
+#endif
     Application app(options);
     if (!app.Start()) return 1;
     MarkStartupStep("game");

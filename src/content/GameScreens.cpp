@@ -20,6 +20,7 @@
 #include "screens/CheatScreen.h"
 #include "screens/CompleteGameScreen.h"
 #include "screens/GameScreen.h"
+#include "screens/PauseScreen.h"
 #include "screens/LoaderScreen.h"
 #include "screens/LoseScreen.h"
 #include "screens/PixelCamera.h"
@@ -205,6 +206,7 @@ BaseScreen* BuildGameScreen(GameObject& root) {
     s->uiProgressBar = Find<UIProgressBar>(root, "SafeArea/TopBar/Progress");
     s->replayButton = Find<Button>(root, "SafeArea/BottomBar/Replay");
     s->shopButton = Find<Button>(root, "SafeArea/BottomBar/Shop");
+    s->pauseButton = Find<Button>(root, "SafeArea/TopBar/Pause");
     s->cheatButton = Find<Button>(root, "SafeArea/Cheats");
     s->scoreText = Find<Text>(root, "SafeArea/Score/Text");
     if (GameObject* score = Child(root, "SafeArea/Score")) {
@@ -250,6 +252,13 @@ BaseScreen* BuildGameScreen(GameObject& root) {
     }
     s->animator = Ref<Animator>(AddAnimator(&root, GameScreenLook()));
     s->minihelpAnimator = Ref<Animator>(AddAnimator(Child(root, "SafeArea/Hint"), HintLook()));
+    s->minihelpText = Find<Text>(root, "SafeArea/Hint/Text");
+    // The level's progress runs from an empty bar to a full one.
+    if (UIProgressBar* bar = s->uiProgressBar.Get()) {
+        bar->SetMinFill(0);
+        bar->SetMaxFill(1);
+        bar->UpdateFill(0, true);
+    }
     BuildFingerTrail(root);
     return s;
 }
@@ -279,6 +288,15 @@ BaseScreen* BuildLoseScreen(GameObject& root) {
     LoseScreen* s = root.AddComponent<LoseScreen>();
     s->replayButton = Find<Button>(root, "Window/Replay");
     s->skipButton = Find<Button>(root, "Window/Skip");
+    return s;
+}
+
+BaseScreen* BuildPauseScreen(GameObject& root) {
+    PauseScreen* s = root.AddComponent<PauseScreen>();
+    s->resumeButton = Find<Button>(root, "Window/Resume");
+    s->replayButton = Find<Button>(root, "Window/Replay");
+    s->soundToggle = Find<Toggle>(root, "Window/Sound");
+    s->vibrationToggle = Find<Toggle>(root, "Window/Vibration");
     return s;
 }
 
@@ -334,6 +352,7 @@ void RegisterMiniMapTemplates() {
 
 void RegisterGameScreens() {
     RegisterScreenComponent("GameScreen", BuildGameScreen);
+    RegisterScreenComponent("PauseScreen", BuildPauseScreen);
     RegisterScreenComponent("WinScreen", BuildWinScreen);
     RegisterScreenComponent("LoseScreen", BuildLoseScreen);
     RegisterScreenComponent("CompleteGameScreen", [](GameObject& root) -> BaseScreen* {

@@ -41,6 +41,8 @@ void GameplayLooks::Deserialize(const Json& j, JsonReader& r) {
         r.Read(b, "labelSize", blockLabelSize);
     }
     r.Read(j, "labelColor", labelColor);
+    r.Read(j, "labelOutlineColor", labelOutlineColor);
+    r.Read(j, "labelOutlineWidth", labelOutlineWidth);
     if (j.contains("turtle") && j["turtle"].is_object()) {
         const Json& t = j["turtle"];
         r.Read(t, "size", turtleSize);

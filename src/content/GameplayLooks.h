@@ -32,6 +32,8 @@ public:
     BlockLook extra{2.0f, 5, Color(0.90f, 0.45f, 0.45f, 1)};
     float blockLabelSize = 0.5f;
     Color labelColor{1, 1, 1, 1};
+    Color labelOutlineColor{0.06f, 0.08f, 0.16f, 1};
+    float labelOutlineWidth = 0.07f;  // times the label's size
 
     float turtleSize = 0.9f;
     Color turtleColor{0.40f, 0.73f, 0.42f, 1};

@@ -219,8 +219,11 @@ void BuildBlock(GameObject& root, CubeType type) {
     cube->meshRenderer = Ref<Renderer>(renderer);
     cube->destroyFX = TemplateRef("BlockDestroyFx");
     // The label sits on the top face; its size is in world units whatever the block's size.
-    cube->healthText = Ref<TextMesh>(
-        AddLabel(root, "Health", "0", looks->blockLabelSize / look.size, looks->labelColor, Vector3(0, 0.51f, 0)));
+    TextMesh* label = AddLabel(root, "Health", "0", looks->blockLabelSize / look.size, looks->labelColor, Vector3(0, 0.51f, 0));
+    // A dark ring keeps the number readable on every face colour and through the hit flash.
+    label->outlineColor = looks->labelOutlineColor;
+    label->outlineWidth = looks->labelOutlineWidth;
+    cube->healthText = Ref<TextMesh>(label);
 }
 
 // `mesh` scaled by `scale` (normals kept perpendicular to the surface), cached for the last

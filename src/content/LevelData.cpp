@@ -1,12 +1,19 @@
 #include "content/LevelData.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "content/GameplayLooks.h"
 #include "platform/assets/Content.h"
 #include "platform/assets/Json.h"
 #include "platform/core/Log.h"
 
 namespace {
+
+// The sane range of a level's numbers (docs/levels.md): coordinates and sizes in world units,
+// angles in degrees.
+constexpr float kMaxCoordinate = 1000;
+constexpr float kMaxAngle = 360;
 
 class LevelParser {
 public:
@@ -24,17 +31,24 @@ public:
         return &*it;
     }
 
-    void Number(const Json& obj, const char* key, const std::string& path, float& out, bool required = true) {
+    // A number inside [min, max]; every number of a level has such a range (docs/levels.md).
+    void Number(const Json& obj, const char* key, const std::string& path, float& out, float min, float max,
+                bool required = true) {
         auto it = obj.find(key);
         if (it == obj.end()) {
             if (required) Fail(path, "is missing");
             return;
         }
-        if (!it->is_number() || !std::isfinite(it->get<double>())) {
+        if (!JsonReader::IsFloat(*it)) {
             Fail(path, "must be a number");
             return;
         }
-        out = static_cast<float>(it->get<double>());
+        float v = static_cast<float>(it->get<double>());
+        if (!(v >= min && v <= max)) {
+            Fail(path, "must be " + JsonReader::Range(min, max));
+            return;
+        }
+        out = v;
     }
 
     void Integer(const Json& obj, const char* key, const std::string& path, int& out) {
@@ -70,10 +84,12 @@ public:
     void Point(const Json& obj, const char* key, const std::string& path, Vector3& out) {
         const Json* v = Required(obj, key, path);
         if (!v) return;
-        if (!JsonReader::ToVector3(*v, out) || !std::isfinite(out.x) || !std::isfinite(out.y) ||
-            !std::isfinite(out.z)) {
+        if (!JsonReader::ToVector3(*v, out)) {
             Fail(path, "must be a list of three numbers [x, y, z]");
+            return;
         }
+        if (std::fabs(out.x) > kMaxCoordinate || std::fabs(out.y) > kMaxCoordinate || std::fabs(out.z) > kMaxCoordinate)
+            Fail(path, "must lie within " + std::to_string(static_cast<int>(kMaxCoordinate)) + " units of the origin on every axis");
     }
 
     void Box(const Json& obj, const char* key, const std::string& path, LevelBox& out) {
@@ -89,8 +105,8 @@ public:
         }
         Point(v, "center", path + ".center", out.center);
         Point(v, "size", path + ".size", out.size);
-        if (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0) Fail(path + ".size", "must be positive on every axis");
-        Number(v, "angle", path + ".angle", out.angle, false);
+        if (!(out.size.x > 0 && out.size.y > 0 && out.size.z > 0)) Fail(path + ".size", "must be positive on every axis");
+        Number(v, "angle", path + ".angle", out.angle, -kMaxAngle, kMaxAngle, false);
     }
 
     // A list field; absent lists are faults too, so that a typo is not an empty level part.
@@ -147,11 +163,9 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
     LevelData level;
     p.String(json, "name", "name", level.name);
     p.Bool(json, "isNonStop", "isNonStop", level.isNonStop);
-    p.Number(json, "speed", "speed", level.speed);
-    if (level.speed < 0 || level.speed > 100) p.Fail("speed", "must be between 0 and 100");
+    p.Number(json, "speed", "speed", level.speed, 0, 100);
     p.Bool(json, "overrideCameraFOV", "overrideCameraFOV", level.overrideCameraFOV);
-    p.Number(json, "cameraFOV", "cameraFOV", level.cameraFOV);
-    if (level.cameraFOV <= 1 || level.cameraFOV >= 179) p.Fail("cameraFOV", "must be between 1 and 179 degrees");
+    p.Number(json, "cameraFOV", "cameraFOV", level.cameraFOV, 1, 179);
     p.Point(json, "cannonSpawn", "cannonSpawn", level.cannonSpawn);
 
     if (const Json* walls = p.List(json, "walls")) {
@@ -173,7 +187,7 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
                 p.Fail(path + ".type", "must be \"Small\", \"Medium\", \"Large\" or \"Extra\"");
             p.Health(b, path + ".health", block.health);
             p.Point(b, "position", path + ".position", block.position);
-            p.Number(b, "angle", path + ".angle", block.angle, false);
+            p.Number(b, "angle", path + ".angle", block.angle, -kMaxAngle, kMaxAngle, false);
             level.blocks.push_back(block);
         }
     }
@@ -185,7 +199,7 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
             LevelTurtle turtle;
             p.Health(t, path + ".health", turtle.health);
             p.Point(t, "position", path + ".position", turtle.position);
-            p.Number(t, "angle", path + ".angle", turtle.angle, false);
+            p.Number(t, "angle", path + ".angle", turtle.angle, -kMaxAngle, kMaxAngle, false);
             level.turtles.push_back(turtle);
         }
     }
@@ -206,14 +220,93 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
     p.Box(json, "arena", "arena", level.arena);
 
     if (p.Errors() > 0) return false;
+    for (const std::string& fault : FindPathsThroughWalls(level)) Log::Warning(source + ": " + fault);
     out = std::move(level);
     return true;
 }
 
+namespace {
+// A rectangle on the floor (x, z): centre, half extents, turned `angle` degrees about +y
+// (clockwise seen from above, so its x axis is (cos a, -sin a)).
+struct Flat {
+    float cx, cz, hx, hz, angle;
+};
+
+void Axes(const Flat& f, float u[2], float v[2]) {
+    float a = f.angle * Mathf::Deg2Rad;
+    u[0] = std::cos(a), u[1] = -std::sin(a);
+    v[0] = std::sin(a), v[1] = std::cos(a);
+}
+
+float Reach(const Flat& f, const float axis[2]) {
+    float u[2], v[2];
+    Axes(f, u, v);
+    return f.hx * std::fabs(u[0] * axis[0] + u[1] * axis[1]) + f.hz * std::fabs(v[0] * axis[0] + v[1] * axis[1]);
+}
+
+// Overlap by more than a hair's breadth (touching is allowed).
+bool Overlaps(const Flat& a, const Flat& b) {
+    constexpr float kTolerance = 0.01f;
+    float au[2], av[2], bu[2], bv[2];
+    Axes(a, au, av);
+    Axes(b, bu, bv);
+    const float d[2] = {b.cx - a.cx, b.cz - a.cz};
+    for (const float* axis : {au, av, bu, bv})
+        if (std::fabs(d[0] * axis[0] + d[1] * axis[1]) >= Reach(a, axis) + Reach(b, axis) - kTolerance) return false;
+    return true;
+}
+
+// The floor swept by a square of edge `size` turned `angle`, from `position` toward -z until its
+// front meets the death line.
+Flat Path(const Vector3& position, float size, float angle, float deathLineBack) {
+    Flat square{position.x, position.z, size * 0.5f, size * 0.5f, angle};
+    const float xAxis[2] = {1, 0}, zAxis[2] = {0, 1};
+    float hx = Reach(square, xAxis), hz = Reach(square, zAxis);
+    float top = position.z + hz, bottom = std::min(position.z - hz, deathLineBack);
+    return {position.x, (top + bottom) * 0.5f, hx, (top - bottom) * 0.5f, 0};
+}
+
+std::string Where(const Vector3& p) {
+    auto n = [](float v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v));
+        return std::string(buffer);
+    };
+    return "[" + n(p.x) + ", " + n(p.y) + ", " + n(p.z) + "]";
+}
+}  // namespace
+
+std::vector<std::string> FindPathsThroughWalls(const LevelData& level) {
+    std::vector<std::string> faults;
+    GameplayLooks* looks = GameplayLooks::Instance();
+    const float deathLineBack = level.deathLine.center.z + level.deathLine.size.z * 0.5f;
+    std::vector<Flat> walls;
+    for (const LevelBox& w : level.walls)
+        walls.push_back({w.center.x, w.center.z, w.size.x * 0.5f, w.size.z * 0.5f, w.angle});
+    auto check = [&](const std::string& what, const Vector3& position, float size, float angle) {
+        Flat path = Path(position, size, angle, deathLineBack);
+        for (size_t i = 0; i < walls.size(); ++i)
+            if (Overlaps(path, walls[i]))
+                faults.push_back(what + " at " + Where(position) + " would move through walls[" + std::to_string(i) + "]");
+    };
+    for (size_t i = 0; i < level.blocks.size(); ++i) {
+        const LevelBlock& b = level.blocks[i];
+        check("blocks[" + std::to_string(i) + "] (" + ToString(b.type) + ")", b.position, looks->Block(b.type).size,
+              b.angle);
+    }
+    for (size_t i = 0; i < level.turtles.size(); ++i)
+        check("turtles[" + std::to_string(i) + "]", level.turtles[i].position, looks->turtleSize, level.turtles[i].angle);
+    for (size_t i = 0; i < level.ammo.size(); ++i)
+        check("ammo[" + std::to_string(i) + "]", level.ammo[i].position, looks->pickupSize, 0);
+    for (size_t i = 0; i < level.coins.size(); ++i)
+        check("coins[" + std::to_string(i) + "]", level.coins[i].position, looks->pickupSize, 0);
+    return faults;
+}
+
 bool LoadLevelFile(const std::string& path, LevelData& out) {
-    std::string text;
-    if (!ReadFileText(path, text)) {
-        Log::Error(path + ": cannot read the level file");
+    std::string text, error;
+    if (!ReadFileText(path, text, &error)) {
+        Log::Error(path + ": cannot read the level file: " + error);
         return false;
     }
     return ParseLevelData(path, text, out);

@@ -52,6 +52,11 @@ struct LevelData {
 // Parses one level; `source` names the file in the error lines. False (with every fault
 // logged as an error) when the level cannot be played.
 bool ParseLevelData(const std::string& source, std::string_view text, LevelData& out);
+// The contents (blocks, turtles, pickups) whose way toward the death line crosses a fixed wall,
+// one line per fault, e.g. "blocks[5] (Large at [0, 0, 6]) would move through walls[3]". Walls
+// stay while the contents step toward -z, so such a level shows blocks creeping through walls;
+// the loader warns about each (the level is still played).
+std::vector<std::string> FindPathsThroughWalls(const LevelData& level);
 // Reads and parses a level file anywhere on disk (--level FILE).
 bool LoadLevelFile(const std::string& path, LevelData& out);
 // Reads and parses content/levels/<file>.

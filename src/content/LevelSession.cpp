@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "sound/SoundManager.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
@@ -70,6 +71,9 @@ bool LevelSession::Start(const LevelSessionOptions& options) {
     std::string templateName = RegisterLevelTemplate(data);
 
     CreateGameCamera();
+    GameObject* sound = GameObject::Create("SoundManager");
+    sound->SetDontDestroyOnLoad(true);
+    sound->AddComponent<SoundManager>();
     GameObject* host = GameObject::Create("LevelsManager");
     host->SetDontDestroyOnLoad(true);
     player_ = host->AddComponent<LevelPlayer>();

@@ -1,5 +1,7 @@
 #include "content/MainScene.h"
 
+#include <cmath>
+
 #include "core/GameManager.h"
 #include "platform/assets/Content.h"
 #include "platform/assets/Json.h"
@@ -30,9 +32,17 @@ bool BuildMainScene() {
     camera->cullingMask &= ~Layers::Mask("TransparentFX");  // the finger trail has its own camera
     const Json& cam = json.contains("camera") ? json["camera"] : Json::object();
     Vector3 position(0, 10, -10), euler(45, 0, 0);
-    reader.Read(cam, "position", position);
-    reader.Read(cam, "rotation", euler);
-    reader.Read(cam, "fieldOfView", camera->fieldOfView);
+    // Ranges: a camera outside them cannot show a level (docs/levels.md).
+    if (reader.Read(cam, "position", position) &&
+        (std::fabs(position.x) > 1000 || std::fabs(position.y) > 1000 || std::fabs(position.z) > 1000)) {
+        reader.Error("camera.position", "must lie within 1000 units of the origin on every axis");
+        position = Vector3(0, 10, -10);
+    }
+    if (reader.Read(cam, "rotation", euler) && (std::fabs(euler.x) > 360 || std::fabs(euler.y) > 360 || std::fabs(euler.z) > 360)) {
+        reader.Error("camera.rotation", "must be angles between -360 and 360 degrees");
+        euler = Vector3(45, 0, 0);
+    }
+    reader.Read(cam, "fieldOfView", camera->fieldOfView, 1, 179);
     reader.Read(cam, "background", camera->backgroundColor);
     cameraObject->GetTransform()->SetPositionAndRotation(position, Quat::Euler(euler));
 

@@ -6,6 +6,7 @@
 #include "progress/LevelsManager.h"
 #include "progress/StatisticsManager.h"
 #include "shop/PlayerSkinManager.h"
+#include "sound/SoundManager.h"
 #include "content/GameScreens.h"
 #include "content/GameplayTemplates.h"
 #include "content/ScreenTemplates.h"
@@ -24,6 +25,7 @@ void RegisterManagerTemplates() {
     Manager<StatisticsManager>("StatisticsManager");
     Manager<AnalyticsManager>("AnalyticsManager");
     Manager<PlayerSkinManager>("PlayerSkinManager");
+    Manager<SoundManager>("SoundManager");
     RegisterGameScreens();  // the game's screen classes, before the screen files are read
     RegisterUiTemplates();  // the UiManager with its camera, event system and fade, and the screens
 }

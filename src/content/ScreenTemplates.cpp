@@ -37,10 +37,28 @@ const std::vector<std::string> kScreenTypeNames = [] {
     std::vector<std::string> names(49);
     for (UiScreenType t : {UiScreenType::None, UiScreenType::MainMenu, UiScreenType::GameScreen,
                            UiScreenType::LoaderScreen, UiScreenType::WinPopup, UiScreenType::LosePopup,
-                           UiScreenType::CompleteGamePopup, UiScreenType::ShopPopup, UiScreenType::CheatScreen})
+                           UiScreenType::CompleteGamePopup, UiScreenType::ShopPopup, UiScreenType::PausePopup,
+                           UiScreenType::CheatScreen})
         names[static_cast<size_t>(t)] = ToString(t);
     return names;
 }();
+
+// Tween durations and delays of screens and the fade, in seconds (docs/screens.md).
+constexpr float kMaxTweenSeconds = 10;
+
+// The component class each screen type needs: a layout without "class" gets it, with an error.
+const char* ClassOfScreenType(UiScreenType type) {
+    switch (type) {
+        case UiScreenType::GameScreen: return "GameScreen";
+        case UiScreenType::LoaderScreen: return "LoaderScreen";
+        case UiScreenType::WinPopup: return "WinScreen";
+        case UiScreenType::LosePopup: return "LoseScreen";
+        case UiScreenType::CompleteGamePopup: return "CompleteGameScreen";
+        case UiScreenType::ShopPopup: return "ShopPopup";
+        case UiScreenType::CheatScreen: return "CheatScreen";
+        default: return nullptr;
+    }
+}
 
 struct Anchor {
     const char* name;
@@ -186,8 +204,8 @@ void BuildTween(GameObject& root, const Json& t, JsonReader& reader, UiControl::
     TweenAnimation* a = tr->GetGameObject()->AddComponent<TweenAnimation>();
     static const std::vector<std::string> kinds = {"Fade", "Scale", "LocalMove", "AnchorMove", "Color", "Fill", "Rotate"};
     reader.ReadEnum(t, "kind", a->kind, kinds);
-    reader.Read(t, "duration", a->duration);
-    reader.Read(t, "delay", a->delay);
+    reader.Read(t, "duration", a->duration, 0, kMaxTweenSeconds);
+    reader.Read(t, "delay", a->delay, 0, kMaxTweenSeconds);
     std::string ease;
     if (reader.Read(t, "ease", ease) && !EaseFromName(ease, a->ease)) reader.Error("ease", "unknown easing '" + ease + "'");
     // "from" and "to" are numbers for fades and scales, lists for moves.
@@ -265,8 +283,14 @@ bool BuildScreen(GameObject& root, const std::string& relative) {
     if (widgets != json.end() && widgets->is_array())
         for (const Json& w : *widgets) BuildUiNode(w, root.GetTransform(), reader);
 
+    UiScreenType type = UiScreenType::None;
+    reader.ReadEnum(json, "screenType", type, kScreenTypeNames);
     std::string className = "BaseScreen";
-    reader.Read(json, "class", className);
+    if (!reader.Read(json, "class", className) && ClassOfScreenType(type)) {
+        // Without its class the screen would show but never answer its buttons.
+        className = ClassOfScreenType(type);
+        Log::Error(reader.Source() + ": field 'class' is missing; a " + ToString(type) + " is a " + className);
+    }
     BaseScreen* screen = nullptr;
     auto f = Factories().find(className);
     if (f != Factories().end()) screen = f->second(root);
@@ -274,7 +298,7 @@ bool BuildScreen(GameObject& root, const std::string& relative) {
     else if (className == "BaseScreen") screen = root.AddComponent<BaseScreen>();
     else reader.Error("class", "unknown screen class '" + className + "'");
     if (!screen) return false;
-    reader.ReadEnum(json, "screenType", screen->screenType, kScreenTypeNames);
+    screen->screenType = type;
     if (auto* popup = dynamic_cast<BasePopup*>(screen)) {
         std::string close;
         if (reader.Read(json, "closeButton", close))
@@ -311,14 +335,14 @@ void BuildUiManager(GameObject& root) {
 
     GameObject* es = GameObject::Create("EventSystem", root.GetTransform());
     EventSystem* eventSystem = es->AddComponent<EventSystem>();
-    reader.Read(json, "dragThreshold", eventSystem->pixelDragThreshold);
+    reader.Read(json, "dragThreshold", eventSystem->pixelDragThreshold, 0, 1000);
 
     GameObject* screensRoot = GameObject::Create("Screens", root.GetTransform());
     GameObject* fadeRoot = UiKit::FadeOverlay("FadeTransition", root.GetTransform(), 1000, camera);
     FadeTransition* fade = fadeRoot->AddComponent<FadeTransition>();
     fade->canvas = Ref<Canvas>(fadeRoot->GetComponent<Canvas>());
     fade->image = Ref<Image>(fadeRoot->GetTransform()->Find("Black")->GetGameObject()->GetComponent<Image>());
-    reader.Read(json, "fadeDuration", fade->duration);
+    reader.Read(json, "fadeDuration", fade->duration, 0, kMaxTweenSeconds);
 
     // The interface layer of the shop's coin and gem packs (flights into the live counters).
     GameObject* guiObject = GameObject::Create("GUIManager", root.GetTransform());

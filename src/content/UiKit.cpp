@@ -141,6 +141,9 @@ void Icon(GameObject* go, const std::string& icon, const Color& c) {
     } else if (icon == "play" || icon == "next") {
         Bar("Top", t, {s * 0.02f, s * 0.1f}, {s * 0.34f, w}, -45, c);
         Bar("Bottom", t, {s * 0.02f, -s * 0.1f}, {s * 0.34f, w}, 45, c);
+    } else if (icon == "pause") {
+        Bar("Left", t, {-s * 0.1f, 0}, {w * 1.3f, s * 0.42f}, 0, c);
+        Bar("Right", t, {s * 0.1f, 0}, {w * 1.3f, s * 0.42f}, 0, c);
     } else if (icon == "skip") {
         for (int i = 0; i < 2; ++i) {
             float x = (i == 0 ? -0.1f : 0.12f) * s;

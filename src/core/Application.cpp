@@ -9,11 +9,17 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/ParticleSystem.h"
 #include "content/ManagerTemplates.h"
+#include "gameplay/Level.h"
+#include "progress/LevelsManager.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "screens/AutoPlayer.h"
 #include "screens/GameScreen.h"
 #include "platform/analytics/AnalyticsServices.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/audio/WavFile.h"
+#include "platform/audio/null/NullAudioBackend.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -52,7 +58,10 @@ Application::~Application() {
     levelSession_.reset();  // its physics world leaves the engine first
     particles_.reset();  // like the level session's: the world goes before the engine
     physics_.reset();
+    audio_.reset();  // leaves the engine first; the sound manager finds no audio from then on
+    haptics_.reset();
     engine_.reset();
+    if (audioFile_ && !audioFile_->Close()) Log::Error("Cannot write the sound file " + options_.audioOut);
     traceLog_.reset();
     if (!options_.trace.empty()) Trace::CloseFile();
 }
@@ -83,6 +92,7 @@ bool Application::Start() {
     if (replay_ && !replay_->CheckFiles(Content::Root())) return false;
 
     engine_ = std::make_unique<Engine>();
+    if (!StartAudio()) return false;
     if (replay_) {
         // The store as the recorded run found it, in memory: a replay leaves every save alone.
         Storage::Use(std::make_unique<MemoryStore>(replay_->Header().store));
@@ -185,6 +195,22 @@ int Application::RunReplay() {
     return 0;
 }
 
+bool Application::StartAudio() {
+    audio_ = std::make_unique<AudioModule>(*engine_);
+    haptics_ = std::make_unique<Haptics>();
+    Audio& audio = audio_->Sound();
+    audio.SetForcedMute(options_.mute);
+    if (!options_.audioOut.empty()) {
+        audioFile_ = std::make_unique<WavFileSink>();
+        if (!audioFile_->Open(options_.audioOut, AudioFormat::SampleRate, AudioFormat::Channels)) {
+            Log::Error("Cannot write the sound file " + options_.audioOut);
+            return false;
+        }
+        audio.SetBackend(std::make_unique<NullAudioBackend>(audio.Mixer(), audioFile_.get()));
+    }
+    return true;
+}
+
 int Application::RunHeadless() {
     if (replay_) return RunReplay();
     if (options_.frames < 0 && options_.seconds < 0 && options_.levels < 0 && !options_.untilResult) {
@@ -193,13 +219,30 @@ int Application::RunHeadless() {
     }
     // Nobody sees a headless run's frames: the renderer builds only those its reports count.
     if (RenderModule* render = RenderModule::Current()) render->reportFramesOnly = true;
+    // A run that counts level attempts must see them end: the levels' own watchdog ends dead
+    // attempts, and this one stops a run in which none has ended for a long while anyway.
+    double lastResult = 0;
+    EventHandle results = Level::OnLevelResult.Subscribe([&lastResult](bool) { lastResult = Time::UnscaledTime(); });
+    int status = 0;
     while (!engine_->QuitRequested()) {
         if (options_.frames >= 0 && Time::FrameCount() >= options_.frames) break;
         if (options_.seconds >= 0 && Time::UnscaledTime() + 1e-9 >= options_.seconds) break;
+        LevelsManager* levels = LevelsManager::InstanceIfExist();
+        if (levels && levels->NoPlayableLevel()) {
+            status = 1;  // the error is logged
+            break;
+        }
+        if (options_.levels > 0 && Time::UnscaledTime() - lastResult > kStalledRunSeconds) {
+            Log::Error("No level attempt ended in " + std::to_string(static_cast<int>(kStalledRunSeconds)) +
+                       " s of play; stopping the run");
+            status = 1;
+            break;
+        }
         if (recorder_) recorder_->Delta(1.0f / engine_->Config().frameRate);
         engine_->Step();
     }
+    Level::OnLevelResult.Unsubscribe(results);
     if (levelSession_) levelSession_->PrintSummary();
     engine_->SendQuit();
-    return 0;
+    return status;
 }

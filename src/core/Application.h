@@ -6,9 +6,12 @@
 #include "platform/app/CommandLine.h"
 #include "platform/core/Engine.h"
 
+class AudioModule;
+class Haptics;
 class LevelSession;
 class SessionRecord;
 class SessionRecorder;
+class WavFileSink;
 class ParticleModule;
 class PhysicsWorld;
 
@@ -19,9 +22,11 @@ public:
 
     // False (with the reason logged) when the game cannot start.
     bool Start();
-    // Runs headless until --frames / --seconds (or a quit request), or, with --replay, to the
-    // recorded end; returns the exit status.
+    // Runs headless until --frames / --seconds / --levels (or a quit request), or, with --replay,
+    // to the recorded end; returns the exit status: 1 when no level could be played or, with
+    // --levels, when no attempt ended for kStalledRunSeconds of game time (the error is logged).
     int RunHeadless();
+    static constexpr double kStalledRunSeconds = 1800;
 
     Engine& GetEngine() { return *engine_; }
     const AppOptions& Options() const { return options_; }
@@ -30,9 +35,13 @@ private:
     class TraceLogSink;
     bool StartRecording();
     int RunReplay();
+    bool StartAudio();
     AppOptions options_;
     std::unique_ptr<TraceLogSink> traceLog_;
     std::unique_ptr<Engine> engine_;
+    std::unique_ptr<WavFileSink> audioFile_;  // --audio-out
+    std::unique_ptr<AudioModule> audio_;
+    std::unique_ptr<Haptics> haptics_;
     std::unique_ptr<LevelSession> levelSession_;  // --level: one level file on its own
     std::unique_ptr<PhysicsWorld> physics_;       // the whole game's physics and particles
     std::unique_ptr<ParticleModule> particles_;

@@ -32,6 +32,7 @@ const char* ToString(UiScreenType v) {
         case UiScreenType::LosePopup: return "LosePopup";
         case UiScreenType::CompleteGamePopup: return "CompleteGamePopup";
         case UiScreenType::ShopPopup: return "ShopPopup";
+        case UiScreenType::PausePopup: return "PausePopup";
         case UiScreenType::CheatScreen: return "CheatScreen";
     }
     return "Unknown";

@@ -35,6 +35,7 @@ enum class UiScreenType : int32_t {
     LosePopup = 33,
     CompleteGamePopup = 34,
     ShopPopup = 35,
+    PausePopup = 36,
     CheatScreen = 48
 };
 

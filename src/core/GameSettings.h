@@ -45,39 +45,41 @@ public:
     float FadeDuration() const { return fadeDuration; }
     Ease FadeEase() const { return fadeEase; }
 
-    float timeBetweenShot = 0.3f;
-    int fireBallCost = 10;
-    int startCoinsValue = 100;
-    int rewardCoinsOnLevel = 125;
-    int coinCollectValue = 5;
-    float scrollTime = 0.5f;
+    // Each number's range is beside it; content/settings/GameSettings.json values outside it
+    // are refused with an error naming the field, and the default is kept.
+    float timeBetweenShot = 0.3f;  // seconds, 0..5
+    int fireBallCost = 10;  // 0..1000000
+    int startCoinsValue = 100;  // 0..1000000000
+    int rewardCoinsOnLevel = 125;  // 0..1000000
+    int coinCollectValue = 5;  // 0..1000000
+    float scrollTime = 0.5f;  // seconds, 0..5
     TemplateRef vfxScroll;
     bool isEnableCannonRotate = false;
-    int cannonShotsCount = 5;
-    float minAngle = 75;
-    float maxAngle = 115;
-    float hitScaleDiff = 0.05f;
+    int cannonShotsCount = 5;  // 1..100
+    float minAngle = 75;  // degrees, 0..180
+    float maxAngle = 115;  // degrees, 0..180
+    float hitScaleDiff = 0.05f;  // 0..1
     TemplateRef cannonBall;
     TemplateRef fireBall;
-    int cutCascades = 5;
-    float explodeForce = 1000;
-    int destroyScale = 2;
-    float meshDisappearenceDuration = 0.1f;
-    float meshDisappearenceDelay = 2;
+    int cutCascades = 5;  // 0..16
+    float explodeForce = 1000;  // 0..1000000
+    int destroyScale = 2;  // 0..100
+    float meshDisappearenceDuration = 0.1f;  // seconds, 0..10
+    float meshDisappearenceDelay = 2;  // seconds, 0..60
     TemplateRef fxCollisionWithBlocks;
     TemplateRef fxAmmoCollect;
     TemplateRef fxCoinCollect;
     TemplateRef trajectoryTemplate;
     AnimationCurve alphaCurve;
     TemplateRef announcerTemplate;
-    float scaleDuration = 0;
+    float scaleDuration = 0;  // seconds, 0..10
     Ease scaleEaseType = Ease::Linear;
-    float moveOffset = 0;
-    float moveDelay = 0;
-    float moveDuration = 0;
+    float moveOffset = 0;  // world units, -100..100
+    float moveDelay = 0;  // seconds, 0..10
+    float moveDuration = 0;  // seconds, 0..10
     Ease moveEaseType = Ease::Linear;
-    float fadeDelay = 0;
-    float fadeDuration = 0;
+    float fadeDelay = 0;  // seconds, 0..10
+    float fadeDuration = 0;  // seconds, 0..10
     Ease fadeEase = Ease::Linear;
 };
 

@@ -45,10 +45,12 @@ void Cannon::Initialize() {
     if (root) root->SetRotation(Quat::AngleAxis((MINAngle() + MAXAngle()) / 2, Vec3::Up));
 }
 
-void Cannon::UpdateBallCount(int ballCount) {
+void Cannon::UpdateBallCount(int ballCount) { UpdateBallLabel("x" + std::to_string(ballCount)); }
+
+void Cannon::UpdateBallLabel(const std::string& label) {
     TextMesh* text = cannonBallsCountText.Get();
     if (!text) return;
-    text->SetText("x" + std::to_string(ballCount));
+    text->SetText(label);
     if (!cannonBallSequence) {
         Transform* t = text->GetTransform();
         cannonBallSequence = Tweens::CreateSequence();

@@ -38,6 +38,8 @@ public:
 
     void Initialize();
     void UpdateBallCount(int ballCount);
+    // Sets the ball label to `text` ("x5", or "x∞" for a level that fires without end) and pulses it.
+    void UpdateBallLabel(const std::string& text);
     void Shot();
     void CreateTrajectory(const Vector3& currentPosition);
     void UpdateTrajectory(const Vector3& currentPosition);

@@ -23,7 +23,10 @@ namespace {
 int& NextBallId() {
     static int* next = [] {
         static int n = 0;
-        StaticState::OnReset([] { n = 0; });
+        StaticState::OnReset([] {
+            n = 0;
+            CannonBall::ResetCounts();
+        });
         return &n;
     }();
     return *next;
@@ -124,6 +127,7 @@ void CannonBall::OnCollisionEnter(const Collision& collision) {
     }
     if (Trace::Enabled())
         TraceEvent("contact").Field("ball", id).Field("kind", kind).Field("health", health - 1).Field("point", contact.point);
+    OnContact.Raise(Contact{this, kind, other, contact.point});
     if (health - 1 <= 0) TraceReturn("health");
     SetHealth(health - 1);
     if (countsForCombo && comboSystem) comboSystem->Add(1);
@@ -159,5 +163,6 @@ void CannonBall::DeathLine_OnDeath() {
 void CannonBall::TraceReturn(const char* cause) {
     if (!inFlight) return;
     inFlight = false;
+    ++returnCount_;
     if (Trace::Enabled()) TraceEvent("ball_return").Field("ball", id).Field("cause", cause);
 }

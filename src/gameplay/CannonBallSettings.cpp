@@ -16,9 +16,9 @@ std::map<std::string, std::shared_ptr<CannonBallSettings>>& Loaded() {
 }  // namespace
 
 void CannonBallSettings::Deserialize(const Json& json, JsonReader& reader) {
-    reader.Read(json, "velocity", velocity);
-    reader.Read(json, "health", health);
-    reader.Read(json, "damage", damage);
+    reader.Read(json, "velocity", velocity, 1, 500);
+    reader.Read(json, "health", health, 1, 1000000);
+    reader.Read(json, "damage", damage, 1, 1000000);
 }
 
 std::shared_ptr<CannonBallSettings> CannonBallSettings::Load(const std::string& name) {

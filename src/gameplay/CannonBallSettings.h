@@ -15,9 +15,10 @@ public:
     int Health() const { return health; }
     int Damage() const { return damage; }
 
-    float velocity = 20;
-    int health = 10;
-    int damage = 1;
+    // Ranges: values outside them are refused with an error naming the file and field.
+    float velocity = 20;  // world units per second, 1..500
+    int health = 10;      // contacts before the ball returns, 1..1000000
+    int damage = 1;       // health taken per hit, 1..1000000
 
     // The asset of that name; a missing file gives the defaults with one warning per name.
     static std::shared_ptr<CannonBallSettings> Load(const std::string& name);

@@ -4,6 +4,7 @@
 
 #include "core/GameSettings.h"
 #include "destruction/MeshDestroy.h"
+#include "gameplay/EffectPool.h"
 #include "platform/core/Trace.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/TextMesh.h"
@@ -85,7 +86,12 @@ void CubeObject::Hit(int damage) {
         StopSequence(hitSequence);
         if (Rigidbody* body = GetRigidbody()) body->SetDetectCollisions(false);
         Transform* t = GetTransform();
-        if (destroyFX) Instantiate(destroyFX, t->Parent(), t->Position(), Quat::Identity);
+        if (destroyEffects && destroyFX && destroyEffects->Template().name == destroyFX.name) {
+            if (PooledEffect* effect = destroyEffects->Play(t->Position()))
+                effect->GetTransform()->SetParent(t->Parent(), true);
+        } else if (destroyFX) {
+            Instantiate(destroyFX, t->Parent(), t->Position(), Quat::Identity);
+        }
         DestroyMesh();
         if (Trace::Enabled()) TraceEvent("block_destroyed").Field("type", ToString(cubeType)).Field("position", t->Position());
         OnDestroyCube.Raise(this);
@@ -126,6 +132,7 @@ void CubeObject::PlayHitPulse() {
 }
 
 void CubeObject::CubeBlink() {
+    if (!isBlink) OnBlink.Raise(this);
     isBlink = true;
     StopSequence(blinkSequence);  // a new blink replaces the running one
     if (!material) return;
@@ -150,21 +157,34 @@ void CubeObject::LoseHit() {
 }
 
 void CubeObject::Spawn(const Vector3& position, const Vector3& direction, const Quaternion& rotation) {
+    SpawnAt(position, position + direction * GetTransform()->LossyScale().x * 0.51f, rotation);
+}
+
+Vector3 CubeObject::RestPosition() const {
+    // The entry slides in world space while the contents may move on: the target moves with them.
+    if (!entering) return GetTransform()->Position();
+    Transform* parent = GetTransform()->Parent();
+    return parent ? parent->TransformPoint(entryTarget) : entryTarget;
+}
+
+void CubeObject::SpawnAt(const Vector3& position, const Vector3& target, const Quaternion& rotation) {
     Transform* t = GetTransform();
-    float s = t->LossyScale().x;
     t->SetPositionAndRotation(position, rotation);
     Rigidbody* body = GetRigidbody();
     if (body) {
         body->SetIsKinematic(true);
         body->SetDetectCollisions(false);
     }
+    entering = true;
+    entryTarget = t->Parent() ? t->Parent()->InverseTransformPoint(target) : target;
     Vector3 scale = t->LocalScale();
     t->SetLocalScale(Vector3(0));
     StopSequence(spawnSequence);
     spawnSequence = Tweens::CreateSequence();
     spawnSequence.Append(Tweens::Scale(t, scale, 0.25f));
-    spawnSequence.Join(Tweens::Move(t, position + direction * s * 0.51f, 0.25f));
+    spawnSequence.Join(Tweens::Move(t, target, 0.25f));
     spawnSequence.OnComplete([this] {  // dies with the block, like the pulse
+        entering = false;
         if (Rigidbody* b = GetRigidbody()) {
             b->SetIsKinematic(false);
             b->SetDetectCollisions(true);
@@ -173,6 +193,7 @@ void CubeObject::Spawn(const Vector3& position, const Vector3& direction, const 
         spawnSequence = Sequence();
     });
     spawnSequence.Play();
-    if (Trace::Enabled()) TraceEvent("block_spawned").Field("type", ToString(cubeType)).Field("position", position);
+    if (Trace::Enabled())
+        TraceEvent("block_spawned").Field("type", ToString(cubeType)).Field("position", position).Field("target", target);
     OnSpawn.Raise(this);
 }

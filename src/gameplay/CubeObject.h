@@ -18,6 +18,11 @@ class CubeObject : public Component, public ICanHit {
 public:
     static inline Event<CubeObject*> OnSpawn;
     static inline Event<CubeObject*> OnDestroyCube;
+    // The level's pool of destroy effects while a level lives: a destroyed block plays its
+    // effect from it (when the pool is of its template) instead of instantiating one.
+    static inline class EffectPool* destroyEffects = nullptr;
+    // Raised when a block starts blinking in the warning zone before the death line.
+    static inline Event<CubeObject*> OnBlink;
 
     CubeType cubeType = CubeType::Small;
     int health = 1;
@@ -40,6 +45,10 @@ public:
     void Hit(int damage) override;
     void LoseHit();
     void Spawn(const Vector3& position, const Vector3& direction, const Quaternion& rotation);
+    // A split half: grows at `from` while it slides to `to`.
+    void SpawnAt(const Vector3& from, const Vector3& to, const Quaternion& rotation);
+    // Where the block lies once its entry is over (its position when it is not entering).
+    Vector3 RestPosition() const;
     void CubeBlink();
     static void StopSequence(Sequence& sequence);
 
@@ -57,4 +66,6 @@ private:
 
     Ref<Rigidbody> rigidbody;
     Sequence spawnSequence;
+    bool entering = false;
+    Vector3 entryTarget{0, 0, 0};
 };

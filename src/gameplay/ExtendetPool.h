@@ -61,8 +61,9 @@ public:
 
     // Makes instances ahead of use so that renting later creates nothing.
     void Prewarm(int count) {
-        stored_.reserve(count);
-        created_.reserve(count);
+        if (count <= 0) return;
+        stored_.reserve(stored_.size() + count);
+        created_.reserve(created_.size() + count);
         std::vector<T*> made;
         made.reserve(count);
         for (int i = 0; i < count; ++i)

@@ -13,6 +13,7 @@
 #include "gameplay/CannonBall.h"
 #include "gameplay/Coin.h"
 #include "gameplay/CubeObject.h"
+#include "gameplay/CubeSpawnManager.h"
 #include "gameplay/DeathLine.h"
 #include "gameplay/LevelFraming.h"
 #include "gameplay/TurtleEnemy.h"
@@ -38,6 +39,8 @@ namespace {
 constexpr float kNonStopShotInterval = 0.2f;
 constexpr float kLoseStepWait = 0.05f;
 constexpr float kResultDelay = 0.5f;
+constexpr int kPrewarmedAnnouncers = 8;
+constexpr int kPrewarmedDestroyEffects = 12;
 
 // The cannon template of a skin (the equipped one when `equipped`): the shop resolves the key,
 // or else the type's default item, to a cannon skin whose item template is the cannon.
@@ -117,6 +120,9 @@ void Level::OnDestroy() {
     if (fireBallPool) fireBallPool->DestroyAll();
     if (announcerObjectPool) announcerObjectPool->DestroyAll();
     if (contactEffectPool) contactEffectPool->DestroyAll();
+    if (destroyEffectPool) destroyEffectPool->DestroyAll();
+    if (CubeObject::destroyEffects == destroyEffectPool.get()) CubeObject::destroyEffects = nullptr;
+    destroyEffectPool.reset();
     cannonBallPool.reset();
     fireBallPool.reset();
     announcerObjectPool.reset();
@@ -153,9 +159,14 @@ void Level::Initialize() {
     if (settings->FxCollisionWithBlocks())
         contactEffectPool = std::make_unique<EffectPool>(settings->FxCollisionWithBlocks(), poolParent);
     cannonBalls.reserve(64);
+    PrewarmPools();
 
     comboSystem = std::make_unique<ComboSystem>();
-    comboSystem->OnValueChange.Subscribe([this](int previous, int current) { OnScoreChange.Raise(previous, current); });
+    comboSystem->OnValueChange.Subscribe([this](int previous, int current) {
+        comboQuiet = 0;
+        if (current > previous) deadTime_ = 0;  // a block or turtle was hit
+        OnScoreChange.Raise(previous, current);
+    });
 
     for (const Ref<CubeObject>& cube : cubeObjects)
         if (CubeObject* c = cube.Get()) totalProgress += ProgressOf(c->GetCubeType());
@@ -243,6 +254,37 @@ void Level::TraceLevelCreated(Camera* camera) {
     event.Field("fov", camera->fieldOfView);
 }
 
+// What play makes per shot, contact, split and announcement is made here, so that play
+// allocates nothing: a burst's balls of either kind (an ammo pickup adds one), the contact
+// sparks, the announcers and every half the level's blocks can split into.
+void Level::PrewarmPools() {
+    std::vector<CannonAmmo*> ammo;
+    GetGameObject()->GetComponentsInChildren<CannonAmmo>(ammo, true);
+    const int balls = cannonBallCount + static_cast<int>(ammo.size());
+    if (cannonBallPool) cannonBallPool->Prewarm(balls);
+    if (fireBallPool) fireBallPool->Prewarm(balls);
+    if (contactEffectPool) contactEffectPool->Prewarm(contactEffectPool->maxInstances);
+    if (announcerObjectPool) announcerObjectPool->Prewarm(kPrewarmedAnnouncers);
+    int count[5] = {0, 0, 0, 0, 0};  // by CubeType: None, Small, Medium, Large, Extra
+    TemplateRef destroyFx;
+    for (const Ref<CubeObject>& cube : cubeObjects)
+        if (CubeObject* c = cube.Get()) {
+            ++count[std::clamp(static_cast<int>(c->GetCubeType()), 0, 4)];
+            if (!destroyFx) destroyFx = c->destroyFX;
+        }
+    if (destroyFx) {
+        destroyEffectPool = std::make_unique<EffectPool>(destroyFx, GetTransform()->Parent());
+        destroyEffectPool->Prewarm(kPrewarmedDestroyEffects);
+        CubeObject::destroyEffects = destroyEffectPool.get();
+    }
+    const int large = 2 * count[4];
+    const int medium = 2 * count[3] + 2 * large;
+    const int small = 2 * count[2] + 2 * medium;
+    if (CubeSpawnManager* spawner = CubeSpawnManager::InstanceIfExist()) spawner->Prewarm(small, medium, large);
+    cubeObjects.reserve(cubeObjects.size() + small + medium + large);
+    turtleEnemies.reserve(turtleEnemies.size() + 8);
+}
+
 bool Level::CreateCannon(bool showBallCount) {
     TemplateRef cannonTemplate;
     if (!TryGetCannonTemplate("", true, cannonTemplate)) {
@@ -261,7 +303,7 @@ bool Level::CreateCannon(bool showBallCount) {
     }
     cannon = Ref<Cannon>(created);
     created->Initialize();
-    if (showBallCount) created->UpdateBallCount(currentCannonBallCount);
+    if (showBallCount) ShowBallCount();
     return true;
 }
 
@@ -283,7 +325,14 @@ void Level::SetCurrentProgress(int value) {
 
 void Level::SetCurrentCannonBallCount(int value) {
     currentCannonBallCount = value;
-    if (Cannon* c = cannon.Get()) c->UpdateBallCount(value);
+    ShowBallCount();
+}
+
+void Level::ShowBallCount() {
+    Cannon* c = cannon.Get();
+    if (!c) return;
+    if (isNonStop) c->UpdateBallLabel(EndlessBallLabel);
+    else c->UpdateBallCount(currentCannonBallCount);
 }
 
 int Level::RewardedCoinsOnLevel() const {
@@ -297,10 +346,38 @@ bool Level::IsBusy() const {
     return shooting || isNeedTurn.Value();
 }
 
+// ---- dead-attempt watchdog ---------------------------------------------------------------
+
+// Counts game time while balls are being fired or awaited (a burst, its step, a non-stop
+// drag); a returned ball or a hit starts the count again, idle time only pauses it.
+void Level::Update() {
+    if (resultDecided) return;
+    int64_t returns = CannonBall::ReturnCount();
+    if (returns != watchedReturns_) {
+        watchedReturns_ = returns;
+        deadTime_ = 0;
+    }
+    if (!IsBusy() && !nonStopRoutine) return;
+    deadTime_ += Time::DeltaTime();
+    if (deadTime_ < DeadAttemptSeconds) return;
+    Log::Warning("Level " + GetGameObject()->Name() + ": no ball returned and nothing was hit for " +
+                 std::to_string(static_cast<int>(DeadAttemptSeconds)) + " s of play; the attempt is lost");
+    if (Trace::Enabled()) TraceEvent("dead_attempt").Field("seconds", deadTime_);
+    // As if the contents had reached the death line: the loss, and every ball in flight back.
+    DeathLine::OnDeath.Raise();
+    Lose();
+}
+
 // ---- physics step ------------------------------------------------------------------------
 
 void Level::CustomFixedUpdate(float deltaTime) {
     if (!isNonStop) return;
+    // Turn mode ends its combo after each burst; here the balls never stop, so a combo ends when
+    // the balls have touched nothing for a while: it turns into fire balls and its panel hides.
+    if (comboSystem && comboSystem->ComboValue() != 0 && !resultDecided) {
+        comboQuiet += deltaTime;
+        if (comboQuiet >= NonStopComboEnd) EndCombo();
+    }
     if (Transform* blocks = blocksTransform.Get())
         blocks->SetPosition(blocks->Position() + Vector3(0, 0, -speed * deltaTime));
 }
@@ -354,7 +431,7 @@ void Level::GameScreenOnOnEndDragPosition(Vector3 position) {
 
 void Level::SetScreenInput(bool enabled) {
     inputBlocked = !enabled;
-    if (UiManager* ui = UiManager::InstanceIfExist()) ui->SetInput(enabled, this);
+    GameScreen::SetPlayInput(enabled, this);
 }
 
 // ---- firing ------------------------------------------------------------------------------
@@ -363,8 +440,9 @@ void Level::CreateBall() {
     Cannon* c = cannon.Get();
     if (!c) return;
     c->Shot();
-    int taken = fireBallCount--;
-    CannonBallPool* pool = taken > 0 ? fireBallPool.get() : cannonBallPool.get();
+    const bool fire = fireBallCount > 0;
+    if (fire) --fireBallCount;
+    CannonBallPool* pool = fire ? fireBallPool.get() : cannonBallPool.get();
     CannonBall* ball = pool ? pool->Rent() : nullptr;
     if (!ball) return;  // no ball template: the pool has said so once
     if (playAllocationsStart < 0) BeginPlayMeter();
@@ -375,6 +453,7 @@ void Level::CreateBall() {
     ball->GetTransform()->SetPositionAndRotation(origin, Quat::Identity);
     ball->contactEffects = contactEffectPool.get();
     ball->Play(direction, comboSystem.get());
+    CannonBall::OnShot.Raise(ball, cannonBallCount - currentCannonBallCount);
     if (Trace::Enabled())
         TraceEvent("shot")
             .Field("ball", ball->Id())
@@ -418,10 +497,17 @@ Routine Level::ShotRoutine() {
     if (ParticleSystem* fx = moveFx.Get()) fx->Stop();
     if (!isEnableCannonRotate) SetScreenInput(true);
 
-    int cost = settings->FireBallCost();
-    fireBallCount = cost > 0 ? comboSystem->ComboValue() / cost : 0;
-    comboSystem->Reset();
+    EndCombo();
     shotRoutine = {};
+}
+
+void Level::EndCombo() {
+    int cost = GameSettings::Instance()->FireBallCost();
+    fireBallCount = cost > 0 ? comboSystem->ComboValue() / cost : 0;
+    if (Trace::Enabled() && comboSystem->ComboValue() != 0)
+        TraceEvent("combo_end").Field("combo", comboSystem->ComboValue()).Field("fire_balls", fireBallCount);
+    comboSystem->Reset();
+    comboQuiet = 0;
 }
 
 Routine Level::NonStopRoutine() {

@@ -27,6 +27,10 @@ class TurtleEnemy;
 class Level : public BaseLevel {
 public:
     static constexpr float DefaultCameraFOV = 55;
+    // Non-stop levels: a combo ends when no ball has touched anything for this long.
+    static constexpr float NonStopComboEnd = 1.5f;
+    // The ball label of a non-stop level: it fires without end while the finger is down.
+    static inline const std::string EndlessBallLabel = "x\u221E";
 
     static inline Event<bool> OnLevelResult;
     // Raised the moment the attempt's result is decided (win true, loss false), before the
@@ -65,6 +69,7 @@ public:
     std::unique_ptr<UiAnnouncerPool> announcerObjectPool;
     // The sparks of the balls' contacts.
     std::unique_ptr<EffectPool> contactEffectPool;
+    std::unique_ptr<EffectPool> destroyEffectPool;  // the blocks' destroy effects
     Ref<ParticleSystem> moveFx;
     RoutineHandle shotRoutine;
     std::vector<Ref<CannonBall>> cannonBalls;
@@ -85,7 +90,12 @@ public:
     // True while a burst (turn mode) or the step after it runs, or a non-stop drag fires.
     bool IsBusy() const;
 
+    // Game seconds a dead attempt may last: balls out, none returning and nothing hit. It is
+    // then logged and ended as a loss, so that no content can hold the game in one attempt.
+    static constexpr float DeadAttemptSeconds = 60;
+
     void Initialize() override;
+    void Update() override;
     void CustomFixedUpdate(float deltaTime) override;
     void Win();
     void Lose();
@@ -129,6 +139,7 @@ private:
     void ReportLevelFail();
     // Play from the first shot to the result: heap allocations and the peak draw calls of one
     // frame, for the `result` trace event.
+    void PrewarmPools();
     void BeginPlayMeter();
     void TraceResult(bool win);
 
@@ -136,9 +147,15 @@ private:
     long long playAllocationsStart = -1;  // the allocation counter at the first shot
     RoutineHandle nonStopRoutine;
     bool resultDecided = false;
+    // The dead-attempt watchdog: game seconds in play with no ball returned and nothing hit.
+    float deadTime_ = 0;
+    int64_t watchedReturns_ = 0;
     bool dragging = false;
     bool zeroTotalWarned = false;
     bool inputBlocked = false;
+    float comboQuiet = 0;  // non-stop: seconds of game time since the combo last grew
+    void EndCombo();
+    void ShowBallCount();
     Sequence moveSequence;
     std::vector<Ref<CubeObject>> loseCubes;
     std::vector<Ref<TurtleEnemy>> loseTurtles;

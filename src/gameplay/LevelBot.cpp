@@ -8,12 +8,19 @@
 #include "gameplay/LevelPlayer.h"
 #include "gameplay/TurtleEnemy.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
 bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vector2& press, Vector2& drag) {
     Cannon* cannon = level->cannon.Get();
     if (!cannon) return false;
+    // A drag starts from the cannon's place on the screen; a camera that does not show the
+    // cannon leaves nothing to drag from.
+    Vector3 origin = cannon->ScreenPointForAngle((cannon->MINAngle() + cannon->MAXAngle()) / 2, 0);
+    if (!(origin.x >= 0 && origin.x <= static_cast<float>(Screen::Width()) && origin.y >= 0 &&
+          origin.y <= static_cast<float>(Screen::Height())))
+        return false;
     int blocks = static_cast<int>(level->cubeObjects.size());
     int turtles = static_cast<int>(level->turtleEnemies.size());
     float angle = 0;

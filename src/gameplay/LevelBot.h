@@ -22,6 +22,7 @@ public:
 
     // Picks a live block or turtle (or, with `randomAimChance`, a random angle) and gives the
     // screen points of a press on the cannon's line of fire and of a drag out to `dragTo` px.
+    // False when the cannon is not on the screen (nothing can be aimed from there).
     static bool ChooseAim(Level* level, float randomAimChance, float dragTo, Vector2& press, Vector2& drag);
 
 private:

@@ -5,7 +5,7 @@
 
 bool PointerDragInput::InputEnabled() {
     UiManager* ui = UiManager::InstanceIfExist();
-    return !ui || ui->IsInputEnabled();
+    return (!ui || ui->IsInputEnabled()) && GameScreen::PlayInputEnabled();
 }
 
 void PointerDragInput::Press(const Vector2& position) {

@@ -50,7 +50,7 @@ bool ParsePointerScript(const std::string& source, std::string_view text, std::v
             ++found;
             ev.kind = static_cast<PointerEvent::Kind>(k);
             Vector3 p(0.0f);
-            bool ok = it->is_array() && it->size() == 2 && (*it)[0].is_number() && (*it)[1].is_number();
+            bool ok = it->is_array() && it->size() == 2 && JsonReader::IsFloat((*it)[0]) && JsonReader::IsFloat((*it)[1]);
             if (ok) {
                 p = Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), 0);
                 ok = std::isfinite(p.x) && std::isfinite(p.y);
@@ -71,9 +71,9 @@ bool ParsePointerScript(const std::string& source, std::string_view text, std::v
 }
 
 bool LoadPointerScript(const std::string& path, std::vector<PointerEvent>& out) {
-    std::string text;
-    if (!ReadFileText(path, text)) {
-        Log::Error(path + ": cannot read the input file");
+    std::string text, error;
+    if (!ReadFileText(path, text, &error)) {
+        Log::Error(path + ": cannot read the input file: " + error);
         return false;
     }
     return ParsePointerScript(path, text, out);

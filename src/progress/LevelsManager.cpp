@@ -106,6 +106,7 @@ void LevelsManager::CreateLevel() {
     levelChangePending = false;
     int index = SettleStoredLevel();
     if (index < 0) {
+        noPlayableLevel_ = true;
         Log::Error("There are no levels to play");
         UiManager::Instance()->ShowScreen(UiScreenType::LoaderScreen, SceneShowType::Single, nullptr, {},
                                           UiTransitionType::None, true);

@@ -54,6 +54,8 @@ public:
     const LevelResultRecord& RecordSkip();
     // The stored result of the live level, or null while none is stored.
     const LevelResultRecord* DecidedResult() const { return decided_ ? &record_ : nullptr; }
+    // True once a level was to be created and the list held none that could be played.
+    bool NoPlayableLevel() const { return noPlayableLevel_; }
     // The 0-based number of the live level (the stored number may have moved on past it).
     int PlayedLevelNumber() const { return playedLevel_; }
     void ReplayLevel();
@@ -83,6 +85,7 @@ private:
     Ref<BaseLevel> currentLevel;
     bool levelChangePending = false;
     int playedLevel_ = 0;
+    bool noPlayableLevel_ = false;
     bool decided_ = false;
     LevelResultRecord record_;
 };

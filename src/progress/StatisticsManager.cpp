@@ -7,6 +7,7 @@
 #include "core/GameSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 #include "util/CommonUtility.h"
 #include "progress/GamePrefs.h"
 
@@ -28,6 +29,11 @@ void StatisticsManager::Load() {
     _currentShopEquippedItems = std::make_unique<ShopEquippedItems>(ShopEquippedItems::LoadData());
     soundEnabled_ = std::make_unique<BoolPrefsReactiveProperty>(GamePrefs::SoundEnabled, true);
     vibrationEnabled_ = std::make_unique<BoolPrefsReactiveProperty>(GamePrefs::VibrationEnabled, true);
+    if (Trace::Enabled())
+        TraceEvent("statistics")
+            .Field("level", currentLevelNumber_->Value())
+            .Field("coins", coinsCount_->Value())
+            .Field("gems", gemsCount_->Value());
 }
 
 StatisticsManager::SkippedLevelsProperty& StatisticsManager::SkippedLevels() {

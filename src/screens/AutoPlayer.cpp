@@ -9,6 +9,7 @@
 #include "gameplay/Level.h"
 #include "gameplay/TurtleEnemy.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/GameObject.h"
@@ -148,9 +149,20 @@ void AutoPlayer::PlayLevel(Level* level, float dt) {
             }
             timer_ += dt;
             if (timer_ < thinkTime) return;
+            noAimTime_ += timer_;
             timer_ = 0;
             Vector2 press;
-            if (!LevelBot::ChooseAim(level, randomAimChance, 430, press, target_)) return;
+            if (!LevelBot::ChooseAim(level, randomAimChance, 430, press, target_)) {
+                // Nothing to aim at on the screen (a camera that does not show the level, say):
+                // the attempt could never end, so the bot gives it up as lost.
+                if (noAimTime_ < giveUpSeconds) return;
+                noAimTime_ = 0;
+                Log::Warning("The bot found nothing to aim at for " + std::to_string(static_cast<int>(giveUpSeconds)) +
+                             " s; the attempt is lost");
+                level->Lose();
+                return;
+            }
+            noAimTime_ = 0;
             PointerInput::Press(press);
             aim_ = Aim::Pressed;
             return;

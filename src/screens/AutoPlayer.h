@@ -18,6 +18,7 @@ public:
     float holdTime = 3.0f;   // non-stop: seconds the finger stays down
     float randomAimChance = 0.15f;
     int maxLossesInRow = 3;  // losses of one level before the bot skips it
+    float giveUpSeconds = 60;  // game seconds without anything to aim at before it gives up
 
     int Attempts() const { return attempts_; }
     int Wins() const { return wins_; }
@@ -39,6 +40,7 @@ private:
     Aim aim_ = Aim::Idle;
     float timer_ = 0;
     float holdTimer_ = 0;
+    float noAimTime_ = 0;
     Vector2 target_{0, 0};
     bool tapPending_ = false;
     Vector2 tapPoint_{0, 0};

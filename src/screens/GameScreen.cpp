@@ -1,10 +1,14 @@
 #include "screens/GameScreen.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "analytics/AnalyticsManager.h"
+#include "core/GameManager.h"
+#include "gameplay/Cannon.h"
 #include "gameplay/Level.h"
 #include "platform/core/Screen.h"
+#include "platform/core/StaticState.h"
 #include "platform/core/Trace.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -24,6 +28,14 @@
 
 namespace {
 bool cheatsEnabled = false;
+std::vector<const void*>& PlayInputSenders() {
+    static std::vector<const void*>* senders = [] {
+        static std::vector<const void*> list;
+        StaticState::OnReset([] { list.clear(); });
+        return &list;
+    }();
+    return *senders;
+}
 
 const char* StateName(ScreenState s) {
     switch (s) {
@@ -69,6 +81,15 @@ LevelFraming::PlayArea GameScreen::PlayArea() {
     return area;
 }
 
+void GameScreen::SetPlayInput(bool enabled, const void* sender) {
+    std::vector<const void*>& senders = PlayInputSenders();
+    auto it = std::find(senders.begin(), senders.end(), sender);
+    if (enabled && it != senders.end()) senders.erase(it);
+    if (!enabled && it == senders.end()) senders.push_back(sender);
+}
+
+bool GameScreen::PlayInputEnabled() { return PlayInputSenders().empty(); }
+
 void GameScreen::SetCheatsEnabled(bool enabled) { cheatsEnabled = enabled; }
 bool GameScreen::CheatsEnabled() { return cheatsEnabled; }
 
@@ -96,6 +117,8 @@ void GameScreen::Initialize(void* settings, const UiControlCallbacksInfo& callba
     if (UiControl* score = scoreRoot.Get()) score->HideImmediately();
     if (Button* replay = replayButton.Get())
         replayListener_ = replay->onClick.AddListener([this] { ReplayButton_OnClick(); });
+    if (Button* pause = pauseButton.Get())
+        pauseListener_ = pause->onClick.AddListener([this] { PauseButton_OnClick(); });
     if (Text* label = levelLabel.Get()) label->SetText("Level " + std::to_string(CommonUtility::SaturatingAdd(levelNumber, 1)));
     if (MiniMap* map = miniMap.Get())
         if (LevelsManager* levels = LevelsManager::InstanceIfExist()) map->Initialize(levels->GetMiniMapSettings());
@@ -141,6 +164,7 @@ void GameScreen::OnDestroy() {
     if (scoreTextSequence.IsActive()) scoreTextSequence.Kill();
     scoreTextSequence = Sequence();
     if (Button* replay = replayButton.Get()) replay->onClick.RemoveListener(replayListener_);
+    if (Button* pause = pauseButton.Get()) pause->onClick.RemoveListener(pauseListener_);
     BaseScreen::OnDestroy();
 }
 
@@ -193,20 +217,27 @@ void GameScreen::HideMiniHelp() {
 }
 
 void GameScreen::OnBeginDrag(PointerEventData& e) {
+    pressAccepted_ = PlayInputEnabled();
+    if (!pressAccepted_) return;
     HideMiniHelp();
     SwitchScreenState(ScreenState::Game);
     OnBeginDragPosition.Raise(PointOf(e));
 }
 
-void GameScreen::OnDrag(PointerEventData& e) { OnPositionChange.Raise(PointOf(e)); }
+void GameScreen::OnDrag(PointerEventData& e) {
+    if (pressAccepted_) OnPositionChange.Raise(PointOf(e));
+}
 
 void GameScreen::OnEndDrag(PointerEventData& e) {
+    if (!pressAccepted_) return;
+    pressAccepted_ = false;
     if (Trace::Enabled()) TraceEvent("screen_pointer").Field("kind", "end_drag").Field("id", e.pointerId);
     OnEndDragPosition.Raise(PointOf(e));
 }
 
 void GameScreen::OnPointerClick(PointerEventData& e) {
     if (e.dragging) return;  // a drag's release is its end, not a tap
+    if (!PlayInputEnabled()) return;
     if (Trace::Enabled()) TraceEvent("screen_pointer").Field("kind", "tap").Field("id", e.pointerId);
     SwitchScreenState(ScreenState::Game);
     HideMiniHelp();
@@ -220,8 +251,31 @@ void GameScreen::LevelsManagerOnLevelCreated(Level* level) {
     if (UIProgressBar* bar = uiProgressBar.Get()) bar->UpdateFill(0, true);
     if (!level) return;
     level_ = Ref<Level>(level);
+    FitHintToLevel(level);
     level->OnProgressChange.Subscribe(this, &GameScreen::Level_OnProgressChange);
     level->OnScoreChange.Subscribe(this, &GameScreen::Level_OnScoreChange);
+}
+
+// The hint stands just above the cannon wherever the framing put it, and says what the level's
+// input does.
+void GameScreen::FitHintToLevel(Level* level) {
+    if (Text* text = minihelpText.Get()) text->SetText(level->IsNonStop() ? NonStopHint : AimHint);
+    Cannon* cannon = level->cannon.Get();
+    Transform* hint = GetTransform()->Find("SafeArea/Hint");
+    RectTransform* rt = hint ? hint->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+    Canvas* canvas = GetComponent<Canvas>();
+    if (!cannon || !rt || !canvas) return;
+    Transform* root = cannon->RootTransform() ? cannon->RootTransform() : cannon->GetTransform();
+    Vector3 onScreen = GameManager::WorldToScreenPoint(root->Position());
+    float scale = canvas->ScaleFactor();
+    if (!(scale > 0)) return;
+    float y = (onScreen.y - Screen::SafeArea().y) / scale + HintAboveCannon;
+    rt->SetAnchoredPosition(Vector2(rt->AnchoredPosition().x, y));
+}
+
+void GameScreen::HideScore() {
+    if (UiControl* panel = scoreRoot.Get())
+        if (!panel->IsHidden()) panel->Hide();
 }
 
 void GameScreen::Level_OnProgressChange(float progress) {
@@ -250,6 +304,7 @@ void GameScreen::Level_OnScoreChange(int previous, int current) {
 }
 
 void GameScreen::Level_OnLevelResult(bool win) {
+    HideScore();  // the combo never shows over a popup
     UiManager* ui = UiManager::Instance();
     ui->ShowScreen(win ? UiScreenType::WinPopup : UiScreenType::LosePopup, SceneShowType::SinglePopup, nullptr, {},
                    UiTransitionType::None, false);
@@ -259,6 +314,7 @@ void GameScreen::Level_OnLevelResult(bool win) {
 // ---- buttons --------------------------------------------------------------------------------
 
 void GameScreen::ShopButton_OnClick() {
+    HideScore();
     SwitchScreenState(ScreenState::Shop);
     UiControlCallbacksInfo callbacks;
     Ref<GameScreen> self(this);
@@ -266,6 +322,14 @@ void GameScreen::ShopButton_OnClick() {
         if (GameScreen* s = self.Get()) s->SwitchScreenState(ScreenState::Main);
     });
     UiManager::Instance()->ShowScreen(UiScreenType::ShopPopup, SceneShowType::SinglePopup, nullptr, callbacks,
+                                      UiTransitionType::None, false);
+}
+
+void GameScreen::PauseButton_OnClick() {
+    // Only a level in play pauses: after its result the result popup is the way on.
+    Level* level = level_.Get();
+    if (!level || level->IsResultDecided()) return;
+    UiManager::Instance()->ShowScreen(UiScreenType::PausePopup, SceneShowType::SinglePopup, nullptr, {},
                                       UiTransitionType::None, false);
 }
 

@@ -46,8 +46,10 @@ public:
     Ref<Text> levelLabel;
     Ref<Button> replayButton;
     Ref<Button> shopButton;
+    Ref<Button> pauseButton;  // opens the pause popup
     Ref<UIProgressBar> uiProgressBar;
     Ref<Animator> minihelpAnimator;
+    Ref<Text> minihelpText;  // the hint's words: what the level's input does
     Ref<UiControl> scoreRoot;
     Ref<Text> scoreText;
     Ref<MiniMap> miniMap;
@@ -82,6 +84,16 @@ public:
     // (content/screens/GameScreen.json).
     static constexpr float TopBarHeight = 250;
     static constexpr float PlayMargin = 16;
+    // The hint stands this far (reference units) above the cannon, clear of it and its label.
+    static constexpr float HintAboveCannon = 96;
+    static inline const std::string AimHint = "Drag to aim, release to fire";
+    static inline const std::string NonStopHint = "Hold to fire nonstop, drag to aim";
+
+    // The level's switch for aiming input: while any sender holds it off (a burst and the step
+    // after it), the screen's drags and taps reach no level. The rest of the interface (the
+    // pause button) keeps working.
+    static void SetPlayInput(bool enabled, const void* sender);
+    static bool PlayInputEnabled();
 
     // Whether the cheat button is offered (set once from the command line).
     static void SetCheatsEnabled(bool enabled);
@@ -93,16 +105,21 @@ private:
     void Level_OnProgressChange(float progress);
     void Level_OnScoreChange(int previous, int current);
     void ShopButton_OnClick();
+    void PauseButton_OnClick();
     void ReplayButton_OnClick();
     void CheatButton_OnClick();
     void WinScreen_OnCoinsCollected(Vector3 position);
     void HideMiniHelp();
     void DropLevel();
+    void FitHintToLevel(Level* level);
+    void HideScore();
 
     Ref<Level> level_;
+    bool pressAccepted_ = false;  // this press began while aiming input was on
     UiListenerHandle shopListener_ = 0;
     UiListenerHandle replayListener_ = 0;
     UiListenerHandle cheatListener_ = 0;
+    UiListenerHandle pauseListener_ = 0;
     Ref<Button> shopSubscribed_;
     Ref<Button> cheatSubscribed_;
 };

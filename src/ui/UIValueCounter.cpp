@@ -7,8 +7,10 @@
 #include "util/CommonUtility.h"
 #include "tween/MTweenAnimation.h"
 
-void UIValueCounter::ShowValue(int value) {
+void UIValueCounter::ShowValue(int value, bool counted) {
+    const int previous = prevValue;
     prevValue = value;
+    if (counted && value != previous) OnValueCounted.Raise(this, previous, value);
     if (Text* label = valueLabel.Get()) label->SetText(std::to_string(value));
 }
 
@@ -21,7 +23,7 @@ void UIValueCounter::SetValue(int value) {
 void UIValueCounter::AddValue(int value) {
     if (value <= 0) return;
     onValueGrow.Invoke();
-    ShowValue(CommonUtility::SaturatingAdd(prevValue, value));
+    ShowValue(CommonUtility::SaturatingAdd(prevValue, value), true);
 }
 
 void UIValueCounter::SetValue(int from, int to, float duration, float delay, std::function<void()> onFinishCallback) {
@@ -37,10 +39,10 @@ Routine UIValueCounter::CountRoutine(int from, int to, float duration, float del
         timer += Time::DeltaTime();
         if (timer >= duration) break;
         float c = Mathf::Clamp01(changeValueCurve.Evaluate(timer / duration));
-        ShowValue(static_cast<int>(std::floor(double(from) + (double(to) - double(from)) * c)));
+        ShowValue(static_cast<int>(std::floor(double(from) + (double(to) - double(from)) * c)), true);
         co_await NextFrame();
     }
-    ShowValue(to);
+    ShowValue(to, true);
     if (onFinish) onFinish();
 }
 

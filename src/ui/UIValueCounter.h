@@ -3,6 +3,7 @@
 // to another along a curve; the collect effect flies its coins to the picture.
 #include <functional>
 
+#include "platform/core/Event.h"
 #include "platform/math/AnimationCurve.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/Graphic.h"
@@ -12,6 +13,10 @@ class MTweenAnimation;
 
 class UIValueCounter : public Component {
 public:
+    // Raised when any counter's number changes by counting (AddValue, or a count from one
+    // value to another), not when it is set at once: the counter, the old and the new number.
+    static inline Event<UIValueCounter*, int, int> OnValueCounted;
+
     Ref<Image> valueImage;
     Ref<Text> valueLabel;
     AnimationCurve changeValueCurve = AnimationCurve::Linear(0, 0, 1, 1);
@@ -33,6 +38,6 @@ public:
     void PlayCollectAnimation() {}
 
 private:
-    void ShowValue(int value);
+    void ShowValue(int value, bool counted = false);
     Routine CountRoutine(int from, int to, float duration, float delay, std::function<void()> onFinish);
 };

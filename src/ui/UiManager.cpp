@@ -92,6 +92,7 @@ void UiManager::ShowScreen(UiScreenType screenType, SceneShowType sceneShowType,
                 m->AddControlCallbacksInfo(callbacks);
                 screen->Initialize(screenSettings, callbacks);
                 screen->SetUiCamera(m->uiCamera.Get(), static_cast<int>(m->activeScreens.size()));
+                m->RestackScreens();
                 OnScreenStartShow.Raise(screenType);
                 TraceScreen(screenType, "show");
                 if (isShowImmediately) screen->ShowImmediately();
@@ -156,6 +157,16 @@ void UiManager::AddControlCallbacksInfo(UiControlCallbacksInfo& info) {
         Destroy(screen->GetGameObject());
         TraceScreen(screen->ScreenType(), "destroyed");
     });
+}
+
+void UiManager::RestackScreens() {
+    int order = 1;
+    for (const auto& r : activeScreens) {
+        BaseScreen* s = r.Get();
+        if (!s || s->GetGameObject()->IsDestroying()) continue;
+        if (Canvas* canvas = s->GetComponent<Canvas>()) canvas->sortingOrder = order;
+        ++order;
+    }
 }
 
 bool UiManager::TryGetActiveScreen(UiScreenType screenType, BaseScreen*& screen) const {

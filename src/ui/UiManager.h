@@ -44,6 +44,10 @@ public:
                     const UiControlCallbacksInfo& uiControlCallbacksInfo, UiTransitionType transitionType,
                     bool isShowImmediately);
     bool TryGetActiveScreen(UiScreenType screenType, BaseScreen*& screen) const;
+    // Draws the live screens in the order they were opened, the newest on top: a screen's
+    // sorting order is its place among the live screens (a count taken when it opened could
+    // tie with an older screen's once others had closed).
+    void RestackScreens();
     // `sender` stops (true) or starts (false) blocking UI input.
     void SetInput(bool isEnable, Object* sender);
 

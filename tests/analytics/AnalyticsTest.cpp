@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "analytics/AnalyticKeys.h"
 #include "analytics/AnalyticsManager.h"
@@ -205,6 +207,46 @@ TEST(LocalAnalyticsFile, AppendsOneJsonLinePerReport) {
         EXPECT_EQ(j["utc"].get<std::string>().back(), 'Z');
     }
     EXPECT_EQ(all.find(kKey), std::string::npos);
+}
+
+// The local file is rotated at its size cap, keeping one older file; a FIFO in its place
+// drops the reports with one warning instead of blocking the game.
+class OpenLocalAnalytics : public LocalAnalytics {
+public:
+    using LocalAnalytics::LocalAnalytics;
+    using LocalAnalytics::Record;
+};
+
+TEST(LocalAnalyticsFile, IsRotatedAtItsCapKeepingOneOlderFile) {
+    TempDir dir;
+    OpenLocalAnalytics local(dir.Path());
+    local.maxBytes = 1000;
+    AnalyticsReport report;
+    report.service = "tenjin";
+    report.kind = "event";
+    report.event = "level_complete";
+    for (int i = 0; i < 100; ++i) local.Record(report);
+    namespace fs = std::filesystem;
+    std::string path = dir.Path() + "/analytics.jsonl";
+    EXPECT_LE(fs::file_size(path), 1000u);
+    EXPECT_LE(fs::file_size(path + ".1"), 1000u);
+    EXPECT_GT(fs::file_size(path + ".1"), 800u);
+    EXPECT_FALSE(fs::exists(path + ".2"));
+}
+
+TEST(LocalAnalyticsFile, AFifoInItsPlaceIsNotWaitedFor) {
+    TempDir dir;
+    std::string path = dir.Path() + "/analytics.jsonl";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    MemoryLogSink log;
+    OpenLocalAnalytics local(dir.Path());
+    AnalyticsReport report;
+    report.service = "tenjin";
+    report.kind = "event";
+    report.event = "level_complete";
+    local.Record(report);
+    local.Record(report);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Cannot write the analytics file"), 1);
 }
 
 TEST(AnalyticsSwitch, DisabledServicesDoNothing) {

@@ -2,6 +2,7 @@
 // the step toward the death line, fire balls from the combo, pickups.
 #include "GameplayFixture.h"
 
+#include "gameplay/CannonBallSettings.h"
 #include "gameplay/CannonBall.h"
 #include "gameplay/Wall.h"
 #include "platform/physics/Collider.h"
@@ -74,6 +75,27 @@ TEST_F(GameplayTest, BallInAClosedBoxReturnsAtItsTenthContact) {
         for (int i = 0; i < 10; ++i) EXPECT_EQ(healths[i], 9 - i);
         EXPECT_EQ(r["cause"], "health");
     }
+}
+
+// Balls that can neither return nor hit anything (a closed box, endless health) would hold the
+// attempt for ever: after a minute of play the attempt is logged and lost, the balls called back.
+TEST_F(GameplayTest, AnAttemptWhereNoBallReturnsAndNothingIsHitIsLostAfterAMinute) {
+    LevelData d = Arena();
+    d.walls.push_back({Vector3(0, 0, -7.25f), Vector3(10, 2, 0.5f), 0});  // close the near end
+    d.deathLine = {Vector3(0, 0, -40), Vector3(1, 1, 1), 0};
+    d.preDeathZone = {Vector3(0, 0, -40), Vector3(1, 1, 1), 0};
+    d.blocks = {Block(CubeType::Small, 50, 0, -20)};  // far outside the box
+    for (const char* name : {"CannonBallSettings", "FireBallSettings"}) CannonBallSettings::Load(name)->health = 1000000;
+    Level* level = Start(d);
+    Fire(level, 100);
+    ASSERT_TRUE(engine.RunUntil([&] { return level->IsResultDecided(); }, 90));
+    EXPECT_TRUE(level->isLevelLose);
+    auto dead = Events("dead_attempt");
+    ASSERT_EQ(dead.size(), 1u);
+    EXPECT_GE(dead[0]["t"].get<double>(), Level::DeadAttemptSeconds);
+    EXPECT_LT(dead[0]["t"].get<double>(), Level::DeadAttemptSeconds + 2);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "no ball returned and nothing was hit"), 1);
+    EXPECT_EQ(Count("ball_return"), 5);  // every ball called back
 }
 
 TEST_F(GameplayTest, BallLeavesAWallAtTheMirrorAngleAndKeepsItsSpeed) {

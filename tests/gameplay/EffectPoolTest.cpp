@@ -45,9 +45,11 @@ TEST_F(GameplayTest, ContactSparksAreReusedFromTheLevelsPoolAndLeaveWithIt) {
     EXPECT_GE(pool.CreatedCount(), 1);
     EXPECT_LE(pool.CreatedCount(), pool.maxInstances);
     EXPECT_LT(pool.CreatedCount(), contacts);  // reused, not made per contact
-    // Every instance ever made is back in the pool, none removed by its template's clean-up.
+    // Every instance ever made is back in the pool, none removed by its template's clean-up
+    // (the blocks' destroy effects come from a pool of the same kind).
     std::vector<PooledEffect*> made = Sparks(player->GetGameObject());
-    EXPECT_EQ(static_cast<int>(made.size()), pool.CreatedCount());
+    const int destroyEffects = level->destroyEffectPool ? level->destroyEffectPool->CreatedCount() : 0;
+    EXPECT_EQ(static_cast<int>(made.size()), pool.CreatedCount() + destroyEffects);
     EXPECT_EQ(pool.StoredCount(), pool.CreatedCount());
     for (PooledEffect* spark : made) EXPECT_FALSE(spark->GetGameObject()->ActiveSelf());
 

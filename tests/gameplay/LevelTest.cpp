@@ -11,6 +11,7 @@
 #include "gameplay/UiAnnouncer.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/SpriteRenderer.h"
+#include "screens/GameScreen.h"
 #include "platform/render/TextMesh.h"
 #include "shop/ShopManager.h"
 #include "ui/UiManager.h"
@@ -85,10 +86,59 @@ TEST_F(GameplayTest, SplitHalvesSlideApartUntouchableThenLieStill) {
     engine.RunSeconds(0.35);
     EXPECT_TRUE(a->GetRigidbody()->DetectCollisions());
     EXPECT_FALSE(a->GetRigidbody()->IsKinematic());
+    // In the open they part along the block's x axis, with a clear gap between their numbers.
     float gap = std::fabs(a->GetTransform()->Position().x - b->GetTransform()->Position().x);
     float width = a->GetTransform()->LossyScale().x;
-    EXPECT_NEAR(gap, 2 * 0.51f * width, 0.05f);
+    EXPECT_NEAR(gap, 1.3f * width, 0.05f);
+    EXPECT_NEAR(a->GetTransform()->Position().z, b->GetTransform()->Position().z, 1e-3f);
     EXPECT_EQ(a->currenHealth, a->health);
+}
+
+// Split halves used to slide 0.51 of their width each way whatever stood there: into the
+// neighbours, into a wall, and so close to each other that their numbers read as one ("22").
+TEST_F(GameplayTest, SplitHalvesTakeFreePlacesClearOfEachOtherNeighboursAndWalls) {
+    struct Case {
+        const char* what;
+        std::vector<LevelBlock> blocks;
+    };
+    const Case cases[] = {
+        {"between two close blocks", {Block(CubeType::Medium, 1, 0, 8), Block(CubeType::Small, 5, -1.1f, 8),
+                                      Block(CubeType::Small, 5, 1.1f, 8)}},
+        {"against the left wall", {Block(CubeType::Medium, 1, -3.85f, 8)}},
+        {"in a row of three", {Block(CubeType::Large, 1, 0, 8), Block(CubeType::Medium, 5, -1.45f, 8),
+                               Block(CubeType::Medium, 5, 1.45f, 8), Block(CubeType::Small, 5, 0, 9.2f)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelData d = Arena();
+        d.blocks = c.blocks;
+        Level* level = Start(d);
+        CubeObject* parent = level->cubeObjects[0].Get();
+        parent->Hit(1);
+        engine.RunSeconds(0.5);
+        ASSERT_EQ(level->cubeObjects.size(), c.blocks.size() + 1);
+        struct Square {
+            Vector3 center;
+            float half;
+        };
+        std::vector<Square> squares;
+        for (const Ref<CubeObject>& cube : level->cubeObjects)
+            squares.push_back({cube->GetTransform()->Position(), cube->GetTransform()->LossyScale().x * 0.5f});
+        for (size_t i = 0; i < squares.size(); ++i) {
+            const Square& a = squares[i];
+            for (size_t j = i + 1; j < squares.size(); ++j) {
+                const Square& b = squares[j];
+                float clear = std::max(std::fabs(a.center.x - b.center.x), std::fabs(a.center.z - b.center.z)) -
+                              (a.half + b.half);
+                EXPECT_GT(clear, 0.05f) << i << " and " << j;
+            }
+            // Inside the side walls (inner faces at x = ±4.5) and clear of the back wall.
+            EXPECT_LT(std::fabs(a.center.x) + a.half, 4.5f) << i;
+            EXPECT_LT(a.center.z + a.half, 14.0f) << i;
+        }
+        player->DestroyLevel();
+        engine.Step();
+    }
 }
 
 TEST_F(GameplayTest, TwoContactsInOneStepDestroyABlockOnce) {
@@ -253,20 +303,23 @@ TEST_F(GameplayTest, ReleaseDuringABurstNeitherQueuesNorStartsAnother) {
     EXPECT_EQ(Count("turn_step"), 1);
 }
 
-TEST_F(GameplayTest, ScreenInputIsOffFromTheBurstUntilTheStepEnds) {
+// Aiming is off from the burst until the step ends; the rest of the interface (the pause
+// button) answers all the while.
+TEST_F(GameplayTest, AimingInputIsOffFromTheBurstUntilTheStepEnds) {
     GameObject* ui = GameObject::Create("UiManager");
     UiManager* manager = ui->AddComponent<UiManager>();
     LevelData d = Arena();
     d.blocks = {Block(CubeType::Small, 50, -3.8f, 12)};
     Level* level = Start(d);
     Fire(level, 90);
-    EXPECT_FALSE(manager->IsInputEnabled());
+    EXPECT_FALSE(GameScreen::PlayInputEnabled());
+    EXPECT_TRUE(manager->IsInputEnabled());
     engine.RunSeconds(0.4);
     Fire(level, 100);  // blocked: never reaches the level
     engine.RunUntil([&] { return level->IsNeedTurn(); }, 30);
-    EXPECT_FALSE(manager->IsInputEnabled());
+    EXPECT_FALSE(GameScreen::PlayInputEnabled());
     ASSERT_TRUE(RunUntilIdle(level));
-    EXPECT_TRUE(manager->IsInputEnabled());
+    EXPECT_TRUE(GameScreen::PlayInputEnabled());
     EXPECT_EQ(Count("drag_begin"), 1);
     EXPECT_EQ(Count("shot"), 5);
 }
@@ -296,6 +349,39 @@ TEST_F(GameplayTest, NonStopModeMovesAllTheTimeAndFiresWhileTheFingerIsDown) {
     ASSERT_EQ(after.size(), 7u);  // a new drag fires at once
     EXPECT_NEAR(T(after.back()), again, 1e-4);
     EXPECT_EQ(Count("turn_step"), 0);
+}
+
+// In a non-stop level the balls never stop, so the combo used to grow for the whole level and its
+// panel never hid. It now ends when the balls have touched nothing for a while, and turns into
+// fire balls as after a burst.
+TEST_F(GameplayTest, NonStopComboEndsWhenTheBallsFallQuiet) {
+    Settings()->fireBallCost = 2;
+    LevelData d = Arena();
+    d.isNonStop = true;
+    d.speed = 0.01f;
+    d.blocks = {Block(CubeType::Small, 500, 0, 6)};
+    Level* level = Start(d);
+    std::vector<std::pair<int, int>> changes;
+    level->OnScoreChange.Subscribe([&](int previous, int current) { changes.push_back({previous, current}); }, this);
+    Hold(level, 90);
+    engine.RunSeconds(1.5);
+    finger.Release(Vector2(0, 0));
+    ASSERT_GT(level->comboSystem->ComboValue(), 0);
+    int combo = level->comboSystem->ComboValue();
+    ASSERT_TRUE(engine.RunUntil([&] { return level->comboSystem->ComboValue() == 0; }, 10));
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().second, 0);  // the panel hides on this
+    auto ends = Events("combo_end");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_GE(ends[0]["combo"].get<int>(), combo);
+    EXPECT_EQ(level->fireBallCount, ends[0]["combo"].get<int>() / 2);
+    // The next press fires the fire balls first.
+    Hold(level, 90);
+    engine.Step();
+    auto shots = Events("shot");
+    EXPECT_EQ(shots.back()["kind"], "FireBall");
+    finger.Release(Vector2(0, 0));
+    level->OnScoreChange.Unsubscribe(this);
 }
 
 TEST_F(GameplayTest, DestroyedLevelTakesEveryBallAndLabelWithIt) {

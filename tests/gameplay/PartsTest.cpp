@@ -101,9 +101,11 @@ TEST_F(GameplayTest, AnnouncersSayWhatHappenedAndStartAfreshWhenReused) {
     LevelData d = Arena();
     d.blocks = {Block(CubeType::Small, 1, 0, 8), Block(CubeType::Small, 5, 3, 8)};
     Level* level = Start(d);
-    level->CreateAnnouncer(UiAnnouncerType::Ammo, Vector3(1, 0, 2));
     UiAnnouncerPool* pool = level->announcerObjectPool.get();
-    ASSERT_EQ(pool->CreatedCount(), 1);
+    const int made = pool->CreatedCount();  // made with the level, ahead of play
+    ASSERT_GE(made, 1);
+    level->CreateAnnouncer(UiAnnouncerType::Ammo, Vector3(1, 0, 2));
+    EXPECT_EQ(pool->CreatedCount(), made);
     std::vector<UiAnnouncer*> shown;
     player->GetGameObject()->GetComponentsInChildren<UiAnnouncer>(shown);
     ASSERT_EQ(shown.size(), 1u);
@@ -112,11 +114,11 @@ TEST_F(GameplayTest, AnnouncersSayWhatHappenedAndStartAfreshWhenReused) {
     engine.RunSeconds(0.3);
     EXPECT_GT(announcer->GetTransform()->LocalScale().x, 0.5f);
     engine.RunSeconds(1.5);
-    EXPECT_EQ(pool->StoredCount(), 1);  // back in the pool after its animation
+    EXPECT_EQ(pool->StoredCount(), made);  // back in the pool after its animation
     EXPECT_LT(announcer->textLabel->Opacity(), 0.01f);
 
     level->CreateAnnouncer(UiAnnouncerType::Coin, Vector3(0, 0, 5));
-    EXPECT_EQ(pool->CreatedCount(), 1);
+    EXPECT_EQ(pool->CreatedCount(), made);
     EXPECT_EQ(announcer->textLabel->Text(), "+1");
     EXPECT_FLOAT_EQ(announcer->textLabel->Opacity(), 1);
     EXPECT_FLOAT_EQ(announcer->GetTransform()->LocalScale().x, 0);

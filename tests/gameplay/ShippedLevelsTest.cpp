@@ -39,6 +39,8 @@ TEST_P(ShippedLevelsTest, ArenaIsFramedBelowTheTopBarOnEveryScreenShape) {
     LevelData data;
     ASSERT_TRUE(LoadContentLevel(GetParam(), data));
     GameSettings::SetInstanceForTests(nullptr);
+    // Nothing creeps through a wall on its way to the death line.
+    for (const std::string& fault : FindPathsThroughWalls(data)) ADD_FAILURE() << GetParam() << ": " << fault;
     std::string name = RegisterLevelTemplate(data);
     for (auto [w, h] : {std::pair{720, 1280}, std::pair{1080, 2340}, std::pair{1536, 2048}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));

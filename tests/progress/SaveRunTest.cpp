@@ -7,6 +7,7 @@
 #include "core/GameSettings.h"
 #include "platform/core/Log.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/storage/sqlite/SqliteStore.h"
 #include "progress/StatisticsManager.h"
 #include "shop/PlayerSkinManager.h"
 #include "support/TempDir.h"
@@ -60,6 +61,36 @@ TEST(SaveRuns, AHandCorruptedSaveFileStartsWithDefaultsAndAnError) {
     app.RunHeadless();
     EXPECT_EQ(log.Count(LogLevel::Error, "moved it to"), 1);
     EXPECT_EQ(StatisticsManager::Instance()->CoinsCount().Value(), GameSettings::Instance()->StartCoinsValue());
+}
+
+// Values of another type than the game writes are not silently replaced by defaults: those that
+// convert exactly are read with a warning, the others are kept under "<key>.unreadable".
+TEST(SaveRuns, MistypedValuesAreConvertedOrKeptAsideWithAWarning) {
+    TempDir dir;
+    {
+        auto store = SqliteStore::Open(dir.Path());
+        ASSERT_TRUE(store);
+        store->SetString("coins_count", "750");
+        store->SetFloat("current_level_number", 5.0f);
+        store->SetString("gems_count", "lots");
+    }
+    MemoryLogSink log;
+    {
+        Application app(Options(dir.Path()));
+        ASSERT_TRUE(app.Start());
+        app.RunHeadless();
+        StatisticsManager* stats = StatisticsManager::Instance();
+        EXPECT_EQ(stats->CoinsCount().Value(), 750);
+        EXPECT_EQ(stats->CurrentLevelNumber().Value(), 5);
+        EXPECT_EQ(stats->GemsCount().Value(), 0);
+        stats->AddGems(3, "");
+    }
+    EXPECT_EQ(log.Count(LogLevel::Warning, "'coins_count' is a string, not an integer; it is read"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "'current_level_number' is a float"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "kept under 'gems_count.unreadable'"), 1);
+    auto store = SqliteStore::Open(dir.Path());
+    EXPECT_EQ(store->GetString("gems_count.unreadable", ""), "lots");
+    EXPECT_EQ(store->GetInt("gems_count", 0), 3);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ const std::vector<Option>& Options() {
              o.content = v;
              return !v.empty();
          }},
-        {"--trace", "FILE", "write one JSON object per line for every observable event",
+        {"--trace", "FILE", "write one JSON object per line for every observable event (- for standard output)",
          [](AppOptions& o, const std::string& v) {
              o.trace = v;
              return !v.empty();
@@ -131,6 +131,14 @@ const std::vector<Option>& Options() {
              o.input = v;
              return !v.empty();
          }},
+        {"--mute", nullptr, "no sound for this run (not stored: the game's sound switch keeps its setting)",
+         [](AppOptions& o, const std::string&) { return o.mute = true; }},
+        {"--audio-out", "FILE", "write the run's exact mix to FILE as a 16-bit 48 kHz stereo WAV (headless too), "
+                                "mixed by the game's clock instead of played",
+         [](AppOptions& o, const std::string& v) {
+             o.audioOut = v;
+             return !v.empty();
+         }},
         {"--until-result", nullptr, "stop the run when the level reports its result",
          [](AppOptions& o, const std::string&) { return o.untilResult = true; }},
         {"--record", "FILE", "write what this run needs to be played again exactly (docs/replay.md)",
@@ -148,37 +156,48 @@ const std::vector<Option>& Options() {
 }
 }  // namespace
 
-bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error) {
+namespace {
+bool ParseOne(int argc, const char* const* argv, int& i, AppOptions& options, std::string& error) {
+    std::string arg = argv[i];
+    std::string value;
+    bool inlineValue = false;
+    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        inlineValue = true;
+    }
+    const Option* match = nullptr;
+    for (const auto& o : Options())
+        if (arg == o.name) match = &o;
+    if (!match) {
+        error = "unknown option '" + arg + "' (see --help)";
+        return false;
+    }
+    if (match->value && !inlineValue) {
+        if (i + 1 >= argc) {
+            error = "option " + arg + " needs a value " + match->value;
+            return false;
+        }
+        value = argv[++i];
+    } else if (!match->value && inlineValue) {
+        error = "option " + arg + " takes no value";
+        return false;
+    }
+    if (!match->apply(options, value)) {
+        error = "bad value '" + value + "' for " + arg + " (expected " + match->value + ")";
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error,
+                      std::vector<std::string>* skipped) {
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool inlineValue = false;
-        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            inlineValue = true;
-        }
-        const Option* match = nullptr;
-        for (const auto& o : Options())
-            if (arg == o.name) match = &o;
-        if (!match) {
-            error = "unknown option '" + arg + "' (see --help)";
-            return false;
-        }
-        if (match->value && !inlineValue) {
-            if (i + 1 >= argc) {
-                error = "option " + arg + " needs a value " + match->value;
-                return false;
-            }
-            value = argv[++i];
-        } else if (!match->value && inlineValue) {
-            error = "option " + arg + " takes no value";
-            return false;
-        }
-        if (!match->apply(options, value)) {
-            error = "bad value '" + value + "' for " + arg + " (expected " + match->value + ")";
-            return false;
-        }
+        if (ParseOne(argc, argv, i, options, error)) continue;
+        if (!skipped) return false;
+        skipped->push_back(error);
+        error.clear();
     }
     return true;
 }

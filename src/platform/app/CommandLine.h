@@ -29,9 +29,13 @@ struct AppOptions {
     bool untilResult = false;  // stop once the level reports its result
     std::string record;  // write the session record here (empty: the windowed game keeps its own)
     std::string replay;  // play this session record again, headless (empty: none)
+    bool mute = false;       // no sound this run (the stored sound switch is left as it is)
+    std::string audioOut;    // write the run's mix to this 16-bit WAV file instead of the device
     int msaa = -1;  // multisampling of the picture (-1: the render settings', 1 on a software renderer)
 };
 
-// Parses argv into `options`. On a bad option returns false with a message in `error`.
-bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error);
+// Parses argv into `options`. On a bad option returns false with a message in `error`. With
+// `skipped`, a bad option's message goes there instead and the parse goes on without it.
+bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error,
+                      std::vector<std::string>* skipped = nullptr);
 std::string CommandLineHelp();

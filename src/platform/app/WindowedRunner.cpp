@@ -10,7 +10,11 @@
 #include <ctime>
 
 #include "platform/app/Session.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/sdl/SdlAudioBackend.h"
+#include "platform/app/WebPage.h"
 #include "platform/core/Engine.h"
+#include "platform/haptics/Haptics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
@@ -22,7 +26,22 @@
 #include "platform/time/Time.h"
 #include "platform/ui/UiSystem.h"
 
+namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool kPage = true;  // a browser page: frames paced by the browser, paused when hidden
+#else
+constexpr bool kPage = false;
+#endif
+// The longest frame that counts in full as game time; a longer one (a stall) loses the rest. A
+// browser's software WebGL takes up to 150 ms a frame at phone sizes, and its game time must
+// keep up with the wall clock (the engine takes up to eight 20 ms physics steps a frame).
+constexpr float kLongestFrame = kPage ? 0.15f : 0.1f;
+}  // namespace
+
 double MillisecondsSinceProcessStart() {
+#ifdef __EMSCRIPTEN__
+    return WebPage::MillisecondsSinceLoad();  // the page's start: what a player waits through
+#endif
     // Field 22 of /proc/self/stat: the start time in clock ticks after boot.
     FILE* f = std::fopen("/proc/self/stat", "r");
     if (!f) return -1;
@@ -64,6 +83,9 @@ void MarkStartupStep(const char* step) {
 }
 
 long ResidentKilobytes() {
+#ifdef __EMSCRIPTEN__
+    return WebPage::HeapKilobytes();  // the wasm memory is all the page's own memory
+#endif
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;
     char line[256];
@@ -127,6 +149,12 @@ bool WindowedRunner::Open(const AppOptions& options) {
     MarkStartupStep("window");
     int w, h;
     window_->DrawableSize(w, h);
+#ifdef __EMSCRIPTEN__
+    Rect safeArea;
+    WebPage::FitCanvas(w, h, safeArea);
+    if (!options.safeAreaSet) Screen::SetSafeArea(safeArea);
+    WebPage::WatchVisibility([this](bool hidden) { PageHidden(hidden); });
+#endif
     if (w <= 0 || h <= 0) {
         w = options.width;
         h = options.height;
@@ -148,12 +176,23 @@ bool WindowedRunner::Open(const AppOptions& options) {
     }
     backend_->DrawStraightToWindow(direct);
     MarkStartupStep("renderer");
+    // Without a display nobody listens or holds the phone: sound stays on the null backend.
+    if (!offscreen) {
+        if (Audio* audio = Audio::Current(); audio && options.audioOut.empty()) UseSoundDevice(*audio);
+        if (Haptics* haptics = Haptics::Current()) haptics->SetBackend(OpenDeviceHaptics());
+        MarkStartupStep("sound");
+    }
     return true;
 }
 
 void WindowedRunner::Resize() {
     int w, h;
     window_->DrawableSize(w, h);
+#ifdef __EMSCRIPTEN__
+    Rect safeArea;
+    WebPage::FitCanvas(w, h, safeArea);
+    if (!safeAreaFromOptions_) Screen::SetSafeArea(safeArea);
+#endif
     if (w <= 0 || h <= 0) return;
     Screen::SetSize(w, h);
     if (SessionRecorder* r = SessionRecorder::Current()) r->Size(w, h);
@@ -191,14 +230,19 @@ void WindowedRunner::PollEvents(bool fixedClock) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     Resize();
+                } else if (kPage) {
+                    // The page pauses on visibility alone (PageHidden): a page beside the
+                    // focused window is still watched.
                 } else if (!fixedClock && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
                     focused_ = false;
                     if (SessionRecorder* r = SessionRecorder::Current()) r->Focus(false);
+                    if (Audio* audio = Audio::Current()) audio->SetFocused(false);
                     engine_.SendFocus(false);
                     engine_.SendPause(true);
                 } else if (!fixedClock && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
                     focused_ = true;
                     if (SessionRecorder* r = SessionRecorder::Current()) r->Focus(true);
+                    if (Audio* audio = Audio::Current()) audio->SetFocused(true);
                     engine_.SendFocus(true);
                     engine_.SendPause(false);
                 }
@@ -247,57 +291,123 @@ bool WindowedRunner::WriteScreenshot(const std::string& path) {
     return true;
 }
 
-int WindowedRunner::Run(const AppOptions& options) {
-    const bool fixedClock = options.frames >= 0 || options.seconds >= 0;
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    bool firstFrame = true;
-    while (!engine_.QuitRequested()) {
-        if (options.frames >= 0 && Time::FrameCount() >= options.frames) break;
-        if (options.seconds >= 0 && Time::UnscaledTime() + 1e-9 >= options.seconds) break;
-        if (beforeEvents) beforeEvents();
-        PollEvents(fixedClock);
-        if (engine_.QuitRequested()) break;
-        if (!focused_) {
-            SDL_Delay(50);
-            last = Clock::now();
-            continue;
-        }
-        float dt = 1.0f / engine_.Config().frameRate;
-        if (!fixedClock) {
-            auto now = Clock::now();
-            dt = Mathf::Clamp(std::chrono::duration<float>(now - last).count(), 0.0005f, 0.1f);
-            last = now;
-        }
-        if (SessionRecorder* r = SessionRecorder::Current()) r->Delta(dt);
-        engine_.Step(dt);
-        if (firstFrame) MarkStartupStep("first_step");
-        window_->Swap();
-        if (firstFrame) {
-            firstFrame = false;
-            window_->Finish();  // the first frame counts once the GL has really drawn it
-            double ms = MillisecondsSinceProcessStart();
-            if (Trace::Enabled()) {
-                std::string steps = "{";
-                for (int i = 0; i < startupStepCount; ++i) {
-                    if (i) steps += ',';
-                    AppendJsonString(steps, startupSteps[i].name);
-                    steps += ':';
-                    AppendJsonNumber(steps, startupSteps[i].ms);
-                }
-                steps += '}';
-                TraceEvent("first_frame").Field("ms_since_start", ms).RawField("steps", steps);
-            }
-            startupStepCount = 0;  // a later run in this process lists its own steps
-        }
+void WindowedRunner::PageHidden(bool hidden) {
+    if (hidden == !focused_) return;
+    focused_ = !hidden;
+    if (SessionRecorder* r = SessionRecorder::Current()) r->Focus(!hidden);
+    if (Audio* audio = Audio::Current()) audio->SetFocused(!hidden);
+    engine_.SendFocus(!hidden);
+    engine_.SendPause(hidden);
+    last_ = std::chrono::steady_clock::now();  // the hidden time is no game time
+}
+
+bool WindowedRunner::Frame() {
+    if (engine_.QuitRequested()) return false;
+    if (options_.frames >= 0 && Time::FrameCount() >= options_.frames) return false;
+    if (options_.seconds >= 0 && Time::UnscaledTime() + 1e-9 >= options_.seconds) return false;
+#ifdef __EMSCRIPTEN__
+    if (WebPage::ViewportChanged()) Resize();
+#endif
+    if (beforeEvents) beforeEvents();
+    PollEvents(fixedClock_);
+    if (engine_.QuitRequested()) return false;
+    auto frameStart = std::chrono::steady_clock::now();
+    if (!focused_) {
+        if (!kPage) SDL_Delay(50);
+        last_ = frameStart;
+        return true;
     }
-    int status = 0;
-    if (!options.screenshot.empty() && !WriteScreenshot(options.screenshot)) status = 1;
+    float dt = 1.0f / engine_.Config().frameRate;
+    if (!fixedClock_) {
+        dt = Mathf::Clamp(std::chrono::duration<float>(frameStart - last_).count(), 0.0005f, kLongestFrame);
+        last_ = frameStart;
+    }
+    if (SessionRecorder* r = SessionRecorder::Current()) r->Delta(dt);
+    engine_.Step(dt);
+    if (firstFrame_) MarkStartupStep("first_step");
+    window_->Swap();
+    if (kPage) NoteFrameTimes(frameStart);
+    if (firstFrame_) {
+        firstFrame_ = false;
+        window_->Finish();  // the first frame counts once the GL has really drawn it
+        double ms = MillisecondsSinceProcessStart();
+        if (Trace::Enabled()) {
+            std::string steps = "{";
+            for (int i = 0; i < startupStepCount; ++i) {
+                if (i) steps += ',';
+                AppendJsonString(steps, startupSteps[i].name);
+                steps += ':';
+                AppendJsonNumber(steps, startupSteps[i].ms);
+            }
+            steps += '}';
+            TraceEvent("first_frame").Field("ms_since_start", ms).RawField("steps", steps);
+        }
+        startupStepCount = 0;  // a later run in this process lists its own steps
+#ifdef __EMSCRIPTEN__
+        WebPage::FirstFrameShown();
+#endif
+    }
+    return true;
+}
+
+// The browser's frames: each frame's own work (from input to the GL calls issued) and the
+// time between frames, reported once a second as a `page_frames` trace event.
+void WindowedRunner::NoteFrameTimes(std::chrono::steady_clock::time_point frameStart) {
+    if (!Trace::Enabled()) return;
+    auto now = std::chrono::steady_clock::now();
+    if (frameTimeCount_ < kFrameTimes) {
+        workMs_[frameTimeCount_] = std::chrono::duration<float, std::milli>(now - frameStart).count();
+        intervalMs_[frameTimeCount_] =
+            havePreviousFrame_ ? std::chrono::duration<float, std::milli>(frameStart - previousFrame_).count() : 0.0f;
+        ++frameTimeCount_;
+    }
+    previousFrame_ = frameStart;
+    havePreviousFrame_ = true;
+    if (std::chrono::duration<float>(now - reportStart_).count() < 1.0f && frameTimeCount_ < kFrameTimes) return;
+    std::string work = "[", interval = "[";
+    for (int i = 0; i < frameTimeCount_; ++i) {
+        if (i) work += ',', interval += ',';
+        AppendJsonNumber(work, std::round(workMs_[i] * 100) / 100);
+        AppendJsonNumber(interval, std::round(intervalMs_[i] * 100) / 100);
+    }
+    work += ']';
+    interval += ']';
+    TraceEvent("page_frames")
+        .RawField("work_ms", work)
+        .RawField("interval_ms", interval)
+        .Field("heap_kb", static_cast<int64_t>(ResidentKilobytes()));
+    frameTimeCount_ = 0;
+    reportStart_ = now;
+}
+
+void WindowedRunner::Finish() {
+    if (!options_.screenshot.empty() && !WriteScreenshot(options_.screenshot)) status_ = 1;
     if (Trace::Enabled())
         TraceEvent("run_end")
             .Field("frames", static_cast<int64_t>(Time::FrameCount()))
             .Field("rss_kb", static_cast<int64_t>(ResidentKilobytes()))
             .Field("rss_driver_code_kb", static_cast<int64_t>(DriverCodeKilobytes()));
     engine_.SendQuit();
-    return status;
+}
+
+int WindowedRunner::Run(const AppOptions& options) {
+    options_ = options;
+    fixedClock_ = options.frames >= 0 || options.seconds >= 0;
+    safeAreaFromOptions_ = options.safeAreaSet;
+    last_ = reportStart_ = std::chrono::steady_clock::now();
+    firstFrame_ = true;
+#ifdef __EMSCRIPTEN__
+    // The browser paces the frames; this returns at once and the runner lives on.
+    WebPage::RunFrames([this] {
+        if (Frame()) return true;
+        Finish();
+        return false;
+    });
+    return 0;
+#else
+    while (Frame()) {
+    }
+    Finish();
+    return status_;
+#endif
 }

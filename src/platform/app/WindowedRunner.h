@@ -1,9 +1,11 @@
 #pragma once
 // Runs the engine in an SDL2 window with the GL ES 3.0 renderer: real input (touch first; the
 // mouse events SDL makes up from touches are ignored), high-DPI drawable sizes, resizing, and
-// the engine's pause notification when the window loses focus. With --frames or --seconds it
+// the engine's pause notification when the window loses focus (which also fades the sound out
+// and pauses it), the sound device and the rumble device. With --frames or --seconds it
 // steps the virtual clock like a headless run (deterministic screenshots); otherwise it plays
 // in real time. With SDL_VIDEODRIVER=offscreen it needs no display.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +28,9 @@ public:
     // Opens the window (hidden under the offscreen driver) and the renderer; false with the
     // reason logged.
     bool Open(const AppOptions& options);
-    // Runs until quit or the stop condition, writes --screenshot, returns the exit status.
+    // Runs until quit or the stop condition, writes --screenshot, returns the exit status. In
+    // the browser it returns at once: the page calls the frames, and the runner must outlive
+    // the call.
     int Run(const AppOptions& options);
 
     // Where pointer input goes: screen pixels, origin bottom-left; id 0 is the mouse, touches
@@ -42,6 +46,10 @@ public:
     bool WriteScreenshot(const std::string& path);
 
 private:
+    bool Frame();  // one frame; false when the run is over
+    void Finish();
+    void PageHidden(bool hidden);
+    void NoteFrameTimes(std::chrono::steady_clock::time_point frameStart);
     void PollEvents(bool fixedClock);
     void Pointer(PointerPhase phase, int id, const Vector2& position);
     void Resize();
@@ -52,6 +60,19 @@ private:
     std::unique_ptr<RenderModule> render_;
     bool focused_ = true;
     bool mouseDown_ = false;
+    AppOptions options_;
+    bool fixedClock_ = false;
+    bool safeAreaFromOptions_ = false;
+    bool firstFrame_ = true;
+    int status_ = 0;
+    std::chrono::steady_clock::time_point last_;
+    // The page's frame times since the last page_frames report.
+    static constexpr int kFrameTimes = 240;
+    float workMs_[kFrameTimes] = {};
+    float intervalMs_[kFrameTimes] = {};
+    int frameTimeCount_ = 0;
+    bool havePreviousFrame_ = false;
+    std::chrono::steady_clock::time_point previousFrame_, reportStart_;
 };
 
 // Milliseconds since the process started (for the start-up figure in the trace).

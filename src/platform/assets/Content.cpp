@@ -4,7 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/core/Log.h"
 
 namespace {
 std::string& RootValue() {
@@ -49,7 +55,11 @@ bool Content::Exists(const std::string& rel) {
 
 bool Content::ReadText(const std::string& rel, std::string& out) {
     if (!IsSafeRelative(rel)) return false;
-    return ReadFileText(PathOf(rel), out);
+    std::string error;
+    if (ReadFileText(PathOf(rel), out, &error)) return true;
+    struct stat st;
+    if (stat(PathOf(rel).c_str(), &st) == 0) Log::Error(PathOf(rel) + ": " + error);
+    return false;
 }
 
 std::vector<std::string> Content::List(const std::string& folder, const std::string& suffix) {
@@ -70,14 +80,41 @@ std::vector<std::string> Content::List(const std::string& folder, const std::str
     return names;
 }
 
-bool ReadFileText(const std::string& path, std::string& out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+bool ReadFileText(const std::string& path, std::string& out, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    // Non-blocking, so that opening a FIFO without a writer returns at once.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("is not a regular file");
+    }
+    if (st.st_size > kMaxReadBytes) {
+        ::close(fd);
+        return fail("is larger than " + std::to_string(kMaxReadBytes >> 20) + " MiB");
+    }
     out.clear();
+    out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return fail(std::strerror(errno));
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+        if (static_cast<long long>(out.size()) > kMaxReadBytes) {  // it grew while being read
+            ::close(fd);
+            out.clear();
+            return fail("is larger than " + std::to_string(kMaxReadBytes >> 20) + " MiB");
+        }
+    }
+    ::close(fd);
+    return true;
 }

@@ -14,10 +14,15 @@ public:
     static bool IsSafeRelative(const std::string& relative);
     static std::string PathOf(const std::string& relative);
     static bool Exists(const std::string& relative);
+    // False when the file is missing; false with an error line when it is there but refused
+    // by ReadFileText (not a regular file, too large).
     static bool ReadText(const std::string& relative, std::string& out);
     // Files (not folders) directly in `folder` whose names end with `suffix`, sorted by name.
     static std::vector<std::string> List(const std::string& folder, const std::string& suffix);
 };
 
-// Reads a whole file outside the content root (save files, --level, --input).
-bool ReadFileText(const std::string& path, std::string& out);
+// Reads a whole file outside the content root (save files, --level, --input). Only a regular
+// file of at most kMaxReadBytes is read: a FIFO, a device, a directory or a larger file is
+// refused without blocking or reading, with the reason in `error` ("is not a regular file").
+inline constexpr long long kMaxReadBytes = 16ll << 20;
+bool ReadFileText(const std::string& path, std::string& out, std::string* error = nullptr);

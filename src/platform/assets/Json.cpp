@@ -1,6 +1,8 @@
 #include "platform/assets/Json.h"
 
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "platform/core/Log.h"
 
@@ -73,10 +75,51 @@ bool JsonReader::Read(const Json& obj, const char* key, double& out) {
     return true;
 }
 
+bool JsonReader::IsFloat(const Json& v) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+std::string JsonReader::Range(double min, double max) {
+    auto text = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", v);
+        return std::string(buf);
+    };
+    return "between " + text(min) + " and " + text(max);
+}
+
 bool JsonReader::Read(const Json& obj, const char* key, float& out) {
     double d = out;
     if (!Read(obj, key, d)) return false;
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+        Error(key, "is too large for a float");
+        return false;
+    }
     out = static_cast<float>(d);
+    return true;
+}
+
+bool JsonReader::Read(const Json& obj, const char* key, float& out, float min, float max) {
+    float v = out;
+    if (!Read(obj, key, v)) return false;
+    if (!(v >= min && v <= max)) {
+        Error(key, "must be " + Range(min, max));
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool JsonReader::Read(const Json& obj, const char* key, int& out, int min, int max) {
+    int v = out;
+    if (!Read(obj, key, v)) return false;
+    if (v < min || v > max) {
+        Error(key, "must be " + Range(min, max));
+        return false;
+    }
+    out = v;
     return true;
 }
 
@@ -121,7 +164,7 @@ bool JsonReader::Read(const Json& obj, const char* key, std::string& out) {
 bool JsonReader::ToVector3(const Json& v, Vector3& out) {
     if (!v.is_array() || v.size() != 3) return false;
     for (int i = 0; i < 3; ++i)
-        if (!v[i].is_number() || !std::isfinite(v[i].get<double>())) return false;
+        if (!IsFloat(v[i])) return false;
     out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     return true;
 }
@@ -139,7 +182,7 @@ bool JsonReader::Read(const Json& obj, const char* key, Vector3& out) {
 bool JsonReader::Read(const Json& obj, const char* key, Vector2& out) {
     const Json* v = Field(obj, key);
     if (!v) return false;
-    if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) {
+    if (!v->is_array() || v->size() != 2 || !IsFloat((*v)[0]) || !IsFloat((*v)[1])) {
         Error(key, "must be a list of two numbers");
         return false;
     }
@@ -154,7 +197,7 @@ bool JsonReader::Read(const Json& obj, const char* key, Color& out) {
         if (Color::FromHex(v->get_ref<const std::string&>().c_str(), out)) return true;
     } else if (v->is_array() && (v->size() == 3 || v->size() == 4)) {
         bool ok = true;
-        for (const auto& c : *v) ok = ok && c.is_number();
+        for (const auto& c : *v) ok = ok && IsFloat(c);
         if (ok) {
             out = {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(),
                    v->size() == 4 ? (*v)[3].get<float>() : 1.0f};
@@ -222,7 +265,8 @@ bool JsonReader::Read(const Json& obj, const char* key, std::vector<int>& out) {
     if (!v) return false;
     bool ok = v->is_array();
     if (ok)
-        for (const auto& e : *v) ok = ok && e.is_number_integer();
+        for (const auto& e : *v)
+            ok = ok && e.is_number_integer() && e.get<int64_t>() >= INT32_MIN && e.get<int64_t>() <= INT32_MAX;
     if (!ok) {
         Error(key, "must be a list of whole numbers");
         return false;
@@ -237,7 +281,7 @@ bool JsonReader::Read(const Json& obj, const char* key, std::vector<float>& out)
     if (!v) return false;
     bool ok = v->is_array();
     if (ok)
-        for (const auto& e : *v) ok = ok && e.is_number();
+        for (const auto& e : *v) ok = ok && IsFloat(e);
     if (!ok) {
         Error(key, "must be a list of numbers");
         return false;
@@ -251,7 +295,7 @@ bool JsonReader::ReadEnumValue(const Json& obj, const char* key, int& out,
                                const std::vector<std::string>& names) {
     const Json* v = Field(obj, key);
     if (!v) return false;
-    if (v->is_number_integer()) {
+    if (v->is_number_integer() && v->get<int64_t>() >= INT32_MIN && v->get<int64_t>() <= INT32_MAX) {
         out = v->get<int>();
         return true;
     }

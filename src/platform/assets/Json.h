@@ -21,7 +21,11 @@ public:
 
     // Each Read leaves `out` untouched when the field is absent (returns false, no message)
     // or of the wrong type (returns false and logs one error naming the file and field).
+    // Numbers read into floats must be finite as floats (1e300 is refused, not infinity).
     bool Read(const Json& obj, const char* key, float& out);
+    // The same, and the value must lie in [min, max] ("must be between min and max").
+    bool Read(const Json& obj, const char* key, float& out, float min, float max);
+    bool Read(const Json& obj, const char* key, int& out, int min, int max);
     bool Read(const Json& obj, const char* key, double& out);
     bool Read(const Json& obj, const char* key, int& out);
     bool Read(const Json& obj, const char* key, bool& out);
@@ -43,8 +47,12 @@ public:
         return true;
     }
     bool ReadEnumValue(const Json& obj, const char* key, int& out, const std::vector<std::string>& names);
-    // Reads a JSON value at obj[key] as a vector3 from [x, y, z].
+    // Reads a JSON value at obj[key] as a vector3 from [x, y, z], each finite as a float.
     static bool ToVector3(const Json& v, Vector3& out);
+    // A JSON number that is finite once it is a float.
+    static bool IsFloat(const Json& v);
+    // "between 0 and 10" for messages, in the shortest form that reads back.
+    static std::string Range(double min, double max);
 
     // Logs "<source>: field '<field>' <what>" as an error and counts it.
     void Error(const std::string& field, const std::string& what);

@@ -213,7 +213,7 @@ bool JsonCodec<float>::Read(const Json& j, float& out) {
         out = std::numeric_limits<float>::quiet_NaN();
         return true;
     }
-    if (!j.is_number()) return false;
+    if (!JsonReader::IsFloat(j)) return false;
     out = static_cast<float>(j.get<double>());
     return true;
 }

@@ -17,7 +17,9 @@ std::vector<TraceSink*>& Sinks() {
 class FileTraceSink : public TraceSink {
 public:
     explicit FileTraceSink(FILE* file) : file_(file) {}
-    ~FileTraceSink() override { std::fclose(file_); }
+    ~FileTraceSink() override {
+        if (file_ != stdout) std::fclose(file_);
+    }
     void WriteLine(std::string_view line) override {
         std::fwrite(line.data(), 1, line.size(), file_);
         std::fputc('\n', file_);
@@ -46,7 +48,8 @@ void Trace::RemoveSink(TraceSink* sink) {
 
 bool Trace::OpenFile(const std::string& path) {
     CloseFile();
-    FILE* file = std::fopen(path.c_str(), "w");
+    // "-" is standard output (in the browser, the console: one line per event).
+    FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
     if (!file) return false;
     fileSink = new FileTraceSink(file);
     AddSink(fileSink);

@@ -85,7 +85,7 @@ const char* const kWrapNames[] = {"Clamp", "Loop", "PingPong"};
 bool ReadNumber(const Json& obj, const char* key, float& out, std::string* error) {
     if (!obj.contains(key)) return true;
     const Json& v = obj[key];
-    if (v.is_number()) {
+    if (JsonReader::IsFloat(v)) {
         out = v.get<float>();
         return true;
     }
@@ -163,8 +163,8 @@ bool AnimationCurve::FromJson(const Json& json, AnimationCurve& out, std::string
             }
             float* fields[] = {&f.time, &f.value, &f.inTangent, &f.outTangent};
             for (size_t i = 0; i < k.size(); ++i) {
-                if (!k[i].is_number()) {
-                    if (error) *error = "a curve key list must hold numbers";
+                if (!JsonReader::IsFloat(k[i])) {
+                    if (error) *error = "a curve key list must hold finite numbers";
                     return false;
                 }
                 *fields[i] = k[i].get<float>();

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 #include <utility>
-#include <vector>
 
+#include "platform/core/ListenerList.h"
 #include "platform/reactive/Disposable.h"
 
 namespace reactive_detail {
@@ -20,62 +20,14 @@ class ObserverList {
 public:
     using Handler = std::function<void(const T&)>;
 
-    uint64_t Add(Handler handler) {
-        uint64_t id = ++nextId_;
-        // While delivering, the list must not move: newcomers wait in `added_`.
-        (delivering_ > 0 ? added_ : entries_).push_back({id, std::move(handler), true});
-        return id;
-    }
-    void Remove(uint64_t id) {
-        for (auto& e : entries_)
-            if (e.id == id) e.live = false;
-        for (auto& e : added_)
-            if (e.id == id) e.live = false;
-        Compact();
-    }
-    void Clear() {
-        for (auto& e : entries_) e.live = false;
-        added_.clear();
-        Compact();
-    }
-    void Deliver(const T& value) {
-        size_t count = entries_.size();  // newcomers wait for the next delivery
-        ++delivering_;
-        for (size_t i = 0; i < count; ++i)
-            if (entries_[i].live) entries_[i].handler(value);
-        --delivering_;
-        Compact();
-    }
-    int Count() const {
-        int n = 0;
-        for (const auto& e : entries_) n += e.live ? 1 : 0;
-        for (const auto& e : added_) n += e.live ? 1 : 0;
-        return n;
-    }
+    uint64_t Add(Handler handler) { return list_.Add(std::move(handler)); }
+    void Remove(uint64_t id) { list_.RemoveId(id); }
+    void Clear() { list_.Clear(); }
+    void Deliver(const T& value) { list_.Invoke(value); }
+    int Count() const { return list_.Count(); }
 
 private:
-    struct Entry {
-        uint64_t id;
-        Handler handler;
-        bool live;
-    };
-    void Compact() {
-        if (delivering_ > 0) return;
-        size_t out = 0;
-        for (size_t i = 0; i < entries_.size(); ++i) {
-            if (!entries_[i].live) continue;
-            if (out != i) entries_[out] = std::move(entries_[i]);
-            ++out;
-        }
-        entries_.resize(out);
-        for (auto& e : added_)
-            if (e.live) entries_.push_back(std::move(e));
-        added_.clear();
-    }
-    std::vector<Entry> entries_;
-    std::vector<Entry> added_;
-    uint64_t nextId_ = 0;
-    int delivering_ = 0;
+    ListenerList<Handler> list_;
 };
 
 template <class T>

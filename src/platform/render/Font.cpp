@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/assets/Content.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -221,8 +222,13 @@ Font* Font::Default(bool bold) {
     bool& tried = bold ? triedBold : triedRegular;
     if (!tried) {
         tried = true;
-        slot = Load(std::string(kFontDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf"));
-        if (!slot) Log::Warning(std::string("Font not found in ") + kFontDir + " (install fonts-dejavu-core)");
+        // A packaged build carries the fonts in its content folder (the page has no system fonts).
+        const std::string file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+        if (Content::Exists("fonts/" + file)) slot = Load(Content::PathOf("fonts/" + file));
+        if (!slot) slot = Load(std::string(kFontDir) + file);
+        if (!slot)
+            Log::Warning(std::string("Font not found in ") + Content::Root() + "/fonts or " + kFontDir +
+                         " (install fonts-dejavu-core)");
     }
     if (!slot && bold) return Default(false);
     return slot.get();

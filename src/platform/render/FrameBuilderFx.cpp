@@ -131,13 +131,22 @@ void FrameBuilder::EmitText(FxWriter& out, const CameraPass& pass, const TextMes
         if (label.faceCamera) return origin + pass.cameraRight * (x * scale.x) + pass.cameraUp * (y * scale.y);
         return Vector3(world * Vector4(x, y, 0, 1));
     };
-    // Bold labels get a soft drop shadow so they read on any colour.
+    // Bold labels get a soft drop shadow so they read on any colour; an outline is a ring of
+    // eight offset copies under the text.
     const bool shadow = label.fontStyle == 1;
     const Color shadowColor(0.05f, 0.05f, 0.1f, label.color.a * 0.45f);
     const Vector2 shadowOffset(0.035f * em, -0.05f * em);
-    for (int pass2 = shadow ? 0 : 1; pass2 < 2; ++pass2) {
-        const Vector2 offset = pass2 == 0 ? shadowOffset : Vector2(0);
-        const Color& color = pass2 == 0 ? shadowColor : label.color;
+    const float ring = label.outlineWidth * em;
+    const Color outline(label.outlineColor.r, label.outlineColor.g, label.outlineColor.b,
+                        label.outlineColor.a * label.color.a);
+    constexpr float kDiagonal = 0.7071f;
+    const Vector2 ringOffsets[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {kDiagonal, kDiagonal}, {-kDiagonal, kDiagonal},
+                                    {kDiagonal, -kDiagonal}, {-kDiagonal, -kDiagonal}};
+    const int firstPass = ring > 0 ? 0 : shadow ? 8 : 9;
+    for (int pass2 = firstPass; pass2 < 10; ++pass2) {
+        if (pass2 == 8 && !shadow) continue;
+        const Vector2 offset = pass2 < 8 ? ringOffsets[pass2] * ring : pass2 == 8 ? shadowOffset : Vector2(0);
+        const Color& color = pass2 < 8 ? outline : pass2 == 8 ? shadowColor : label.color;
         size_t start = 0;
         for (int li = 0; li < lines; ++li) {
             size_t end = text.find('\n', start);

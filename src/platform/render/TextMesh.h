@@ -27,6 +27,10 @@ public:
     TextAnchor anchor = TextAnchor::MiddleCenter;
     bool faceCamera = false;     // turn toward the camera instead of lying in the local x/y plane
     int fontStyle = 0;           // 0 regular, 1 bold (the renderer may draw bold with an outline)
+    // A ring of `outlineColor` around every glyph, `outlineWidth` times fontSize wide (0: none),
+    // so the text reads on any background.
+    Color outlineColor{0, 0, 0, 1};
+    float outlineWidth = 0;
 
     float Opacity() const { return color.a; }
     void SetOpacity(float a) { color.a = a < 0 ? 0 : (a > 1 ? 1 : a); }

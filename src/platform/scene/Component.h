@@ -39,6 +39,10 @@ public:
     template <class T>
     T* GetComponent() const;
 
+    // When the component joins its object, before Awake (which waits while a template is being
+    // built): for engine components that keep a cached pointer on their object.
+    virtual void OnAttached() {}
+
     // Lifecycle.
     virtual void Awake() {}
     virtual void OnEnable() {}

@@ -116,6 +116,7 @@ void GameObject::RefreshActive() {
     bool now = ComputeActive();
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        if (transform_.UiRect()) Transform::MarkUiLayoutChanged();
         scene_->NoteSteps(this);
         // Index loops: callbacks may add components or children.
         for (size_t i = 0; i < components_.size(); ++i) {
@@ -134,6 +135,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
+    c->OnAttached();
     skipSteps_ = 0;  // the newcomer may take any step
     scene_->NoteSteps(this);
     if (scene_->Building())

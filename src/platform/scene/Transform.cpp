@@ -4,7 +4,11 @@
 
 #include "platform/scene/GameObject.h"
 
+uint64_t Transform::uiLayoutChanges_ = 0;
+uint64_t Transform::uiSizeChanges_ = 0;
+
 void Transform::MarkDirty() {
+    if (uiRect_) ++uiLayoutChanges_;
     dirty_ = true;
     inverseDirty_ = true;
     rotationDirty_ = true;
@@ -157,6 +161,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         s = LossyScale();
     }
     bool wasActive = gameObject_->ActiveInHierarchy();
+    if (uiRect_) MarkUiSizeChanged();
     DetachFromParent();
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
@@ -186,6 +191,7 @@ int Transform::SiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) return;
+    if (uiRect_) ++uiLayoutChanges_;
     auto& s = parent_->children_;
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
     index = std::clamp(index, 0, static_cast<int>(s.size()));

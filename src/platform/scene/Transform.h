@@ -7,6 +7,7 @@
 #include "platform/scene/Object.h"
 
 class GameObject;
+class RectTransform;
 
 class Transform : public Object {
 public:
@@ -71,9 +72,25 @@ public:
     // Bumped whenever this transform's world placement may have changed.
     uint32_t Version() const { return version_; }
 
+    // The object's RectTransform, or null (cached: the UI's per-frame passes read it per node).
+    RectTransform* UiRect() const { return uiRect_; }
+    // Raised by every change the UI layout depends on: a UI object's transform, activity or
+    // parent, a rectangle's anchors, pivot or size, a layout group. The UI lays out again only
+    // after it moved on (UiSystem::LayoutNow).
+    static uint64_t UiLayoutChanges() { return uiLayoutChanges_; }
+    static void MarkUiLayoutChanged() { ++uiLayoutChanges_; }
+    // Of those, the changes a rectangle's size depends on (anchors, size, parent, a canvas's
+    // size): RectTransform keeps its size until they move on.
+    static uint64_t UiSizeChanges() { return uiSizeChanges_; }
+    static void MarkUiSizeChanged() {
+        ++uiSizeChanges_;
+        ++uiLayoutChanges_;
+    }
+
 private:
     friend class GameObject;
     friend class Scene;
+    friend class RectTransform;
     void MarkDirty();
     void DetachFromParent();
     const Matrix4& WorldToLocal() const;  // kept until this transform or an ancestor changes
@@ -93,4 +110,7 @@ private:
     mutable bool rotationDirty_ = true;
     mutable bool scaleDirty_ = true;
     uint32_t version_ = 0;
+    RectTransform* uiRect_ = nullptr;
+    static uint64_t uiLayoutChanges_;
+    static uint64_t uiSizeChanges_;
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "platform/storage/PageStorage.h"
+
 namespace {
 bool IsDirectory(const std::string& path) {
     struct stat st;
@@ -20,6 +22,10 @@ std::string FromEnv(const char* name) {
 bool SaveDirectory::Resolve(const std::string& saveOption, std::string& out, std::string& error) {
     if (!saveOption.empty()) {
         out = saveOption;
+        return true;
+    }
+    if (const char* page = PageStorage::PersistentFolder()) {
+        out = page;
         return true;
     }
     // A relative XDG_DATA_HOME is invalid and must be ignored.

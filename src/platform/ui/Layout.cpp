@@ -7,9 +7,21 @@ namespace {
 RectTransform* LayoutChild(Transform* t) {
     GameObject* go = t->GetGameObject();
     if (!go->ActiveSelf()) return nullptr;
-    return go->GetComponent<RectTransform>();
+    return t->UiRect();
 }
 }  // namespace
+
+void HorizontalLayoutGroup::OnAttached() {
+    if (RectTransform* rt = GetTransform()->UiRect())
+        if (!rt->LayoutGroup()) rt->SetLayoutGroup(this);
+}
+void HorizontalLayoutGroup::OnEnable() { Transform::MarkUiLayoutChanged(); }
+void HorizontalLayoutGroup::OnDisable() { Transform::MarkUiLayoutChanged(); }
+HorizontalLayoutGroup::~HorizontalLayoutGroup() {
+    if (!GetGameObject()) return;
+    if (RectTransform* rt = GetTransform()->UiRect())
+        if (rt->LayoutGroup() == this) rt->SetLayoutGroup(nullptr);
+}
 
 float HorizontalLayoutGroup::ChildWidth(RectTransform* child, float share) const {
     if (childControlWidth && childForceExpandWidth) return share;
@@ -30,7 +42,7 @@ float HorizontalLayoutGroup::ContentWidth() const {
 }
 
 void HorizontalLayoutGroup::RebuildImmediate() {
-    RectTransform* self = GetComponent<RectTransform>();
+    RectTransform* self = GetTransform()->UiRect();
     Transform* t = GetTransform();
     if (!self || !t) return;
     int n = 0;

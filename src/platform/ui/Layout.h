@@ -20,6 +20,11 @@ public:
     bool childForceExpandHeight = false;
     bool fitWidthToContent = false;
 
+    ~HorizontalLayoutGroup() override;
+    void OnAttached() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
     void RebuildImmediate();
     // Padding plus the children's widths and the spacing between them.
     float ContentWidth() const;

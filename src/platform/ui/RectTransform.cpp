@@ -1,11 +1,25 @@
 #include "platform/ui/RectTransform.h"
 
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Layout.h"
+
+void RectTransform::OnAttached() {
+    Transform* t = GetTransform();
+    if (!t->uiRect_) t->uiRect_ = this;
+    layoutGroup_ = GetComponent<HorizontalLayoutGroup>();
+    Transform::MarkUiSizeChanged();
+}
+
+RectTransform::~RectTransform() {
+    Transform* t = GetGameObject() ? GetTransform() : nullptr;
+    if (t && t->uiRect_ == this) t->uiRect_ = nullptr;
+    Transform::MarkUiSizeChanged();
+}
 
 RectTransform* RectTransform::ParentRectTransform() const {
     const Transform* t = GetTransform();
     if (!t || !t->Parent()) return nullptr;
-    return t->Parent()->GetGameObject()->GetComponent<RectTransform>();
+    return t->Parent()->UiRect();
 }
 
 ::Rect RectTransform::ParentRect() const {
@@ -16,9 +30,11 @@ RectTransform* RectTransform::ParentRectTransform() const {
 
 Vector2 RectTransform::Size() const {
     if (isRoot_) return sizeDelta_;
+    if (sizeAt_ == Transform::UiSizeChanges()) return size_;
     ::Rect p = ParentRect();
-    Vector2 size = Vector2(p.width, p.height) * (anchorMax_ - anchorMin_) + sizeDelta_;
-    return size;
+    size_ = Vector2(p.width, p.height) * (anchorMax_ - anchorMin_) + sizeDelta_;
+    sizeAt_ = Transform::UiSizeChanges();
+    return size_;
 }
 
 ::Rect RectTransform::Rect() const {
@@ -67,23 +83,26 @@ void RectTransform::ApplyRecursive() {
     Transform* t = GetTransform();
     if (!t) return;
     for (Transform* child : t->Children())
-        if (RectTransform* rt = child->GetGameObject()->GetComponent<RectTransform>()) rt->ApplyRecursive();
+        if (RectTransform* rt = child->UiRect()) rt->ApplyRecursive();
 }
 
 void RectTransform::SetAnchorMin(const Vector2& v) {
     if (v == anchorMin_ && applied_) return;
+    Transform::MarkUiSizeChanged();
     Sync();
     anchorMin_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetAnchorMax(const Vector2& v) {
     if (v == anchorMax_ && applied_) return;
+    Transform::MarkUiSizeChanged();
     Sync();
     anchorMax_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
     if (min == anchorMin_ && max == anchorMax_ && applied_) return;
+    Transform::MarkUiSizeChanged();
     Sync();
     anchorMin_ = min;
     anchorMax_ = max;
@@ -91,17 +110,20 @@ void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
 }
 void RectTransform::SetPivot(const Vector2& v) {
     if (v == pivot_ && applied_) return;
+    Transform::MarkUiSizeChanged();
     Sync();
     pivot_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetSizeDelta(const Vector2& v) {
     if (v == sizeDelta_ && applied_) return;
+    Transform::MarkUiSizeChanged();
     Sync();
     sizeDelta_ = v;
     ApplyRecursive();
 }
 void RectTransform::SetAnchoredPosition(const Vector2& v) {
+    if (v != anchoredPosition_) Transform::MarkUiLayoutChanged();
     anchoredPosition_ = v;
     applied_ = true;
     appliedLocal_ = Vector2(GetTransform()->LocalPosition());  // the new value wins over the Transform
@@ -112,11 +134,18 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
     ::Rect p = ParentRect();
     float parentSize = axis == 0 ? p.width : p.height;
     float anchorSpan = axis == 0 ? anchorMax_.x - anchorMin_.x : anchorMax_.y - anchorMin_.y;
-    (axis == 0 ? sizeDelta_.x : sizeDelta_.y) = size - parentSize * anchorSpan;
+    float& delta = axis == 0 ? sizeDelta_.x : sizeDelta_.y;
+    const float wanted = size - parentSize * anchorSpan;
+    if (delta != wanted) Transform::MarkUiSizeChanged();
+    delta = wanted;
     ApplyRecursive();
 }
 void RectTransform::Set(const Vector2& anchorMin, const Vector2& anchorMax, const Vector2& pivot,
                         const Vector2& anchoredPosition, const Vector2& sizeDelta) {
+    if (anchorMin != anchorMin_ || anchorMax != anchorMax_ || sizeDelta != sizeDelta_ || !applied_)
+        Transform::MarkUiSizeChanged();
+    else if (pivot != pivot_ || anchoredPosition != anchoredPosition_)
+        Transform::MarkUiLayoutChanged();
     anchorMin_ = anchorMin;
     anchorMax_ = anchorMax;
     pivot_ = pivot;
@@ -135,13 +164,15 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
 }
 
 void RectTransform::SetRootSize(const Vector2& size) {
+    if (!isRoot_) Transform::MarkUiSizeChanged();
     isRoot_ = true;
     if (sizeDelta_ == size) return;
     sizeDelta_ = size;
+    Transform::MarkUiSizeChanged();
     Transform* t = GetTransform();
     if (!t) return;
     for (Transform* child : t->Children())
-        if (RectTransform* rt = child->GetGameObject()->GetComponent<RectTransform>()) rt->ApplyRecursive();
+        if (RectTransform* rt = child->UiRect()) rt->ApplyRecursive();
 }
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) const {

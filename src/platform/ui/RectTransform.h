@@ -9,9 +9,13 @@
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 
+class HorizontalLayoutGroup;
+
 class RectTransform : public Component {
 public:
     bool IsEngineComponent() const override { return true; }
+    ~RectTransform() override;
+    void OnAttached() override;
     void Awake() override { Apply(); }
 
     // Unity-style accessors.
@@ -55,6 +59,10 @@ public:
     void SetRootSize(const Vector2& size);
     bool IsRoot() const { return isRoot_; }
 
+    // The layout group on the same object, or null (cached for the per-frame layout).
+    HorizontalLayoutGroup* LayoutGroup() const { return layoutGroup_; }
+    void SetLayoutGroup(HorizontalLayoutGroup* group) { layoutGroup_ = group; }
+
 private:
     Vector2 AnchorReference() const;  // the pivot's place in the parent for anchoredPosition 0
     void Sync();                      // absorb a directly moved Transform
@@ -67,4 +75,8 @@ private:
     Vector2 appliedLocal_{0, 0};
     bool applied_ = false;
     bool isRoot_ = false;
+    HorizontalLayoutGroup* layoutGroup_ = nullptr;
+    // Size() as of Transform::UiSizeChanges() == sizeAt_.
+    mutable Vector2 size_{0, 0};
+    mutable uint64_t sizeAt_ = ~uint64_t(0);
 };

@@ -62,6 +62,7 @@ void Button::OnPointerClick(PointerEventData&) { Press(); }
 
 void Button::Press() {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
+    OnAnyClick.Raise(this);
     onClick.Invoke();
 }
 
@@ -79,5 +80,6 @@ void Toggle::SetIsOn(bool on, bool notify) {
 
 void Toggle::OnPointerClick(PointerEventData&) {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
+    OnAnyClick.Raise(this);
     SetIsOn(!isOn_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Controls that react to the pointer: the selectable base (interactable switch, press state,
 // colour tint of a target graphic), buttons with click listeners, and toggles.
+#include "platform/core/Event.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/EventSystem.h"
@@ -14,6 +15,8 @@ class Selectable : public Component,
                    public IPointerEnterHandler,
                    public IPointerExitHandler {
 public:
+    // Raised for every accepted click of any button or toggle, before its own handlers run.
+    static inline Event<Selectable*> OnAnyClick;
     bool interactable = true;
     Ref<Graphic> targetGraphic;  // tinted by state; none: no tint
     Color normalColor{1, 1, 1, 1};

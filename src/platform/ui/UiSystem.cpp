@@ -132,11 +132,11 @@ void Walk(Transform* t, const Canvas* canvas, WalkState s, bool isRoot, Visit& v
 void LayoutWalk(Transform* t) {
     GameObject* go = t->GetGameObject();
     if (!go->ActiveInHierarchy()) return;
-    if (RectTransform* rt = go->GetComponent<RectTransform>()) {
+    if (RectTransform* rt = t->UiRect()) {
         if (!rt->IsRoot()) rt->Apply();
+        if (HorizontalLayoutGroup* layout = rt->LayoutGroup())
+            if (layout->IsActiveAndEnabled()) layout->RebuildImmediate();
     }
-    if (auto* layout = go->GetComponent<HorizontalLayoutGroup>())
-        if (layout->IsActiveAndEnabled()) layout->RebuildImmediate();
     for (size_t i = 0; i < t->Children().size(); ++i) LayoutWalk(t->Children()[i]);
 }
 
@@ -159,6 +159,7 @@ UiSystem& UiSystem::Get() {
 }
 
 void UiSystem::ResetState() {
+    laidOutAt_ = kNotLaidOut;
     queue_.clear();
     pointers_.clear();
     multiTouchEnabled = true;
@@ -182,11 +183,14 @@ void UiSystem::OnAfterLateUpdate() { LayoutNow(); }
 
 void UiSystem::LayoutNow() {
     const std::vector<Canvas*>& all = Canvas::All();
-    for (size_t i = 0; i < all.size(); ++i) {
-        Canvas* canvas = all[i];
-        canvas->UpdatePlacement();
-        LayoutWalk(canvas->GetTransform());
-    }
+    for (size_t i = 0; i < all.size(); ++i) all[i]->UpdatePlacement();
+    // Laid out on demand: nothing it depends on changed since the last walk that changed nothing.
+    const uint64_t before = Transform::UiLayoutChanges();
+    if (before == laidOutAt_) return;
+    for (size_t i = 0; i < all.size(); ++i) LayoutWalk(all[i]->GetTransform());
+    // A walk that moved something is walked again next time, as a layout depending on its own
+    // results needs.
+    laidOutAt_ = Transform::UiLayoutChanges() == before ? before : kNotLaidOut;
 }
 
 void UiSystem::CollectDraw2D(DrawList2D& out) {

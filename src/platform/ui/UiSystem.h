@@ -2,6 +2,7 @@
 // The UI's engine module: places canvases and runs layout, delivers queued pointer input at the
 // start of each frame, and hands the renderer the canvases' 2D draw commands. It installs
 // itself in the running engine when the first canvas or event system is enabled.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,4 +67,6 @@ private:
     std::vector<Queued> processing_;
     std::vector<Pointer> pointers_;
     std::vector<Canvas*> sorted_;
+    static constexpr uint64_t kNotLaidOut = ~uint64_t(0);
+    uint64_t laidOutAt_ = kNotLaidOut;  // Transform::UiLayoutChanges() at the last walk that changed nothing
 };

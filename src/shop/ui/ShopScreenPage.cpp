@@ -14,6 +14,11 @@
 #include "shop/ShopItemBase.h"
 #include "shop/ui/ShopScreenCell.h"
 
+Event<ShopScreenCell*, float>& ShopScreenPage::OnRouletteStep() {
+    static Event<ShopScreenCell*, float> event;
+    return event;
+}
+
 Event<>& ShopScreenPage::OnItemPurchased() {
     static Event<> event;
     return event;
@@ -112,6 +117,7 @@ Routine ShopScreenPage::RouletteRoutine(std::vector<ShopScreenCell*> list, CostV
             if (cell != list[i]) cell->UnselectRoulette();
         list[i]->SelectRoulette();
         if (onRouletteStep) onRouletteStep(list[i]);
+        OnRouletteStep().Raise(list[i], n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 1.0f);
         if (i + 1 == n) {
             BuyCell(list[i], costValue, true);
             break;

@@ -28,6 +28,8 @@ struct RouletteDesc {
 class ShopScreenPage : public Component {
 public:
     static Event<>& OnItemPurchased();
+    // Raised at each step of a roulette with the step's place in it (0 first .. 1 last).
+    static Event<ShopScreenCell*, float>& OnRouletteStep();
 
     TemplateRef cellTemplate;
     Transform* cellParent = nullptr;  // the page's own transform when unset

@@ -193,6 +193,18 @@ TEST(SqliteStore, ATransactionCommitsItsWritesTogetherOrNotAtAll) {
     EXPECT_EQ(again->GetInt("coins_count", 0), 950);
 }
 
+TEST(SqliteStore, ASaveFileThatIsNotARegularFileIsRefusedNotWaitedFor) {
+    TempDir dir;
+    std::string path = dir.Path() + "/prefs.sqlite3";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    MemoryLogSink log;
+    EXPECT_FALSE(SqliteStore::Open(dir.Path()));
+    EXPECT_EQ(log.Count(LogLevel::Error, "it is not a regular file"), 1);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left where it is, not moved aside
+}
+
 TEST(SqliteStore, RowsOfAnUnknownFormAreSkippedNotFatal) {
     TempDir dir;
     std::string path = dir.Path() + "/prefs.sqlite3";
@@ -246,6 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"NotADatabase",
                [](const std::string& p) { std::ofstream(p) << "coins_count=1000000\nthis is not sqlite\n"; }},
         Damage{"ForeignPrefsTable", [](const std::string& p) { Exec(p, "CREATE TABLE prefs (a, b)"); }},
+        // SQLite would open these as new databases and write over them.
+        Damage{"TruncatedToNothing", [](const std::string& p) { std::ofstream(p, std::ios::trunc); }},
+        Damage{"TruncatedToOneByte", [](const std::string& p) { std::ofstream(p, std::ios::trunc) << 'S'; }},
         Damage{"CorruptPages",
                [](const std::string& p) {
                    Exec(p,

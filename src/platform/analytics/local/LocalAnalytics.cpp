@@ -1,7 +1,12 @@
 #include "platform/analytics/local/LocalAnalytics.h"
 
 #include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/Log.h"
 
@@ -30,17 +35,51 @@ LocalAnalytics::~LocalAnalytics() {
 
 void LocalAnalytics::Record(const AnalyticsReport& report) {
     if (path_.empty() || failed_) return;
-    if (!file_) {
-        file_ = std::fopen(path_.c_str(), "a");
-        if (!file_) {
-            failed_ = true;
-            Log::Warning("Cannot write the analytics file " + path_ + "; reports are dropped");
-            return;
-        }
-    }
+    if (!file_ && !Open()) return;
     std::string line = report.ToJson();
     line.pop_back();  // the closing brace: the time goes last
     line += ",\"utc\":\"" + UtcNow() + "\"}\n";
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    if (size_ > 0 && size_ + static_cast<long long>(line.size()) > maxBytes) {
+        Rotate();
+        if (!file_ && !Open()) return;
+    }
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) {
+        failed_ = true;
+        Log::Warning("Cannot write the analytics file " + path_ + "; reports are dropped");
+        return;
+    }
+    size_ += static_cast<long long>(line.size());
+}
+
+bool LocalAnalytics::Open() {
+    // Non-blocking and checked before any write: a FIFO or a device in its place must not
+    // stop the game.
+    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    int openError = fd < 0 ? errno : 0;
+    struct stat st;
+    bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0 && regular) {
+        int flags = fcntl(fd, F_GETFL);
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        file_ = fdopen(fd, "a");
+    }
+    if (!file_) {
+        if (fd >= 0) ::close(fd);
+        failed_ = true;
+        std::string why = fd >= 0 && !regular ? "it is not a regular file" : std::strerror(openError ? openError : errno);
+        Log::Warning("Cannot write the analytics file " + path_ + " (" + why + "); reports are dropped");
+        return false;
+    }
+    size_ = st.st_size;
+    return true;
+}
+
+void LocalAnalytics::Rotate() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    std::string old = path_ + ".1";
+    if (std::rename(path_.c_str(), old.c_str()) != 0) {
+        failed_ = true;
+        Log::Warning("Cannot rotate the analytics file " + path_ + "; reports are dropped");
+    }
 }

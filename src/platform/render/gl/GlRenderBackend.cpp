@@ -1,5 +1,9 @@
 #include "platform/render/gl/GlRenderBackend.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5_webgl.h>
+#endif
+
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -12,6 +16,11 @@
 #include "platform/render/gl/GlShaders.h"
 
 namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
 uint32_t nextContextId = 1;
 
 struct MeshVertex {
@@ -236,6 +245,13 @@ bool GlRenderBackend::Impl::Init() {
     if (!ui || !gradient) return false;
     glGenVertexArrays(1, &presentVao);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+#ifdef __EMSCRIPTEN__
+    // A browser names no rasteriser in GL_RENDERER ("WebKit WebGL"); the debug extension's
+    // unmasked name does ("ANGLE (..., SwiftShader driver)").
+    emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "WEBGL_debug_renderer_info");
+    if (const GLubyte* unmasked = glGetString(0x9246 /* UNMASKED_RENDERER_WEBGL */))
+        renderer = reinterpret_cast<const char*>(unmasked);
+#endif
     software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
                             std::strstr(renderer, "SwiftShader"));
     gradientScreenSize = glGetUniformLocation(gradient, "uScreenSize");
@@ -836,8 +852,9 @@ void GlRenderBackend::Present() {
         // The frame is in the window already. The swap of a window flushes, that of an
         // offscreen (pbuffer) surface does not, and unflushed frames pile up in the driver
         // with every buffer they used.
-        // A GPU's driver keeps its own queue short (and WebGL cannot wait on a fence).
-        if (impl_->software) {
+        // A GPU's driver keeps its own queue short, and so does a browser's compositor (WebGL
+        // cannot wait on a fence).
+        if (impl_->software && !kBrowser) {
             if (impl_->lastFrame) glDeleteSync(impl_->lastFrame);
             impl_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         }

@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 
 #include "platform/core/Log.h"
+#include "platform/storage/PageStorage.h"
 
 namespace {
+// The smallest database SQLite writes: one page of the smallest page size.
+constexpr long long kMinimumFileBytes = 512;
+
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL)";
 
@@ -93,6 +97,12 @@ bool CheckSchema(sqlite3* db, std::string& error) {
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& directory) {
     std::string path = directory + "/" + FileName;
+    // A FIFO or a device in the save file's place would block or be read without end.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        Log::Error("Cannot open the save file " + path + ": it is not a regular file");
+        return nullptr;
+    }
     std::unique_ptr<SqliteStore> store(new SqliteStore(path));
     std::string error;
     bool damaged = false;
@@ -142,6 +152,14 @@ bool IsDamage(int rc) {
 
 bool SqliteStore::OpenChecked(std::string& error, bool& damaged) {
     damaged = false;
+    // SQLite takes a file shorter than its first page for a new, empty database and would
+    // write over it; the game's own file is never that short once it has been opened.
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && st.st_size < kMinimumFileBytes) {
+        error = "it is " + std::to_string(st.st_size) + " bytes long, too short to be a database";
+        damaged = true;
+        return false;
+    }
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -173,9 +191,15 @@ bool SqliteStore::OpenChecked(std::string& error, bool& damaged) {
         damaged = true;
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for a WAL index; with a rollback journal
+    // the database file alone holds every commit, so each copy to IndexedDB is whole.
+    if (!Exec(db_, "PRAGMA journal_mode=DELETE", error)) return false;
+#else
     if (!Exec(db_, "PRAGMA journal_mode=WAL", error)) return false;
     // In WAL mode NORMAL keeps every committed write through a crash or kill of the process.
     if (!Exec(db_, "PRAGMA synchronous=NORMAL", error)) return false;
+#endif
     if (!CheckSchema(db_, error)) {
         damaged = true;
         return false;
@@ -257,7 +281,10 @@ bool SqliteStore::Step(sqlite3_stmt* stmt, const char* what) {
     int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) {
+        PageStorage::CommitHappened();
+        return true;
+    }
     if (inBatch_) batchFailed_ = true;
     Log::Error(std::string("Cannot ") + what + " in the save file " + path_ + ": " + sqlite3_errmsg(db_));
     return false;

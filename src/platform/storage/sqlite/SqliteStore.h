@@ -9,7 +9,8 @@
 // being killed right afterwards; writes made inside a store transaction (KeyValueStore.h) are
 // one SQLite transaction, committed when it ends. Keys and values are always bound parameters.
 //
-// A file that is not a database, fails its integrity check or has another `prefs` table is
+// A file that is not a database (also one shorter than a database page, 512 bytes, which SQLite
+// would take for a new database), fails its integrity check or has another `prefs` table is
 // moved aside as `prefs.sqlite3.corrupt-<UTC timestamp>` (with its -wal and -shm files), an
 // error is logged and the store starts empty. Rows of an unknown type or with a value that
 // does not fit their type are skipped with a warning and left in the file.

@@ -1,0 +1,116 @@
+// Headless runs over broken content: every soft-lock found by fuzzing the content is logged with
+// its file and field and the run still ends; with no playable level the run fails.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/Application.h"
+#include "platform/core/Log.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A copy of the shipped content with one text replaced in one file.
+void CopyContent(const std::string& to, const std::string& file, const std::string& from, const std::string& by) {
+    std::filesystem::copy(std::string(RICOCHET_SOURCE_DIR) + "/content", to, std::filesystem::copy_options::recursive);
+    if (file.empty()) return;
+    std::ifstream in(to + "/" + file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    size_t at = s.find(from);
+    ASSERT_NE(at, std::string::npos) << file << ": " << from;
+    s.replace(at, from.size(), by);
+    std::ofstream(to + "/" + file, std::ios::trunc) << s;
+}
+
+int CountLines(const std::string& path, const std::string& needle) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.find(needle) != std::string::npos;
+    return n;
+}
+
+struct RunResult {
+    int status = -1;
+    int attempts = 0;
+};
+
+RunResult PlayHeadless(const std::string& content, const std::string& dir, int levels) {
+    AppOptions o;
+    o.headless = true;
+    o.autoplay = true;
+    o.levels = levels;
+    o.content = content;
+    o.save = dir + "/save";
+    o.trace = dir + "/trace.jsonl";
+    RunResult run;
+    {
+        Application app(o);
+        if (!app.Start()) return run;
+        run.status = app.RunHeadless();
+    }
+    run.attempts = CountLines(o.trace, "\"autoplay_result\"");
+    return run;
+}
+
+TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"settings/CannonBallSettings.json", "\"velocity\": 20", "\"velocity\": 0", "'velocity' must be between"},
+        {"settings/CannonBallSettings.json", "\"velocity\": 20", "\"velocity\": 1e308", "'velocity' is too large"},
+        {"settings/GameSettings.json", "\"timeBetweenShot\": 0.1", "\"timeBetweenShot\": 1e30", "'timeBetweenShot'"},
+        {"screens/ui.json", "\"fadeDuration\": 1", "\"fadeDuration\": 1e30", "'fadeDuration' must be between"},
+        {"screens/WinPopup.json", "\"class\": \"WinScreen\",", "", "'class' is missing"},
+        // A camera looking away from the level: the bot has nothing to aim at and gives up.
+        {"scenes/main.json", "\"rotation\": [62, 0, 0]", "\"rotation\": [62, 180, 0]", nullptr},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string content = dir.Path() + "/content";
+        CopyContent(content, c.file, c.from, c.to);
+        MemoryLogSink log;
+        RunResult run = PlayHeadless(content, dir.Path(), 2);
+        EXPECT_EQ(run.status, 0) << c.file << " " << c.to;
+        EXPECT_EQ(run.attempts, 2) << c.file << " " << c.to;
+        if (c.error) {
+            EXPECT_GE(log.Count(LogLevel::Error, c.file), 1) << c.to;
+            EXPECT_GE(log.Count(LogLevel::Error, c.error), 1) << c.to;
+        } else {
+            EXPECT_GE(log.Count(LogLevel::Warning, "nothing to aim at"), 1) << c.to;
+        }
+    }
+}
+
+// Run as its own process: level templates registered by other tests live on in this one.
+TEST(HeadlessRun, WithNoPlayableLevelTheRunFailsWithTheError) {
+    TempDir dir;
+    std::string content = dir.Path() + "/content";
+    CopyContent(content, "", "", "");
+    for (const auto& entry : std::filesystem::directory_iterator(content + "/levels"))
+        std::ofstream(entry.path(), std::ios::trunc) << "{\"name\": 3}";
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    std::string game = std::string(self).substr(0, std::string(self).rfind('/')) + "/ricochet";
+    std::string command = game + " --headless --autoplay --levels 2 --content " + content + " --save " + dir.Path() +
+                          "/save > " + dir.Path() + "/out.txt 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_GE(CountLines(dir.Path() + "/out.txt", "There are no levels to play"), 1);
+}
+
+}  // namespace
