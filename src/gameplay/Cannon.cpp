@@ -40,6 +40,7 @@ void Cannon::Initialize() {
     // The UI camera covers the whole screen: viewport to pixels is a plain scale.
     Vector2 screen(viewport.x * static_cast<float>(Screen::Width()), viewport.y * static_cast<float>(Screen::Height()));
     cannonPositionOnUi = Vector2(screen.x, screen.y - 200.0f);
+    cannonOnScreen = viewport.z > 0 && viewport.x >= 0 && viewport.x <= 1 && viewport.y >= 0 && viewport.y <= 1;
     // Stand in the middle of the range until the first drag, so that a tap before any drag
     // fires inside the limits.
     if (root) root->SetRotation(Quat::AngleAxis((MINAngle() + MAXAngle()) / 2, Vec3::Up));

@@ -27,6 +27,8 @@ public:
     float minAngle = 0;
     float maxAngle = 0;
     Vector2 cannonPositionOnUi{0, 0};
+    // Whether the camera showed the cannon (in front of it, inside the view) when it was set up.
+    bool cannonOnScreen = true;
     std::unique_ptr<TrajectoryPool> trajectoryPool;
     std::vector<Ref<Transform>> trajectoryObjects;  // the dots shown now, from the cannon outward
     Sequence cannonBallSequence;

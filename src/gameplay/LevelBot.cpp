@@ -16,11 +16,9 @@ bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vect
     Cannon* cannon = level->cannon.Get();
     if (!cannon) return false;
     // A drag starts from the cannon's place on the screen; a camera that does not show the
-    // cannon leaves nothing to drag from.
-    Vector3 origin = cannon->ScreenPointForAngle((cannon->MINAngle() + cannon->MAXAngle()) / 2, 0);
-    if (!(origin.x >= 0 && origin.x <= static_cast<float>(Screen::Width()) && origin.y >= 0 &&
-          origin.y <= static_cast<float>(Screen::Height())))
-        return false;
+    // cannon leaves nothing to drag from. (The aim's origin lies 200 px below the cannon, off
+    // the screen when the camera frames the cannon low, so it is not the test.)
+    if (!cannon->cannonOnScreen) return false;
     int blocks = static_cast<int>(level->cubeObjects.size());
     int turtles = static_cast<int>(level->turtleEnemies.size());
     float angle = 0;
