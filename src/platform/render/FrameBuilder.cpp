@@ -251,6 +251,7 @@ void FrameBuilder::CollectItems(const CameraPass& pass, uint32_t cullingMask) {
     opaque_.clear();
     transparent_.clear();
     for (Renderer* r : Renderer::All()) {
+        if (!r) continue;
         auto* meshRenderer =
             r->ComponentKind() == Component::Kind::MeshRenderer ? static_cast<MeshRenderer*>(r) : nullptr;
         auto* skinned = r->ComponentKind() == Component::Kind::SkinnedMeshRenderer ? static_cast<SkinnedMeshRenderer*>(r)

@@ -38,6 +38,7 @@ void FrameBuilder::DropDeadSkins() {
 void FrameBuilder::CollectFx(const CameraPass& pass, uint32_t cullingMask) {
     fx_.clear();
     for (Renderer* r : Renderer::All()) {
+        if (!r) continue;
         const Component::Kind kind = r->ComponentKind();
         if (kind != Component::Kind::SpriteRenderer && kind != Component::Kind::TextMesh &&
             kind != Component::Kind::ParticleSystem && kind != Component::Kind::TrailRenderer)

@@ -1,6 +1,7 @@
 #pragma once
 // Components that put something on screen. A renderer draws its object's mesh (or sprite,
 // label...) with its materials; per-renderer overrides change properties for it alone.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Every enabled renderer of the scene, in enabling order.
+    // Every enabled renderer of the scene, in enabling order (a renderer disabled while the list
+    // is being walked shows as null until the next call).
     static const std::vector<Renderer*>& All();
 
     std::vector<MaterialPtr> sharedMaterials;
@@ -50,6 +52,7 @@ public:
 
 private:
     bool ownsMaterial_ = false;
+    size_t registryIndex_ = SIZE_MAX;  // its slot in All() while enabled
 };
 
 class MeshRenderer : public Renderer {
