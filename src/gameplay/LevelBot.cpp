@@ -8,6 +8,7 @@
 #include "gameplay/LevelPlayer.h"
 #include "gameplay/TurtleEnemy.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
