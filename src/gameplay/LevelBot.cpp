@@ -52,8 +52,12 @@ bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vect
     }
     if (!aimed) angle = Random::Range(cannon->MINAngle(), cannon->MAXAngle());
     Vector3 p0 = cannon->ScreenPointForAngle(angle, 360);
+    if (!onScreen(p0)) return false;
+    // A wide angle's long drag may leave the screen at its side: the finger stops short on the
+    // same line, which aims the same.
     Vector3 p1 = cannon->ScreenPointForAngle(angle, dragTo);
-    if (!onScreen(p0) || !onScreen(p1)) return false;
+    for (float d = dragTo; !onScreen(p1) && d > 380; d -= 10) p1 = cannon->ScreenPointForAngle(angle, d - 10);
+    if (!onScreen(p1)) return false;
     press = Vector2(p0.x, p0.y);
     drag = Vector2(p1.x, p1.y);
     return true;
