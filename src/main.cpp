@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <malloc.h>
 
+#include "content/LevelChecker.h"
 #include "content/Visuals.h"
 #include "core/Application.h"
 #include "platform/app/WindowedRunner.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
+    if (options.checkLevels) return RunLevelCheck(options);
     RegisterVisuals();
     MarkStartupStep("visuals");
 #ifdef __EMSCRIPTEN__

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <csignal>
 
+#include "content/ContentHotReload.h"
 #include "content/LevelSession.h"
 #include "content/MainScene.h"
+#include "gameplay/LevelPlayer.h"
+#include "platform/ads/RewardedVideo.h"
 #include "platform/render/RenderModule.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -121,6 +124,7 @@ bool Application::Start() {
         Storage::OpenSaveDirectory(options_.save);
         AnalyticsServices::UseLocal(Storage::Directory());
     }
+    if (options_.noRewardedVideo) RewardedVideo::UseNull();
     uint32_t seed = options_.seedSet ? options_.seed : 12345u;
     Random::Seed(seed);
     options_.seedSet = true;
@@ -138,7 +142,9 @@ bool Application::Start() {
         level.inputFile = options_.input;
         level.autoplay = options_.autoplay;
         level.untilResult = options_.untilResult;
-        return levelSession_->Start(level);
+        if (!levelSession_->Start(level)) return false;
+        StartHotReload();
+        return true;
     }
     physics_ = std::make_unique<PhysicsWorld>(*engine_);
     particles_ = std::make_unique<ParticleModule>(*engine_);
@@ -153,7 +159,22 @@ bool Application::Start() {
         player->play = options_.autoplay;
         player->levelLimit = options_.levels;
     }
+    StartHotReload();
     return true;
+}
+
+void Application::StartHotReload() {
+    // The windowed game always watches its content (inotify); a headless run only when asked,
+    // and then by polling, so that a test can save a file between frames.
+    if ((options_.headless && !options_.hotReload) || replay_) return;  // a replay plays the record as it was
+    GameObject* object = Scene::Current()->CreateObject("ContentHotReload");
+    object->SetDontDestroyOnLoad(true);
+    auto* reload = object->AddComponent<ContentHotReload>();
+    reload->mode = options_.headless ? FileWatcher::Mode::Polling : FileWatcher::Mode::Native;
+    if (levelSession_) {
+        reload->levelFile = options_.level;
+        reload->player = Ref<LevelPlayer>(levelSession_->Player());
+    }
 }
 
 bool Application::StartRecording() {

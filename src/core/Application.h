@@ -39,6 +39,7 @@ public:
 
 private:
     class TraceLogSink;
+    void StartHotReload();
     bool StartRecording();
     int RunReplay();
     bool StartAudio();

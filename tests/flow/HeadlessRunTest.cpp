@@ -75,6 +75,9 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         {"settings/GameSettings.json", "\"timeBetweenShot\": 0.1", "\"timeBetweenShot\": 1e30", "'timeBetweenShot'"},
         {"screens/ui.json", "\"fadeDuration\": 1", "\"fadeDuration\": 1e30", "'fadeDuration' must be between"},
         {"screens/WinPopup.json", "\"class\": \"WinScreen\",", "", "'class' is missing"},
+        // A scene camera turned away from the level: each level's framing aims the game camera
+        // at its arena again, so the bot plays and the levels end as usual.
+        {"scenes/main.json", "\"rotation\": [62, 0, 0]", "\"rotation\": [62, 180, 0]", nullptr},
         {"scenes/main.json", "\"fieldOfView\": 60", "\"fieldOfView\": 1e30", "'fieldOfView' must be between"},
     };
     for (const Case& c : cases) {
@@ -85,8 +88,12 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         RunResult run = PlayHeadless(content, dir.Path(), 2);
         EXPECT_EQ(run.status, 0) << c.file << " " << c.to;
         EXPECT_EQ(run.attempts, 2) << c.file << " " << c.to;
-        EXPECT_GE(log.Count(LogLevel::Error, c.file), 1) << c.to;
-        EXPECT_GE(log.Count(LogLevel::Error, c.error), 1) << c.to;
+        if (c.error) {
+            EXPECT_GE(log.Count(LogLevel::Error, c.file), 1) << c.to;
+            EXPECT_GE(log.Count(LogLevel::Error, c.error), 1) << c.to;
+        } else {
+            EXPECT_EQ(log.Count(LogLevel::Warning, "nothing to aim at"), 0) << c.to;
+        }
     }
 }
 

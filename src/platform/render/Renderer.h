@@ -12,6 +12,7 @@
 
 class MeshFilter : public Component {
 public:
+    MeshFilter() { SetComponentKind(Kind::MeshFilter); }
     bool IsEngineComponent() const override { return true; }
     MeshPtr mesh;
 };
@@ -56,5 +57,6 @@ private:
 
 class MeshRenderer : public Renderer {
 public:
+    MeshRenderer() { SetComponentKind(Kind::MeshRenderer); }
     Bounds WorldBounds() const override;
 };

@@ -49,6 +49,13 @@ public:
         Attach(std::move(owned));
         return raw;
     }
+    // The first live component of an engine kind (Component::Kind), as T.
+    template <class T>
+    T* ComponentOfKind(Component::Kind kind) const {
+        for (const auto& c : components_)
+            if (!c->destroying_ && c->kind_ == kind) return static_cast<T*>(c.get());
+        return nullptr;
+    }
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
