@@ -405,6 +405,17 @@ void BulletBackend::Sync(float dt) {
             if (!IsDebris(*b)) SyncBody(*b, 0);  // queries do not see debris; the step's sync brings it
         return;
     }
+    // A body whose layer moved it between the worlds changes world before either steps, so
+    // that its touching pairs leave one world's list and enter the other's in the same step
+    // (and cancel: for the game they neither ended nor began).
+    for (PhysicsBodyState* b : activeBodies_) {
+        if (!b->inWorld) continue;
+        const int layer = b->rigidbody->GetGameObject()->Layer();
+        if (IsDebris(*b) == Physics::IsDebrisLayer(layer)) continue;
+        b->layer = layer;
+        RemoveFromWorld(*b);
+        AddToWorld(*b);
+    }
     // Debris first: its world shares no body with the game's, so it steps on its own here.
     for (PhysicsBodyState* b : activeBodies_)
         if (IsDebris(*b)) SyncBody(*b, dt);
