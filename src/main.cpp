@@ -3,7 +3,7 @@
 #include <malloc.h>
 
 #include "content/Visuals.h"
-#include "core/Application.h"
+#include "app/Application.h"
 #include "platform/app/WindowedRunner.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderModule.h"

@@ -3,7 +3,7 @@
 // fires every turn until the level has its result. It plays through the same drag input as a
 // finger, so blocked input stops it too. In non-stop mode it keeps the finger down, re-aiming
 // now and then, and lifts it briefly between holds.
-#include "gameplay/AimMachine.h"
+#include "devtools/AimMachine.h"
 #include "gameplay/PointerDragInput.h"
 #include "platform/scene/Component.h"
 

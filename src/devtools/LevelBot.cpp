@@ -1,4 +1,4 @@
-#include "gameplay/LevelBot.h"
+#include "devtools/LevelBot.h"
 
 #include <cmath>
 

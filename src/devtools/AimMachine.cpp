@@ -1,7 +1,7 @@
-#include "gameplay/AimMachine.h"
+#include "devtools/AimMachine.h"
 
 #include "gameplay/Level.h"
-#include "gameplay/LevelBot.h"
+#include "devtools/LevelBot.h"
 #include "gameplay/PointerDragInput.h"
 #include "platform/ui/EventSystem.h"
 

@@ -4,7 +4,7 @@
 // down in non-stop levels), and answers the popups: next after a win, replay after a loss,
 // skip after three losses of one level in a row, continue on the game-complete popup. With a
 // level limit (--levels N) it stops the run after N level attempts, also when a person plays.
-#include "gameplay/AimMachine.h"
+#include "devtools/AimMachine.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 

@@ -1,6 +1,6 @@
-#include "screens/AutoPlayer.h"
+#include "devtools/AutoPlayer.h"
 
-#include "gameplay/LevelBot.h"
+#include "devtools/LevelBot.h"
 
 #include <cmath>
 
