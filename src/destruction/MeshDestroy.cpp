@@ -156,10 +156,10 @@ inline void GrowBox(Vector3& min, Vector3& max, const Vector3& p) {
 }
 
 // The signed distance of a point to the plane being cut. Corners, points and cut points are all
-// measured by this one expression, or by the same operations four lanes at a time (Distances4),
-// so a point seen twice gets the very same distance (and side). That takes multiplications and
-// additions as written, not fused: the build targets plain x86-64 (SSE2), which has no fused
-// multiply-add.
+// measured by this one expression, or by the same operations in SIMD, four lanes at a time
+// (Distances4), so a point seen twice gets the very same distance (and side). That takes
+// multiplications and additions as written, not fused: the build targets plain x86-64 (SSE2),
+// which has no fused multiply-add.
 inline float Distance(const Vector3& n, float d, const Vector3& p) { return n.x * p.x + n.y * p.y + n.z * p.z + d; }
 
 // Distance for the four points whose coordinates start at `f` (three times four lanes), each
@@ -276,8 +276,8 @@ struct PointSet {
             slot = (slot + 1) & mask;
         }
     }
-    // Add for a point in lanes, compared and written four lanes at a time: the list keeps a
-    // spare element after the room for its points, which takes the last lane.
+    // Add for a point in SIMD lanes, compared and written four lanes at a time: the list keeps a
+    // spare element after the capacity for its points, which takes the last lane.
     void Add(lanes::Floats p, Vector3* list, uint32_t& count) {
         uint32_t* slots = table.data.get();
         uint32_t slot = HashLanes(p) >> (32 - bits);
@@ -396,7 +396,7 @@ SliceWork& Work() {
 // again, whose centre the next plane goes through) or from the first point (the box of a
 // fragment's mesh).
 void SetBox(Piece& piece, const Vector3* points, bool fromOrigin) {
-    // GrowBox over four lanes at once (the last lane is left out).
+    // GrowBox in SIMD, four lanes at once (the last lane is left out).
     lanes::Floats min = {0, 0, 0, 0}, max = {0, 0, 0, 0};
     if (!fromOrigin && piece.points > 0) min = max = lanes::Load(points);
 #pragma GCC unroll 4

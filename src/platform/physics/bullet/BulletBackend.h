@@ -26,7 +26,7 @@ struct PhysicsObjectInfo {
 
 // Bullet's world, less the predictive contacts' work when no body in it sweeps: then they are
 // only predicted poses thrown away (every body still gets its hit fraction back to 1). Debris
-// asks for no sweep; a debris step spent a few percent of its time there.
+// asks for no sweep.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
