@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <malloc.h>
 
+#include "content/LevelChecker.h"
 #include "content/Visuals.h"
 #include "app/Application.h"
 #include "platform/app/WindowedRunner.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
+    if (options.checkLevels) return RunLevelCheck(options);
     RegisterVisuals();
     MarkStartupStep("visuals");
 #ifdef __EMSCRIPTEN__
@@ -57,7 +59,8 @@ int main(int argc, char** argv) {
     if (!options.headless) {
         WindowedRunner window(app.GetEngine());
         if (!window.Open(options)) return 1;
-        return window.Run(options);
+        int status = window.Run(options);
+        return app.TraceIntact() || status != 0 ? status : 1;
     }
     if (!options.screenshot.empty()) {
         Log::Error("--screenshot needs the GL renderer: run without --headless (SDL_VIDEODRIVER=offscreen needs no display)");

@@ -10,6 +10,7 @@
 
 class AnalyticsSettings : public AssetSingleton<AnalyticsSettings> {
 public:
+    static constexpr bool kReloadInPlace = true;  // plain values: a saved file applies at once
     static constexpr const char* ApiKeyVariable = "RICOCHET_TENJIN_API_KEY";
 
     void Deserialize(const Json& json, JsonReader& reader) override;

@@ -1,9 +1,13 @@
 #include "app/Application.h"
 
 #include <algorithm>
+#include <csignal>
 
+#include "content/ContentHotReload.h"
 #include "content/LevelSession.h"
 #include "content/MainScene.h"
+#include "gameplay/LevelPlayer.h"
+#include "platform/ads/RewardedVideo.h"
 #include "platform/render/RenderModule.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -14,7 +18,6 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "devtools/AutoPlayer.h"
-#include "gameplay/LevelPlayer.h"
 #include "devtools/LevelBot.h"
 #include "devtools/PointerReplay.h"
 #include "screens/GameScreen.h"
@@ -69,6 +72,22 @@ Application::~Application() {
     if (!options_.trace.empty()) Trace::CloseFile();
 }
 
+bool Application::TraceIntact() {
+    if (options_.trace.empty()) return true;
+    std::string error = Trace::FileError();
+    if (error.empty()) return true;
+    if (!traceErrorLogged_) {
+        traceErrorLogged_ = true;
+        Log::Error("Cannot write the trace file " + options_.trace + ": " + error + "; the trace is incomplete");
+    }
+    return false;
+}
+
+namespace {
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+}  // namespace
+
 bool Application::Start() {
     if (!options_.replay.empty()) {
         replay_ = std::make_unique<SessionRecord>();
@@ -107,6 +126,7 @@ bool Application::Start() {
         Storage::OpenSaveDirectory(options_.save);
         AnalyticsServices::UseLocal(Storage::Directory());
     }
+    if (options_.noRewardedVideo) RewardedVideo::UseNull();
     uint32_t seed = options_.seedSet ? options_.seed : 12345u;
     Random::Seed(seed);
     options_.seedSet = true;
@@ -131,7 +151,9 @@ bool Application::Start() {
             if (!input->empty()) host->AddComponent<PointerReplay>()->SetEvents(std::move(*input));
             if (options_.autoplay) host->AddComponent<LevelBot>()->player = Ref<LevelPlayer>(&player);
         };
-        return levelSession_->Start(level);
+        if (!levelSession_->Start(level)) return false;
+        StartHotReload();
+        return true;
     }
     physics_ = std::make_unique<PhysicsWorld>(*engine_);
     particles_ = std::make_unique<ParticleModule>(*engine_);
@@ -146,7 +168,22 @@ bool Application::Start() {
         player->play = options_.autoplay;
         player->levelLimit = options_.levels;
     }
+    StartHotReload();
     return true;
+}
+
+void Application::StartHotReload() {
+    // The windowed game always watches its content (inotify); a headless run only when asked,
+    // and then by polling, so that a test can save a file between frames.
+    if ((options_.headless && !options_.hotReload) || replay_) return;  // a replay plays the record as it was
+    GameObject* object = Scene::Current()->CreateObject("ContentHotReload");
+    object->SetDontDestroyOnLoad(true);
+    auto* reload = object->AddComponent<ContentHotReload>();
+    reload->mode = options_.headless ? FileWatcher::Mode::Polling : FileWatcher::Mode::Native;
+    if (levelSession_) {
+        reload->levelFile = options_.level;
+        reload->player = Ref<LevelPlayer>(levelSession_->Player());
+    }
 }
 
 bool Application::StartRecording() {
@@ -202,7 +239,7 @@ int Application::RunReplay() {
     }
     if (levelSession_) levelSession_->PrintSummary();
     engine_->SendQuit();
-    return 0;
+    return TraceIntact() ? 0 : 1;
 }
 
 bool Application::StartAudio() {
@@ -234,7 +271,22 @@ int Application::RunHeadless() {
     double lastResult = 0;
     EventHandle results = Level::OnLevelResult.Subscribe([&lastResult](bool) { lastResult = Time::UnscaledTime(); });
     int status = 0;
+    // SIGINT and SIGTERM end the run between frames, as its own stop conditions do: the store
+    // and the trace are left complete.
+    stopSignal = 0;
+    struct sigaction stop {}, oldInt {}, oldTerm {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &oldTerm);
     while (!engine_->QuitRequested()) {
+        if (stopSignal != 0) {
+            const char* name = stopSignal == SIGINT ? "SIGINT" : "SIGTERM";
+            if (Trace::Enabled()) TraceEvent("signal").Field("signal", name);
+            Log::Warning(std::string("Stopped by ") + name);
+            status = 128 + stopSignal;
+            break;
+        }
         if (options_.frames >= 0 && Time::FrameCount() >= options_.frames) break;
         if (options_.seconds >= 0 && Time::UnscaledTime() + 1e-9 >= options_.seconds) break;
         LevelsManager* levels = LevelsManager::InstanceIfExist();
@@ -252,7 +304,11 @@ int Application::RunHeadless() {
         engine_->Step();
     }
     Level::OnLevelResult.Unsubscribe(results);
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
     if (levelSession_) levelSession_->PrintSummary();
     engine_->SendQuit();
+    Storage::Current().Save();
+    if (!TraceIntact() && status == 0) status = 1;
     return status;
 }

@@ -54,11 +54,13 @@ public:
     void Integer(const Json& obj, const char* key, const std::string& path, int& out) {
         const Json* v = Required(obj, key, path);
         if (!v) return;
-        if (!v->is_number_integer() || v->get<int64_t>() < -1000000 || v->get<int64_t>() > 1000000) {
+        // 3 and 3.0 are the same number in JSON (and to the schema's "integer").
+        double d = v->is_number() ? v->get<double>() : 0.5;
+        if (!std::isfinite(d) || d != std::floor(d) || d < -1000000 || d > 1000000) {
             Fail(path, "must be a whole number");
             return;
         }
-        out = static_cast<int>(v->get<int64_t>());
+        out = static_cast<int>(d);
     }
 
     void Bool(const Json& obj, const char* key, const std::string& path, bool& out) {
@@ -103,6 +105,7 @@ public:
             Fail(path, "must be an object with \"center\" and \"size\"");
             return;
         }
+        Known(v, path, {"center", "size", "angle"});
         Point(v, "center", path + ".center", out.center);
         Point(v, "size", path + ".size", out.size);
         if (!(out.size.x > 0 && out.size.y > 0 && out.size.z > 0)) Fail(path + ".size", "must be positive on every axis");
@@ -118,6 +121,19 @@ public:
             return nullptr;
         }
         return v;
+    }
+
+    // Fields the format does not know are ignored with a warning: a misspelt optional field
+    // ("angel") would otherwise vanish without a word.
+    void Known(const Json& obj, const std::string& path, std::initializer_list<const char*> keys) {
+        if (!obj.is_object()) return;
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            bool known = false;
+            for (const char* k : keys) known = known || it.key() == k;
+            if (!known)
+                Log::Warning(reader_.Source() + ": field '" + (path.empty() ? "" : path + ".") + it.key() +
+                             "' is not a level field and is ignored");
+        }
     }
 
     static std::string Item(const char* list, size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
@@ -161,6 +177,8 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
         return false;
     }
     LevelData level;
+    p.Known(json, "", {"$schema", "name", "isNonStop", "speed", "overrideCameraFOV", "cameraFOV", "cannonSpawn", "walls",
+                       "blocks", "turtles", "ammo", "coins", "deathLine", "preDeathZone", "arena", "style", "hint"});
     p.String(json, "name", "name", level.name);
     p.Bool(json, "isNonStop", "isNonStop", level.isNonStop);
     p.Number(json, "speed", "speed", level.speed, 0, 100);
@@ -180,6 +198,7 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
             const Json& b = (*blocks)[i];
             std::string path = LevelParser::Item("blocks", i);
             if (!p.Object(b, path)) continue;
+            p.Known(b, path, {"type", "health", "position", "angle"});
             LevelBlock block;
             std::string type;
             p.String(b, "type", path + ".type", type);
@@ -196,6 +215,7 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
             const Json& t = (*turtles)[i];
             std::string path = LevelParser::Item("turtles", i);
             if (!p.Object(t, path)) continue;
+            p.Known(t, path, {"health", "position", "angle"});
             LevelTurtle turtle;
             p.Health(t, path + ".health", turtle.health);
             p.Point(t, "position", path + ".position", turtle.position);
@@ -210,10 +230,24 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
         for (size_t i = 0; i < list->size(); ++i) {
             std::string path = LevelParser::Item(key, i);
             if (!p.Object((*list)[i], path)) continue;
+            p.Known((*list)[i], path, {"position"});
             LevelPickup pickup;
             p.Point((*list)[i], "position", path + ".position", pickup.position);
             (key[0] == 'a' ? level.ammo : level.coins).push_back(pickup);
         }
+    }
+    if (json.contains("style")) {
+        const Json& style = json["style"];
+        if (!style.is_string() || (style.get<std::string>() != "normal" && style.get<std::string>() != "bonus"))
+            p.Fail("style", "must be \"normal\" or \"bonus\"");
+        else
+            level.bonusStyle = style.get<std::string>() == "bonus";
+    }
+    if (json.contains("hint")) {
+        if (!json["hint"].is_string() || json["hint"].get<std::string>().size() > 120)
+            p.Fail("hint", "must be a text of at most 120 characters");
+        else
+            level.hint = json["hint"].get<std::string>();
     }
     p.Box(json, "deathLine", "deathLine", level.deathLine);
     p.Box(json, "preDeathZone", "preDeathZone", level.preDeathZone);

@@ -47,6 +47,8 @@ struct LevelData {
     LevelBox deathLine;
     LevelBox preDeathZone;
     LevelBox arena;
+    bool bonusStyle = false;  // "style": "bonus": the gold look of a bonus level
+    std::string hint;         // optional line of text on the floor in front of the cannon
 };
 
 // Parses one level; `source` names the file in the error lines. False (with every fault

@@ -1,5 +1,7 @@
 #include "content/LevelTemplates.h"
 
+#include <map>
+
 #include "content/GameplayLooks.h"
 #include "content/GameplayMeshes.h"
 #include "content/GameplayTemplates.h"
@@ -9,7 +11,9 @@
 #include "gameplay/PreDeathTrigger.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/Wall.h"
+#include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/TextMesh.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -56,7 +60,20 @@ void BuildLevel(GameObject& root, const LevelData& data) {
     for (const LevelBox& box : data.walls) {
         GameObject* wall = MakeBox("Wall", box, walls->GetTransform(), GameplayLayers::Wall(), false);
         wall->AddComponent<Wall>();
-        AddBoxLook(*wall, box.size, looks->wallColor);
+        AddBoxLook(*wall, box.size, data.bonusStyle ? looks->bonusWallColor : looks->wallColor);
+    }
+    if (data.bonusStyle) GameObject::Create("BonusStyle", rootTransform);  // the dressing reads it
+    if (!data.hint.empty()) {
+        // Lying on the floor just beyond the warning zone, readable from above; the contents
+        // pass over it.
+        GameObject* hint = GameObject::Create("Hint", rootTransform);
+        float z = data.preDeathZone.center.z + data.preDeathZone.size.z * 0.5f + 1.5f;
+        hint->GetTransform()->SetLocalPosition(Vector3(data.cannonSpawn.x, data.cannonSpawn.y + 0.02f, z));
+        hint->GetTransform()->SetLocalRotation(Quat::Euler(90, 0, 0));
+        auto* text = hint->AddComponent<TextMesh>();
+        text->SetText(data.hint);
+        text->fontSize = looks->hintSize;
+        text->color = looks->hintColor;
     }
     GameObject* death = MakeBox("DeathLine", data.deathLine, rootTransform, GameplayLayers::Zone(), true);
     death->AddComponent<DeathLine>();
@@ -106,9 +123,17 @@ std::string RegisterLevelTemplate(const LevelData& level) {
 
 std::vector<std::string> RegisterContentLevels() {
     std::vector<std::string> names;
+    std::map<std::string, std::string> fileOfName;  // a level name, the file that has it
     for (const std::string& file : ContentLevelFiles()) {
         LevelData data;
         if (!LoadContentLevel(file, data)) continue;
+        // Two files with one name would be one template, the later silently replacing the first.
+        auto [it, added] = fileOfName.emplace(data.name, file);
+        if (!added) {
+            Log::Error("levels/" + file + ": field 'name' repeats the name of levels/" + it->second + " ('" +
+                       data.name + "'); the level is not played");
+            continue;
+        }
         names.push_back(RegisterLevelTemplate(data));
     }
     return names;

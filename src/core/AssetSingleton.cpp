@@ -1,5 +1,21 @@
 #include "core/AssetSingleton.h"
 
+#include <map>
+
+namespace {
+std::map<std::string, SettingsReload (*)()>& Reloaders() {
+    static std::map<std::string, SettingsReload (*)()> reloaders;
+    return reloaders;
+}
+}  // namespace
+
+void RegisterSettingsReloader(const std::string& name, SettingsReload (*reload)()) { Reloaders()[name] = reload; }
+
+SettingsReload ReloadSettingsAsset(const std::string& name) {
+    auto it = Reloaders().find(name);
+    return it == Reloaders().end() ? SettingsReload::NotLoaded : it->second();
+}
+
 bool LoadSettingsAsset(const std::string& name, SettingsAsset& asset) {
     std::string relative = "settings/" + name + ".json";
     std::string text;

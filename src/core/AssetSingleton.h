@@ -22,6 +22,14 @@ public:
 // (missing: silent; malformed: one error logged).
 bool LoadSettingsAsset(const std::string& name, SettingsAsset& asset);
 
+enum class SettingsReload { NotLoaded, Reloaded, Failed };
+// Reads content/settings/<name>.json again into the loaded asset of that name, in place, so
+// that every holder of the instance sees the new values. NotLoaded when no asset of that name
+// has been loaded yet (nothing to update); Failed (the fault logged) keeps the old values.
+SettingsReload ReloadSettingsAsset(const std::string& name);
+// Called by AssetSingleton when it loads an asset: how to reload it.
+void RegisterSettingsReloader(const std::string& name, SettingsReload (*reload)());
+
 template <class T>
 class AssetSingleton : public SettingsAsset {
 public:
@@ -40,6 +48,25 @@ public:
         cached = std::move(loaded);
         cached->OnInstanceCreated();
         return cached.get();
+    }
+
+    // Plain value assets say so (`static constexpr bool kReloadInPlace = true;`) and are read
+    // again in place when their file is saved; assets that hand out pointers into themselves
+    // (the shop catalogue) are read at start only.
+    static constexpr bool kReloadInPlace = false;
+
+    static SettingsReload Reload() {
+        auto& cached = Cached();
+        if (!cached) return SettingsReload::NotLoaded;
+        if constexpr (!T::kReloadInPlace) {
+            Log::Warning("settings/" + FileName() + ".json is read at start only: restart the game to use the change");
+            return SettingsReload::NotLoaded;
+        } else {
+            auto loaded = Load();
+            if (!loaded) return SettingsReload::Failed;
+            *cached = std::move(*loaded);
+            return SettingsReload::Reloaded;
+        }
     }
 
     static bool DoesInstanceExist() {
@@ -61,6 +88,7 @@ private:
         static std::unique_ptr<T>* cached = [] {
             static std::unique_ptr<T> c;
             StaticState::OnReset([] { c.reset(); });
+            RegisterSettingsReloader(FileName(), &Reload);
             return &c;
         }();
         return *cached;

@@ -8,6 +8,7 @@
 
 class GameSettings : public AssetSingleton<GameSettings> {
 public:
+    static constexpr bool kReloadInPlace = true;  // plain values: a saved file applies at once
     void Deserialize(const Json& json, JsonReader& reader) override;
 
     float TimeBetweenShot() const { return timeBetweenShot; }

@@ -15,10 +15,21 @@
 bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vector2& press, Vector2& drag) {
     Cannon* cannon = level->cannon.Get();
     if (!cannon) return false;
-    // A drag starts from the cannon's place on the screen; a camera that does not show the
-    // cannon leaves nothing to drag from. (The aim's origin lies 200 px below the cannon, off
-    // the screen when the camera frames the cannon low, so it is not the test.)
-    if (!cannon->cannonOnScreen) return false;
+    // A camera that does not show the cannon leaves nothing to drag on. (The aiming pivot sits
+    // 200 px below the cannon, off the screen's bottom edge when the framing puts the cannon
+    // low, so it is the cannon that is checked, and each drag's press and end.)
+    if (!cannon->IsOnScreen()) return false;
+    // Nor does one that shows none of the level's blocks and turtles.
+    bool anyShown = false;
+    for (const auto& c : level->cubeObjects)
+        if (CubeObject* cube = c.Get(); cube && Cannon::ShowsPoint(cube->GetTransform()->Position())) anyShown = true;
+    for (const auto& t : level->turtleEnemies)
+        if (TurtleEnemy* turtle = t.Get(); turtle && Cannon::ShowsPoint(turtle->GetTransform()->Position())) anyShown = true;
+    if (!anyShown && (!level->cubeObjects.empty() || !level->turtleEnemies.empty())) return false;
+    auto onScreen = [](const Vector3& p) {
+        return p.x >= 0 && p.x <= static_cast<float>(Screen::Width()) && p.y >= 0 &&
+               p.y <= static_cast<float>(Screen::Height());
+    };
     int blocks = static_cast<int>(level->cubeObjects.size());
     int turtles = static_cast<int>(level->turtleEnemies.size());
     float angle = 0;
@@ -42,6 +53,7 @@ bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vect
     if (!aimed) angle = Random::Range(cannon->MINAngle(), cannon->MAXAngle());
     Vector3 p0 = cannon->ScreenPointForAngle(angle, 360);
     Vector3 p1 = cannon->ScreenPointForAngle(angle, dragTo);
+    if (!onScreen(p0) || !onScreen(p1)) return false;
     press = Vector2(p0.x, p0.y);
     drag = Vector2(p1.x, p1.y);
     return true;

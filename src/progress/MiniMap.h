@@ -32,6 +32,7 @@ struct MiniMapLevelSettings {
 // The chunk map's look: the level shape, the status colours and the marker templates.
 class MiniMapSettings : public AssetSingleton<MiniMapSettings> {
 public:
+    static constexpr bool kReloadInPlace = true;  // plain values: a saved file applies at once
     void Deserialize(const Json& json, JsonReader& reader) override;
 
     TemplateRef defaultShape;

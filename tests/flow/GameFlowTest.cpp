@@ -157,9 +157,10 @@ TEST_F(GameFlow, StartShowsLoaderThenFirstLevelBehindFadeWithHintAndMap) {
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->levelLabel->GetText(), "Level 1");
     EXPECT_EQ(CreatedNumbers(), std::vector<int>{1});
-    EXPECT_EQ(MapStatuses(), (std::vector<Status>{Status::Current, Status::None, Status::None, Status::None}));
+    EXPECT_EQ(MapStatuses(),
+              (std::vector<Status>{Status::Current, Status::None, Status::None, Status::None, Status::None}));
     ASSERT_NE(screen->miniMap.Get(), nullptr);
-    EXPECT_EQ(screen->miniMap->levelShapes.size(), 4u);
+    EXPECT_EQ(screen->miniMap->levelShapes.size(), 5u);
     ASSERT_TRUE(Run([&] { return screen->minihelpAnimator->CurrentStateName() == "Shown"; }, 3));
     EXPECT_EQ(screen->CurrentScreenState(), ScreenState::Main);
     EXPECT_EQ(log->Count(LogLevel::Error), 0);
@@ -174,7 +175,7 @@ TEST_F(GameFlow, WinPaysTheRewardOnNextAndAdvancesOnceEvenWhenNextIsPressedTwice
     WinScreen* win = Screen<WinScreen>(UiScreenType::WinPopup);
     EXPECT_EQ(win->coinsValueLabel->GetText(), "+" + std::to_string(reward));
     EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->CurrentScreenState(), ScreenState::Win);
-    ASSERT_TRUE(Run([&] { return win->progressText->GetText() == "25%"; }, 5));  // 1 of the chunk's 4
+    ASSERT_TRUE(Run([&] { return win->progressText->GetText() == "20%"; }, 5));  // 1 of the chunk's 5
     // Two presses of next in one moment: one advance, one reward.
     win->nextButton->Press();
     win->nextButton->Press();
@@ -185,7 +186,8 @@ TEST_F(GameFlow, WinPaysTheRewardOnNextAndAdvancesOnceEvenWhenNextIsPressedTwice
     EXPECT_EQ(LevelNumber(), 1);
     EXPECT_EQ(Stats()->CoinsCount().Value(), coins + reward);
     EXPECT_EQ(CreatedNumbers(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(MapStatuses(), (std::vector<Status>{Status::Complete, Status::Current, Status::None, Status::None}));
+    EXPECT_EQ(MapStatuses(),
+              (std::vector<Status>{Status::Complete, Status::Current, Status::None, Status::None, Status::None}));
     EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->levelLabel->GetText(), "Level 2");
 }
 
@@ -252,7 +254,8 @@ TEST_F(GameFlow, SkipFromTheLoseScreenIsReportedTwiceAndMarksTheLevelFailed) {
     WaitForNewLevel(first);
     EXPECT_EQ(Stats()->CoinsCount().Value(), coins);  // a skip pays nothing
     EXPECT_EQ(Stats()->SkippedLevels().Value(), std::vector<int32_t>{1});
-    EXPECT_EQ(MapStatuses(), (std::vector<Status>{Status::Failed, Status::Current, Status::None, Status::None}));
+    EXPECT_EQ(MapStatuses(),
+              (std::vector<Status>{Status::Failed, Status::Current, Status::None, Status::None, Status::None}));
     // The shape of the skipped level is painted with the skip colour.
     GameScreen* screen = Screen<GameScreen>(UiScreenType::GameScreen);
     Image* shape = screen->miniMap->levelShapes[0]->GetComponent<Image>();

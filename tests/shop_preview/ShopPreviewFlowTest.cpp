@@ -225,8 +225,8 @@ TEST_F(ShopPreviewFlow, TheWinPopupDrawsTheSkinInProgressFillingUp) {
     EXPECT_EQ(shape->type, Image::Type::Filled);
     EXPECT_EQ(shape->fillMethod, Image::FillMethod::Vertical);
     EXPECT_FLOAT_EQ(shape->FillAmount(), 0.0f);
-    ASSERT_TRUE(engine->RunUntil([&] { return win->progressText->GetText() == "25%"; }, 5));
-    EXPECT_NEAR(shape->FillAmount(), 0.25f, 0.02f);
+    ASSERT_TRUE(engine->RunUntil([&] { return win->progressText->GetText() == "20%"; }, 5));  // 1 of 5
+    EXPECT_NEAR(shape->FillAmount(), 0.2f, 0.02f);
     EXPECT_EQ(log->Count(LogLevel::Warning, "UiCannonSettings"), 0);
 }
 

@@ -121,6 +121,12 @@ const std::vector<Option>& Options() {
          }},
         {"--cheats", nullptr, "show the cheat button (win, lose, skip) on the game screen",
          [](AppOptions& o, const std::string&) { return o.cheats = true; }},
+        {"--rewarded-video", "KIND", "rewarded video placements: local (the sponsored card, default) or none",
+         [](AppOptions& o, const std::string& v) {
+             if (v != "local" && v != "none") return false;
+             o.noRewardedVideo = v == "none";
+             return true;
+         }},
         {"--level", "FILE", "play this level file on its own (format: docs/levels.md)",
          [](AppOptions& o, const std::string& v) {
              o.level = v;
@@ -141,6 +147,32 @@ const std::vector<Option>& Options() {
          }},
         {"--until-result", nullptr, "stop the run when the level reports its result",
          [](AppOptions& o, const std::string&) { return o.untilResult = true; }},
+        {"--check-levels", nullptr,
+         "[FILES|DIRS] lint and play levels with the bot (default: the content's levels), print the table",
+         [](AppOptions& o, const std::string&) { return o.checkLevels = true; }},
+        {"--seeds", "N", "--check-levels: bot runs per level (default 8)",
+         [](AppOptions& o, const std::string& v) {
+             long long n;
+             if (!ToInt(v, 1, 10000, n)) return false;
+             o.checkSeeds = static_cast<int>(n);
+             return true;
+         }},
+        {"--run-seconds", "S", "--check-levels: simulated time limit of one run (default 300)",
+         [](AppOptions& o, const std::string& v) { return ToDouble(v, o.checkSeconds) && o.checkSeconds > 0; }},
+        {"--jobs", "N", "--check-levels: runs at a time (default: one per core)",
+         [](AppOptions& o, const std::string& v) {
+             long long n;
+             if (!ToInt(v, 1, 1024, n)) return false;
+             o.jobs = static_cast<int>(n);
+             return true;
+         }},
+        {"--plot", "FILE", "--check-levels: draw the difficulty curve into a PNG",
+         [](AppOptions& o, const std::string& v) {
+             o.plot = v;
+             return !v.empty();
+         }},
+        {"--hot-reload", nullptr, "reload level and settings files saved while the game runs (windowed: always on)",
+         [](AppOptions& o, const std::string&) { return o.hotReload = true; }},
         {"--record", "FILE", "write what this run needs to be played again exactly (docs/replay.md)",
          [](AppOptions& o, const std::string& v) {
              o.record = v;
@@ -165,6 +197,10 @@ bool ParseOne(int argc, const char* const* argv, int& i, AppOptions& options, st
         value = arg.substr(eq + 1);
         arg = arg.substr(0, eq);
         inlineValue = true;
+    }
+    if (options.checkLevels && !inlineValue && arg.rfind("--", 0) != 0) {
+        options.checkPaths.push_back(arg);  // a level file or folder to check
+        return true;
     }
     const Option* match = nullptr;
     for (const auto& o : Options())
