@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "platform/core/Log.h"
 #include "support/TempDir.h"
 
