@@ -2,26 +2,28 @@
 
 #include <cmath>
 
+#include "core/GameManager.h"
 #include "gameplay/Cannon.h"
 #include "gameplay/CubeObject.h"
 #include "gameplay/Level.h"
 #include "gameplay/LevelPlayer.h"
 #include "gameplay/TurtleEnemy.h"
 #include "platform/core/Random.h"
-#include "platform/core/Screen.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
 bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vector2& press, Vector2& drag) {
     Cannon* cannon = level->cannon.Get();
     if (!cannon) return false;
-    // A camera that does not show the cannon leaves nothing to aim from. The aiming pivot lies
-    // 200 px below the cannon's screen point (Cannon::Initialize), off the bottom of the screen
-    // once the camera frames the cannon low: the cannon itself is what must be seen.
-    Vector3 origin = cannon->ScreenPointForAngle((cannon->MINAngle() + cannon->MAXAngle()) / 2, 200);
-    if (!(origin.x >= 0 && origin.x <= static_cast<float>(Screen::Width()) && origin.y >= 0 &&
-          origin.y <= static_cast<float>(Screen::Height())))
-        return false;
+    // A camera that does not show the cannon leaves nothing to aim from: the cannon must lie in
+    // front of the game camera and inside its view. (The aiming pivot, 200 px below the cannon's
+    // screen point, may well be off the bottom of the screen once the camera frames the arena.)
+    GameManager* gm = GameManager::InstanceIfExist();
+    Camera* camera = gm && gm->GameCamera() ? nullptr : Camera::Main();
+    Vector3 world = cannon->GetTransform()->Position();
+    Vector3 view = camera ? camera->WorldToViewportPoint(world) : GameManager::WorldToViewPoint(world);
+    if (!(view.z > 0 && view.x >= 0 && view.x <= 1 && view.y >= 0 && view.y <= 1)) return false;
     int blocks = static_cast<int>(level->cubeObjects.size());
     int turtles = static_cast<int>(level->turtleEnemies.size());
     float angle = 0;

@@ -173,7 +173,7 @@ TEST_F(GameScreenFlow, PopupTextsFitTheirBoxesAndPopupsDrawAboveTheGameScreen) {
 TEST_F(GameScreenFlow, ANonStopLevelSaysHoldToFireAndItsCannonFiresWithoutEnd) {
     StartToLevel(720, 1280);
     if (HasFatalFailure()) return;
-    Stats()->CurrentLevelNumber() = 5;  // level 6, non-stop
+    Stats()->CurrentLevelNumber() = 9;  // level 10, the first non-stop level
     Level* first = CurrentLevel();
     LevelsManager::Instance()->ReplayLevel();
     ASSERT_TRUE(Run([&] { return CurrentLevel() && CurrentLevel() != first && InputEnabled() && !Fading(); }, 10));
