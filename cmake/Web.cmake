@@ -31,6 +31,7 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # The page: index.html from the shell, index.js, index.wasm and index.data (content and fonts,
 # preloaded into the file system at /content).
+file(WRITE "${CMAKE_BINARY_DIR}/web-library-funcs.json" "[\"$autoResumeAudioContext\"]\n")
 function(rc_web_page target)
   set(web "${CMAKE_SOURCE_DIR}/src/platform/web")
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
@@ -40,6 +41,9 @@ function(rc_web_page target)
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
     -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
     -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency]
+    # SDL2's audio resumes the page's AudioContext on the first touch or click with this (from
+    # a file: a "$" on the command line would meet the shell).
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json"
     "SHELL:--shell-file ${web}/shell.html"
     "SHELL:--pre-js ${web}/page.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     if (!options.headless) {
         WindowedRunner window(app.GetEngine());
         if (!window.Open(options)) return 1;
-        return window.Run(options);
+        int status = window.Run(options);
+        return app.TraceIntact() || status != 0 ? status : 1;
     }
     if (!options.screenshot.empty()) {
         Log::Error("--screenshot needs the GL renderer: run without --headless (SDL_VIDEODRIVER=offscreen needs no display)");

@@ -23,6 +23,7 @@
 #include "screens/PauseScreen.h"
 #include "screens/LoaderScreen.h"
 #include "screens/LoseScreen.h"
+#include "screens/SponsoredCardScreen.h"
 #include "screens/PixelCamera.h"
 #include "screens/TrailUpdater.h"
 #include "screens/WinScreen.h"
@@ -272,6 +273,8 @@ BaseScreen* BuildWinScreen(GameObject& root) {
     s->cannonNameLabel = Find<Text>(root, "Window/SkinName");
     if (GameObject* coin = Child(root, "Window/Reward/Coin")) s->coinImageTransform = Ref<Transform>(coin->GetTransform());
     s->coinsValueLabel = Find<Text>(root, "Window/Reward/Value");
+    s->gemsValueLabel = Find<Text>(root, "Window/GemReward/Value");
+    if (GameObject* gems = Child(root, "Window/GemReward")) s->gemsReward = Ref<GameObject>(gems);
     Animator* a = AddAnimator(&root, WinLook());
     Ref<WinScreen> self(s);
     a->onStateEnter.push_back([self](Animator&, const std::string& state) {
@@ -288,6 +291,19 @@ BaseScreen* BuildLoseScreen(GameObject& root) {
     LoseScreen* s = root.AddComponent<LoseScreen>();
     s->replayButton = Find<Button>(root, "Window/Replay");
     s->skipButton = Find<Button>(root, "Window/Skip");
+    s->gemSkipButton = Find<Button>(root, "Window/GemSkip");
+    s->gemSkipCostLabel = Find<Text>(root, "Window/GemSkip/Face/Price/Cost");
+    return s;
+}
+
+BaseScreen* BuildSponsoredCard(GameObject& root) {
+    SponsoredCardScreen* s = root.AddComponent<SponsoredCardScreen>();
+    s->closeButton = Find<Button>(root, "SafeArea/Card/Close");
+    s->claimButton = Find<Button>(root, "SafeArea/Card/Claim");
+    s->countdownLabel = Find<Text>(root, "SafeArea/Card/Countdown");
+    s->hintLabel = Find<Text>(root, "SafeArea/Card/Hint");
+    s->placementLabel = Find<Text>(root, "SafeArea/Card/Screen/Placement");
+    s->bar = Find<UIProgressBar>(root, "SafeArea/Card/Bar");
     return s;
 }
 
@@ -359,6 +375,7 @@ void RegisterGameScreens() {
         return root.AddComponent<CompleteGameScreen>();
     });
     RegisterScreenComponent("CheatScreen", BuildCheatScreen);
+    RegisterScreenComponent("SponsoredCardScreen", BuildSponsoredCard);
     RegisterScreenComponent("LoaderScreen", BuildLoaderScreen);
     RegisterMiniMapTemplates();
 }

@@ -73,6 +73,10 @@ void GameplayLooks::Deserialize(const Json& j, JsonReader& r) {
                 r.Read(c, "name", look.name);
                 r.Read(c, "color", look.color);
                 r.Read(c, "barrelColor", look.barrelColor);
+                r.Read(c, "accentColor", look.accentColor);
+                r.Read(c, "barrel", look.barrel);
+                r.Read(c, "base", look.base);
+                r.Read(c, "finish", look.finish);
                 if (!look.name.empty()) read.push_back(look);
             }
             if (!read.empty()) cannons = read;
@@ -93,4 +97,11 @@ void GameplayLooks::Deserialize(const Json& j, JsonReader& r) {
     r.Read(j, "trajectoryColor", trajectoryColor);
     r.Read(j, "trajectoryDotSize", trajectoryDotSize);
     r.Read(j, "announcerSize", announcerSize);
+}
+
+const CannonLook& GameplayLooks::CannonByName(const std::string& name) const {
+    for (const CannonLook& look : cannons)
+        if (look.name == name) return look;
+    static const CannonLook fallback;
+    return cannons.empty() ? fallback : cannons.front();
 }

@@ -14,10 +14,21 @@ struct BlockLook {
     Color color{1, 1, 1, 1};
 };
 
+// A cannon skin's look, shared by the level's cannon, the shop preview and the shop icon.
 struct CannonLook {
     std::string name = "Cannon";  // the template name a shop skin refers to
-    Color color{0.4f, 0.45f, 0.5f, 1};
+    Color color{0.4f, 0.45f, 0.5f, 1};        // body: dome and platform
     Color barrelColor{0.25f, 0.28f, 0.32f, 1};
+    Color accentColor{0, 0, 0, 0};  // trims (rim, muzzle band, hubs); alpha 0: a shade of the body
+    std::string barrel = "classic";  // classic, long, short, twin, flared, square
+    std::string base = "disc";       // disc, wheels, tracks, tripod, pedestal
+    std::string finish = "gloss";    // matte, gloss, metal, glow
+    // The accent, or the body's darker shade when none is authored.
+    Color Accent() const {
+        return accentColor.a > 0 ? accentColor : Color(color.r * 0.7f, color.g * 0.7f, color.b * 0.7f, 1);
+    }
+    // Dark skins get a lighter backdrop where they are shown on dark panels.
+    bool IsDark() const { return color.r * 0.3f + color.g * 0.59f + color.b * 0.11f < 0.28f; }
 };
 
 class GameplayLooks : public AssetSingleton<GameplayLooks> {
@@ -26,6 +37,8 @@ public:
     void Deserialize(const Json& json, JsonReader& reader) override;
 
     const BlockLook& Block(CubeType type) const;
+    // The look of that cannon template; the first look when none has the name.
+    const CannonLook& CannonByName(const std::string& name) const;
 
     BlockLook small{0.8f, 2, Color(0.31f, 0.76f, 0.97f, 1)};
     BlockLook medium{1.1f, 3, Color(0.51f, 0.78f, 0.52f, 1)};

@@ -43,6 +43,8 @@ void CreateGameCamera() {
     camera->isMain = true;
     camera->fieldOfView = fov;
     object->GetTransform()->SetPositionAndRotation(position, Quat::Euler(euler));
+    // No field-of-view adapter here: its first-frame start would undo the level's framing, which
+    // is made on the same frame; the level adapts with the same reference shape itself.
 }
 double WallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

@@ -1,6 +1,6 @@
 #include "content/LevelTemplates.h"
 
-#include "platform/render/TextMesh.h"
+#include <map>
 
 #include "content/GameplayLooks.h"
 #include "content/GameplayMeshes.h"
@@ -11,6 +11,7 @@
 #include "gameplay/PreDeathTrigger.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/Wall.h"
+#include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/TextMesh.h"
 #include "platform/scene/GameObject.h"
@@ -122,9 +123,17 @@ std::string RegisterLevelTemplate(const LevelData& level) {
 
 std::vector<std::string> RegisterContentLevels() {
     std::vector<std::string> names;
+    std::map<std::string, std::string> fileOfName;  // a level name, the file that has it
     for (const std::string& file : ContentLevelFiles()) {
         LevelData data;
         if (!LoadContentLevel(file, data)) continue;
+        // Two files with one name would be one template, the later silently replacing the first.
+        auto [it, added] = fileOfName.emplace(data.name, file);
+        if (!added) {
+            Log::Error("levels/" + file + ": field 'name' repeats the name of levels/" + it->second + " ('" +
+                       data.name + "'); the level is not played");
+            continue;
+        }
         names.push_back(RegisterLevelTemplate(data));
     }
     return names;

@@ -7,6 +7,7 @@
 #include "platform/assets/Json.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Camera.h"
+#include "ui/ScreenAdaptation.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
 
@@ -45,6 +46,11 @@ bool BuildMainScene() {
     reader.Read(cam, "fieldOfView", camera->fieldOfView, 1, 179);
     reader.Read(cam, "background", camera->backgroundColor);
     cameraObject->GetTransform()->SetPositionAndRotation(position, Quat::Euler(euler));
+    // The levels frame themselves with this adapter's reference shape (the UI's 9:16 portrait).
+    CameraFOVUdapter* adapter = cameraObject->AddComponent<CameraFOVUdapter>();
+    adapter->camera = Ref<Camera>(camera);
+    adapter->defaultResolution = Vector2(1280, 720);
+    reader.Read(cam, "defaultResolution", adapter->defaultResolution);
 
     const Json& gm = json.contains("gameManager") ? json["gameManager"] : Json::object();
     scene->BeginBuild();

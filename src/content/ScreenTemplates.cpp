@@ -38,6 +38,7 @@ const std::vector<std::string> kScreenTypeNames = [] {
     for (UiScreenType t : {UiScreenType::None, UiScreenType::MainMenu, UiScreenType::GameScreen,
                            UiScreenType::LoaderScreen, UiScreenType::WinPopup, UiScreenType::LosePopup,
                            UiScreenType::CompleteGamePopup, UiScreenType::ShopPopup, UiScreenType::PausePopup,
+                           UiScreenType::SponsoredCard,
                            UiScreenType::CheatScreen})
         names[static_cast<size_t>(t)] = ToString(t);
     return names;

@@ -22,6 +22,8 @@
 #include "shop/CoinsShopItem.h"
 #include "shop/GemsShopItem.h"
 #include "shop/PlayerSkinShopItem.h"
+#include "shop/RewardedPlacements.h"
+#include "shop/ShopManager.h"
 #include "shop/preview/ShopPreviewContent.h"
 #include "shop/ui/ShopCellGrid.h"
 #include "shop/ui/ShopPopup.h"
@@ -109,35 +111,114 @@ const CannonLook* LookOf(const PlayerSkinShopItem& skin) {
     return cannons.empty() ? nullptr : &cannons.front();
 }
 
-// A cannon seen from the side: wheels, a body and a barrel raised toward the top right.
-void CannonPicture(Transform* parent, const CannonLook& look, float s, bool silhouette = false) {
+// A cannon seen from the side, drawn from the skin's look: its carriage (wheels, tracks, a
+// tripod, a pedestal or a platform), a body and a barrel of its kind raised toward the top
+// right, lit by its finish.
+void CannonPicture(Transform* cell, const CannonLook& look, float s, bool silhouette = false) {
+    // A little smaller and higher than the cell, so the carriage stays clear of the name.
+    GameObject* picture = Centered("Picture", cell, {0, s * 0.07f}, {s, s});
+    picture->GetTransform()->SetLocalScale(Vector3(0.86f, 0.86f, 1));
+    Transform* parent = picture->GetTransform();
+    const Color accent = silhouette ? look.barrelColor : look.Accent();
+    const bool glow = look.finish == "glow" && !silhouette;
+    // Dark skins stand on a lighter halo, so they do not sink into the dark cell.
+    Color haloColor = look.IsDark() && !silhouette ? Color(1, 1, 1, 0.2f) : WithAlpha(look.color, glow ? 0.42f : 0.22f);
     GameObject* halo = Centered("Halo", parent, {0, s * 0.04f}, {s * 0.86f, s * 0.86f});
-    Deco(halo, WithAlpha(look.color, 0.22f), 0, Draw2DShape::Circle);
-    GameObject* barrel = Centered("Barrel", parent, {s * 0.08f, s * 0.1f}, {s * 0.62f, s * 0.24f});
-    barrel->GetTransform()->SetLocalEulerAngles({0, 0, 32});
-    Deco(barrel, look.barrelColor.a > 0 ? Color(look.color.r * 0.85f, look.color.g * 0.85f, look.color.b * 0.85f, 1)
-                                        : look.color,
-         s * 0.1f);
-    GameObject* muzzle = UiKit::Node("Muzzle", barrel->GetTransform(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0},
-                                     {s * 0.1f, s * 0.3f});
-    Deco(muzzle, look.barrelColor, s * 0.04f);
-    GameObject* body = Centered("Body", parent, {-s * 0.06f, -s * 0.08f}, {s * 0.46f, s * 0.34f});
-    Deco(body, look.color, s * 0.12f);
-    GameObject* shine = UiKit::Node("Shine", body->GetTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -s * 0.03f},
-                                    {-s * 0.14f, s * 0.07f});
-    Deco(shine, Color(1, 1, 1, silhouette ? 0.04f : 0.28f), s * 0.035f);
-    for (int i = 0; i < 2; ++i) {
-        GameObject* wheel = Centered("Wheel" + std::to_string(i), parent, {(i == 0 ? -s * 0.2f : s * 0.08f), -s * 0.26f},
-                                     {s * 0.22f, s * 0.22f});
-        Deco(wheel, look.barrelColor, 0, Draw2DShape::Circle);
-        GameObject* hub = Centered("Hub", wheel->GetTransform(), {0, 0}, {s * 0.08f, s * 0.08f});
-        Deco(hub, silhouette ? look.color : Color(1, 1, 1, 0.55f), 0, Draw2DShape::Circle);
+    Deco(halo, haloColor, 0, Draw2DShape::Circle);
+    if (glow) {
+        GameObject* aura = Centered("Aura", parent, {0, s * 0.04f}, {s * 0.62f, s * 0.62f});
+        Deco(aura, WithAlpha(accent, 0.3f), 0, Draw2DShape::Circle);
     }
+
+    // The carriage.
+    const std::string& base = look.base;
+    if (base == "tracks") {
+        GameObject* track = Centered("Track", parent, {-s * 0.05f, -s * 0.27f}, {s * 0.64f, s * 0.17f});
+        Deco(track, accent, s * 0.085f);
+        for (int i = 0; i < 3; ++i) {
+            GameObject* roller = Centered("Roller" + std::to_string(i), track->GetTransform(),
+                                          {(i - 1) * s * 0.19f, 0}, {s * 0.1f, s * 0.1f});
+            Deco(roller, silhouette ? look.color : look.barrelColor, 0, Draw2DShape::Circle);
+        }
+    } else if (base == "tripod") {
+        for (int i = 0; i < 3; ++i) {
+            GameObject* leg = Centered("Leg" + std::to_string(i), parent, {-s * 0.06f + (i - 1) * s * 0.16f, -s * 0.27f},
+                                       {s * 0.06f, s * 0.26f});
+            leg->GetTransform()->SetLocalEulerAngles({0, 0, (i - 1) * -24.0f});
+            Deco(leg, accent, s * 0.03f);
+        }
+    } else if (base == "pedestal") {
+        GameObject* foot = Centered("Foot", parent, {-s * 0.06f, -s * 0.33f}, {s * 0.56f, s * 0.08f});
+        Deco(foot, accent, s * 0.04f);
+        GameObject* column = Centered("Column", parent, {-s * 0.06f, -s * 0.24f}, {s * 0.24f, s * 0.16f});
+        Deco(column, look.barrelColor, s * 0.03f);
+    } else if (base == "disc") {
+        GameObject* platform = Centered("Platform", parent, {-s * 0.06f, -s * 0.28f}, {s * 0.7f, s * 0.13f});
+        Deco(platform, look.barrelColor, s * 0.065f);
+        GameObject* rim = Centered("Rim", platform->GetTransform(), {0, s * 0.03f}, {s * 0.6f, s * 0.04f});
+        Deco(rim, accent, s * 0.02f);
+    } else {  // wheels
+        for (int i = 0; i < 2; ++i) {
+            GameObject* wheel = Centered("Wheel" + std::to_string(i), parent,
+                                         {(i == 0 ? -s * 0.2f : s * 0.08f), -s * 0.26f}, {s * 0.22f, s * 0.22f});
+            Deco(wheel, look.barrelColor, 0, Draw2DShape::Circle);
+            GameObject* hub = Centered("Hub", wheel->GetTransform(), {0, 0}, {s * 0.08f, s * 0.08f});
+            Deco(hub, silhouette ? look.color : accent, 0, Draw2DShape::Circle);
+        }
+    }
+
+    // The barrel, by kind.
+    const std::string& kind = look.barrel;
+    Vector2 size{s * 0.62f, s * 0.24f};
+    if (kind == "long") size = {s * 0.8f, s * 0.18f};
+    else if (kind == "short") size = {s * 0.44f, s * 0.34f};
+    else if (kind == "twin") size = {s * 0.64f, s * 0.13f};
+    else if (kind == "flared") size = {s * 0.6f, s * 0.2f};
+    const float radius = kind == "square" ? s * 0.03f : size.y * 0.42f;
+    const Color tube = look.barrelColor.a > 0 ? look.barrelColor : look.color;
+    const int tubes = kind == "twin" ? 2 : 1;
+    for (int i = 0; i < tubes; ++i) {
+        float lift = tubes == 2 ? (i == 0 ? s * 0.08f : -s * 0.02f) : 0;
+        GameObject* barrel = Centered(i == 0 ? "Barrel" : "Barrel2", parent,
+                                      {s * 0.08f + (kind == "long" ? s * 0.06f : 0), s * 0.1f + lift}, size);
+        barrel->GetTransform()->SetLocalEulerAngles({0, 0, 32});
+        Deco(barrel, tube, radius);
+        Vector2 muzzleSize = kind == "flared" ? Vector2(s * 0.12f, s * 0.38f) : Vector2(s * 0.08f, size.y * 1.25f);
+        GameObject* muzzle = UiKit::Node("Muzzle", barrel->GetTransform(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0},
+                                         muzzleSize);
+        Deco(muzzle, accent, kind == "square" ? s * 0.02f : s * 0.035f);
+    }
+
+    // The body: a dome (a block under a square barrel), with the finish's shine.
+    bool block = kind == "square";
+    GameObject* body = Centered("Body", parent, {-s * 0.06f, -s * 0.08f}, block ? Vector2(s * 0.42f, s * 0.3f)
+                                                                                  : Vector2(s * 0.46f, s * 0.34f));
+    Deco(body, look.color, block ? s * 0.05f : s * 0.12f);
+    float shine = silhouette ? 0.04f : look.finish == "matte" ? 0.1f : look.finish == "metal" ? 0.5f : 0.28f;
+    GameObject* shineGo = UiKit::Node("Shine", body->GetTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -s * 0.03f},
+                                      {-s * 0.14f, s * 0.07f});
+    Deco(shineGo, Color(1, 1, 1, shine), s * 0.035f);
+    if (!silhouette) {
+        GameObject* band = UiKit::Node("Band", body->GetTransform(), {0, 0}, {1, 0}, {0.5f, 0}, {0, s * 0.05f},
+                                       {-s * 0.06f, s * 0.05f});
+        Deco(band, accent, s * 0.02f);
+    }
+}
+
+// Whether a pack's video can be watched now; packs sold for coins are always "available".
+bool PackVideoAvailable(const ShopItemBase& item) {
+    RewardedVideoCostValue* video = ShopManager::Instance()->VideoCostOf(const_cast<ShopItemBase*>(&item));
+    return !video || RewardedPlacements::IsAvailable(video->AdRewardedPlace());
 }
 
 // A pile of coins or gems, larger for a larger pack.
 void PackPicture(Transform* parent, bool gems, int amount, float s) {
-    int count = amount >= 1000 || (gems && amount >= 50) ? 5 : 3;
+    int count = amount >= 1000 || (gems && amount >= 50) ? 5 : amount >= 500 || (gems && amount >= 25) ? 4 : 3;
+    // The pile sits above the amount and the price strip.
+    GameObject* pile = Centered("Pile", parent, {0, s * 0.12f}, {s, s});
+    pile->GetTransform()->SetLocalScale(Vector3(0.72f, 0.72f, 1));
+    Transform* cell = parent;
+    parent = pile->GetTransform();
     const Vector2 spots[] = {{0, s * 0.1f}, {-s * 0.2f, -s * 0.08f}, {s * 0.2f, -s * 0.08f}, {-s * 0.1f, s * 0.26f},
                              {s * 0.12f, s * 0.28f}};
     GameObject* halo = Centered("Halo", parent, {0, s * 0.06f}, {s * 0.86f, s * 0.86f});
@@ -147,8 +228,18 @@ void PackPicture(Transform* parent, bool gems, int amount, float s) {
         if (gems) UiKit::GemIcon("Gem" + std::to_string(i), parent, spots[i], size);
         else UiKit::CoinIcon("Coin" + std::to_string(i), parent, spots[i], size);
     }
-    GameObject* label = Bottom("Amount", parent, {0, -s * 0.02f}, {s, s * 0.26f});
-    UiKit::Label(label, "+" + std::to_string(amount), s * 0.2f, gems ? UiKit::Colors().gemLight : UiKit::Colors().coin);
+    GameObject* label = Bottom("Amount", cell, {0, s * 0.15f}, {s, s * 0.22f});
+    UiKit::Label(label, "+" + std::to_string(amount), s * 0.18f, gems ? UiKit::Colors().gemLight : UiKit::Colors().coin);
+}
+
+// The strip under a pack that says what a tap does: watch a video, or that none can be shown.
+void PackPriceStrip(Transform* parent, bool available, float s) {
+    const UiKit::Palette& p = UiKit::Colors();
+    GameObject* strip = Bottom("Price", parent, {0, -s * 0.04f}, {s * 1.02f, s * 0.2f});
+    Deco(strip, available ? p.primary : Darker(p.panelLight, 0.8f), s * 0.1f);
+    GameObject* text = UiKit::Stretched("Text", strip->GetTransform(), 4, 0, 4, 0);
+    UiKit::Label(text, available ? "WATCH" : "NOT AVAILABLE", available ? s * 0.14f : s * 0.1f,
+                 available ? p.text : p.textMuted);
 }
 
 void LockPicture(Transform* parent, float s, const Color& color);
@@ -160,8 +251,12 @@ void PaintItemIcon(GameObject* holder, const ShopItemBase& item, bool open) {
     // any other locked item shows a padlock.
     if (!open && item.CloseIcon() != item.OpenIcon()) {
         if (dynamic_cast<const PlayerSkinShopItem*>(&item)) {
-            // A mystery: the cannon's dark silhouette behind the padlock.
+            // A mystery: the cannon's dark silhouette, its shape a hint, behind the padlock.
             CannonLook shadow;
+            if (const CannonLook* look = LookOf(*static_cast<const PlayerSkinShopItem*>(&item))) {
+                shadow.base = look->base;
+                shadow.barrel = look->barrel;
+            }
             shadow.color = Color(0.22f, 0.26f, 0.36f, 1);
             shadow.barrelColor = Color(0.16f, 0.19f, 0.27f, 1);
             CannonPicture(t, shadow, s, true);
@@ -176,8 +271,10 @@ void PaintItemIcon(GameObject* holder, const ShopItemBase& item, bool open) {
         UiKit::Label(name, skin->ShopItemName(), s * 0.15f, UiKit::Colors().text);
     } else if (auto* coins = dynamic_cast<const CoinsShopItem*>(&item)) {
         PackPicture(t, false, coins->CoinsCount(), s);
+        PackPriceStrip(t, PackVideoAvailable(item), s);
     } else if (auto* gems = dynamic_cast<const GemsShopItem*>(&item)) {
         PackPicture(t, true, gems->GemsCount(), s);
+        PackPriceStrip(t, PackVideoAvailable(item), s);
     }
 }
 
@@ -274,7 +371,7 @@ void BuildPage(GameObject& root) {
     page->cellParent = cells->GetTransform();
     page->maxCellsCount = 9;
     page->rouletteDesc.selectedCount = 12;
-    page->rouletteDesc.twoObjectsSelectedCount = 5;
+    page->rouletteDesc.twoObjectsSelectedCount = 11;  // two candidates still get the whole slowing run
     page->rouletteDesc.delaysX = 0.07f;
     page->rouletteDesc.delaysY = 0.42f;
     page->rouletteDesc.selectedCurve = AnimationCurve({Keyframe{0, 0}, Keyframe{0.6f, 0.25f}, Keyframe{1, 1}});
@@ -302,7 +399,10 @@ UIAnimatedButtonWrapper* RouletteButton(const std::string& name, Transform* pare
     UiKit::Label(spin, active ? "SPIN" : "SPIN", 46, active ? p.text : p.textMuted, Draw2DAlign::MiddleLeft);
     GameObject* price = UiKit::Node("Price", face, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-24, -6}, {190, 62});
     Deco(price, Color(0, 0, 0, 0.22f), 31);
-    UiKit::CoinIcon("Coin", price->GetTransform(), {-60, 0}, 50);
+    tab->rouletteCoinIcons.push_back(UiKit::CoinIcon("Coin", price->GetTransform(), {-60, 0}, 50));
+    GameObject* gem = UiKit::GemIcon("Gem", price->GetTransform(), {-60, 0}, 50);
+    gem->SetActive(false);
+    tab->rouletteGemIcons.push_back(gem);
     GameObject* cost = UiKit::Stretched("Cost", price->GetTransform(), 64, 2, 14, 2);
     Text* label = UiKit::Label(cost, "0", 38, active ? p.text : p.textMuted, Draw2DAlign::MiddleCenter);
     tab->rouletteCostLabels.push_back(label);
@@ -353,15 +453,18 @@ void BuildTab(GameObject& root) {
     };
     const Caption captions[] = {
         {ButtonsGroupType::Progression, "Progression", "Spin to win a random skin!"},
-        {ButtonsGroupType::CoinsAndCoinsForAds, "CoinsAndCoinsForAds", "Spin for a random prize!"},
-        {ButtonsGroupType::Coins, "Coins", "Premium picks"},
-        {ButtonsGroupType::Gems, "Gems", "Sparkling gem packs"},
+        {ButtonsGroupType::CoinsAndCoinsForAds, "CoinsAndCoinsForAds", "Tap a pack and watch a short video for it!"},
+        {ButtonsGroupType::Coins, "Coins", "Spin for a skin of this shelf!"},
+        {ButtonsGroupType::Gems, "Gems", "Spin with gems for a premium skin!"},
     };
     for (const Caption& c : captions) {
         GameObject* group = UiKit::Stretched(c.name, buttons->GetTransform());
-        GameObject* text = Bottom("Caption", group->GetTransform(), {0, 110}, {560, 34});
-        UiKit::Label(text, c.text, 27, p.textMuted);
+        // A group without a spin button (packs) shows its line lower, where the button would be.
+        bool packs = c.type == ButtonsGroupType::CoinsAndCoinsForAds;
+        GameObject* text = Bottom("Caption", group->GetTransform(), {0, packs ? 50.0f : 110.0f}, {580, 34});
         ShopScreenTab::ButtonGroupInfo info;
+        info.caption = UiKit::Label(text, c.text, 27, p.textMuted);
+        info.captionText = c.text;
         info.groupType = c.type;
         info.groupRoot = group;
         info.animations.push_back(ScaleAnimation(group, text, 0.6f, 1, 0.25f));

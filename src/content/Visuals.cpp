@@ -89,8 +89,6 @@ void SetMesh(GameObject* go, const MeshPtr& mesh) {
     if (auto* f = go->GetComponent<MeshFilter>()) f->mesh = mesh;
 }
 
-Color Shade(const Color& c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
-
 GameObject* Child(GameObject& root, const char* path) {
     Transform* t = root.GetTransform()->Find(path);
     return t ? t->GetGameObject() : nullptr;
@@ -150,29 +148,127 @@ void DressBall(GameObject& root, bool fire) {
             }
 }
 
-void DressCannon(GameObject& root) {
+// How a finish lights: specular strength and how much the part glows in its own colour.
+struct Finish {
+    float specular, rim, glow;
+};
+Finish FinishOf(const std::string& finish) {
+    if (finish == "matte") return {0.3f, 0.6f, 0};
+    if (finish == "metal") return {2.4f, 1.4f, 0};
+    if (finish == "glow") return {1.2f, 1.6f, 0.55f};
+    return {1.3f, 1, 0};  // gloss
+}
+
+MaterialPtr SkinMaterial(const Color& color, const char* name, const Finish& f, float glowScale = 1) {
+    MaterialPtr m = Lit(color, name, f.specular, f.rim);
+    if (f.glow > 0) m->SetColor("_EmissionColor", Color(color.r, color.g, color.b, f.glow * glowScale));
+    return m;
+}
+
+void UseMaterial(GameObject* go, const MaterialPtr& m) {
+    if (auto* r = go ? go->GetComponent<MeshRenderer>() : nullptr) r->SetSharedMaterial(m);
+}
+
+// The carriage under the turning part, by the look's base kind.
+void DressCannonBase(GameObject& root, GameObject* base, const CannonLook& look, const MaterialPtr& body,
+                     const MaterialPtr& trim) {
+    Transform* t = root.GetTransform();
+    Transform* bt = base->GetTransform();
+    if (look.base == "wheels") {
+        SetMesh(base, VisualMeshes::RoundedCube(0.2f));
+        bt->SetLocalScale(Vector3(1.25f, 0.38f, 0.95f));
+        bt->SetLocalPosition(Vector3(0, -0.22f, 0));
+        for (float x : {-0.42f, 0.42f})
+            for (float z : {-0.52f, 0.52f}) {
+                MeshRenderer* wheel = AddPart(t, "Wheel", VisualMeshes::Disc(), trim, Vector3(x, -0.34f, z),
+                                              Vector3(0.52f, 0.14f, 0.52f), Quat::Euler(90, 0, 0));
+                AddPart(wheel->GetTransform(), "Hub", VisualMeshes::Disc(), body, Vector3(0, 0.5f, 0),
+                        Vector3(0.4f, 0.3f, 0.4f));
+            }
+    } else if (look.base == "tracks") {
+        SetMesh(base, VisualMeshes::RoundedCube(0.18f));
+        bt->SetLocalScale(Vector3(1.1f, 0.34f, 0.8f));
+        bt->SetLocalPosition(Vector3(0, -0.2f, 0));
+        for (float z : {-0.55f, 0.55f}) {
+            AddPart(t, "Track", VisualMeshes::RoundedCube(0.45f), trim, Vector3(0, -0.36f, z),
+                    Vector3(1.55f, 0.34f, 0.34f));
+            for (float x : {-0.5f, 0.0f, 0.5f})
+                AddPart(t, "Roller", VisualMeshes::Disc(), body, Vector3(x, -0.36f, z * 1.32f),
+                        Vector3(0.22f, 0.06f, 0.22f), Quat::Euler(90, 0, 0));
+        }
+    } else if (look.base == "tripod") {
+        bt->SetLocalScale(Vector3(0.7f, 0.22f, 0.7f));
+        bt->SetLocalPosition(Vector3(0, -0.2f, 0));
+        for (int i = 0; i < 3; ++i) {
+            float a = (i * 120.0f + 30.0f) * Mathf::Deg2Rad;
+            Vector3 dir(std::sin(a), 0, std::cos(a));
+            AddPart(t, "Leg", VisualMeshes::RoundedCube(0.3f), trim, Vector3(dir.x * 0.42f, -0.38f, dir.z * 0.42f),
+                    Vector3(0.14f, 0.62f, 0.14f), Quat::Euler(dir.z * 32.0f, 0, -dir.x * 32.0f));
+            AddPart(t, "Foot", VisualMeshes::SmoothSphere(), body, Vector3(dir.x * 0.62f, -0.66f, dir.z * 0.62f),
+                    Vector3(0.2f));
+        }
+    } else if (look.base == "pedestal") {
+        bt->SetLocalScale(Vector3(0.8f, 0.5f, 0.8f));
+        bt->SetLocalPosition(Vector3(0, -0.3f, 0));
+        AddPart(t, "Foot", VisualMeshes::Disc(), trim, Vector3(0, -0.56f, 0), Vector3(1.55f, 0.14f, 1.55f));
+        AddPart(t, "Collar", VisualMeshes::Ring(), trim, Vector3(0, -0.06f, 0), Vector3(1.0f, 1.1f, 1.0f));
+    } else {  // disc: a round platform with a rim
+        bt->SetLocalScale(Vector3(1.5f, 0.3f, 1.5f));
+        bt->SetLocalPosition(Vector3(0, -0.25f, 0));
+        AddPart(bt, "Rim", VisualMeshes::Ring(), trim, Vector3(0, 0.5f, 0), Vector3(1.25f, 1.6f, 1.25f));
+    }
+}
+
+// The barrel (which kicks back along x when firing) by the look's barrel kind.
+void DressCannonBarrel(GameObject* barrel, const CannonLook& look, const MaterialPtr& metal, const MaterialPtr& trim) {
+    Transform* t = barrel->GetTransform();
+    SetMesh(barrel, VisualMeshes::Barrel());
+    UseMaterial(barrel, metal);
+    if (look.barrel == "long") {
+        t->SetLocalScale(Vector3(1.5f, 0.32f, 0.32f));
+        AddPart(t, "Band", VisualMeshes::Ring(), trim, Vector3(0.1f, 0, 0), Vector3(0.16f, 1.4f, 1.4f),
+                Quat::Euler(0, 0, 90));
+    } else if (look.barrel == "short") {
+        t->SetLocalScale(Vector3(0.72f, 0.66f, 0.66f));
+        AddPart(t, "Band", VisualMeshes::Ring(), trim, Vector3(-0.2f, 0, 0), Vector3(0.3f, 1.25f, 1.25f),
+                Quat::Euler(0, 0, 90));
+    } else if (look.barrel == "twin") {
+        t->SetLocalScale(Vector3(1.1f, 0.28f, 0.28f));
+        for (float z : {-0.62f, 0.62f})
+            AddPart(t, "Twin", VisualMeshes::Barrel(), metal, Vector3(0, 0, z), Vector3(1));
+        SetMesh(barrel, VisualMeshes::RoundedCube(0.3f));  // the yoke between the two tubes
+    } else if (look.barrel == "flared") {
+        t->SetLocalScale(Vector3(1.15f, 0.38f, 0.38f));
+        AddPart(t, "Bell", VisualMeshes::Ring(), trim, Vector3(-0.5f, 0, 0), Vector3(0.4f, 2.3f, 2.3f),
+                Quat::Euler(0, 0, 90));
+    } else if (look.barrel == "square") {
+        SetMesh(barrel, VisualMeshes::RoundedCube(0.12f));
+        t->SetLocalScale(Vector3(1.05f, 0.42f, 0.42f));
+        AddPart(t, "Muzzle", VisualMeshes::RoundedCube(0.12f), trim, Vector3(-0.46f, 0, 0), Vector3(0.14f, 1.3f, 1.3f));
+    } else {  // classic
+        t->SetLocalScale(Vector3(1.0f, 0.42f, 0.42f));
+    }
+}
+
+void DressCannon(GameObject& root, const CannonLook& look) {
     GameObject* base = Child(root, "Base");
     GameObject* barrel = Child(root, "Root/Barrel");
     GameObject* turn = Child(root, "Root");
     if (!base || !barrel || !turn) return;
-    auto* baseRenderer = base->GetComponent<MeshRenderer>();
-    auto* barrelRenderer = barrel->GetComponent<MeshRenderer>();
-    Color body = baseRenderer && baseRenderer->SharedMaterial() ? baseRenderer->SharedMaterial()->GetColor()
-                                                                 : Color(0.4f, 0.45f, 0.5f);
-    Color metal = barrelRenderer && barrelRenderer->SharedMaterial() ? barrelRenderer->SharedMaterial()->GetColor()
-                                                                      : Color(0.25f, 0.28f, 0.32f);
-    // A round platform with a rim, a dome that turns with the barrel, a barrel with a lip.
+    Finish f = FinishOf(look.finish);
+    MaterialPtr body = SkinMaterial(look.color, "CannonBody", f);
+    MaterialPtr trim = SkinMaterial(look.Accent(), "CannonTrim", f, 1.4f);
+    Finish barrelFinish = look.finish == "matte" ? f : Finish{f.specular + 0.5f, f.rim, f.glow};
+    MaterialPtr metal = SkinMaterial(look.barrelColor, "CannonBarrel", barrelFinish, 0.6f);
     SetMesh(base, VisualMeshes::Disc());
-    base->GetTransform()->SetLocalScale(Vector3(1.5f, 0.3f, 1.5f));
-    base->GetTransform()->SetLocalPosition(Vector3(0, -0.25f, 0));
-    AddPart(base->GetTransform(), "Rim", VisualMeshes::Ring(), Lit(Shade(body, 0.7f), "CannonRim"),
-            Vector3(0, 0.5f, 0), Vector3(1.25f, 1.6f, 1.25f));
-    AddPart(turn->GetTransform(), "Dome", VisualMeshes::SmoothSphere(), Lit(body, "CannonDome", 1.3f),
-            Vector3(0, 0.0f, 0), Vector3(0.85f, 0.75f, 0.85f), Quat::Identity, true);
-    SetMesh(barrel, VisualMeshes::Barrel());
-    barrel->GetTransform()->SetLocalScale(Vector3(1.0f, 0.42f, 0.42f));
-    if (barrelRenderer) barrelRenderer->GetMaterial()->SetFloat("_Specular", 1.8f);
-    (void)metal;
+    UseMaterial(base, body);
+    DressCannonBase(root, base, look, body, trim);
+    // The dome turns with the barrel; a square barrel sits on a squarer turret.
+    bool square = look.barrel == "square";
+    AddPart(turn->GetTransform(), "Dome", square ? VisualMeshes::RoundedCube(0.3f) : VisualMeshes::SmoothSphere(), body,
+            Vector3(0, 0.0f, 0), square ? Vector3(0.8f, 0.62f, 0.8f) : Vector3(0.85f, 0.75f, 0.85f), Quat::Identity,
+            true);
+    DressCannonBarrel(barrel, look, metal, trim);
     BoldLabel(Child(root, "BallsCount"), 0.5f, 1);
 }
 
@@ -352,8 +448,8 @@ void Decorate(GameObject& root, const std::string& name) {
     }
     if (name == "UiAnnouncer") return BoldLabel(Child(root, "Label"), 0, 1);
     for (const CannonLook& look : GameplayLooks::Instance()->cannons)
-        if (look.name == name) return DressCannon(root);
-    if (name == "Cannon") DressCannon(root);
+        if (look.name == name) return DressCannon(root, look);
+    if (name == "Cannon") DressCannon(root, CannonLook());
 }
 }  // namespace
 

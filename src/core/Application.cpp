@@ -1,11 +1,13 @@
 #include "core/Application.h"
 
 #include <algorithm>
+#include <csignal>
 
 #include "content/ContentHotReload.h"
 #include "content/LevelSession.h"
 #include "content/MainScene.h"
 #include "gameplay/LevelPlayer.h"
+#include "platform/ads/RewardedVideo.h"
 #include "platform/render/RenderModule.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -68,6 +70,22 @@ Application::~Application() {
     if (!options_.trace.empty()) Trace::CloseFile();
 }
 
+bool Application::TraceIntact() {
+    if (options_.trace.empty()) return true;
+    std::string error = Trace::FileError();
+    if (error.empty()) return true;
+    if (!traceErrorLogged_) {
+        traceErrorLogged_ = true;
+        Log::Error("Cannot write the trace file " + options_.trace + ": " + error + "; the trace is incomplete");
+    }
+    return false;
+}
+
+namespace {
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+}  // namespace
+
 bool Application::Start() {
     if (!options_.replay.empty()) {
         replay_ = std::make_unique<SessionRecord>();
@@ -106,6 +124,7 @@ bool Application::Start() {
         Storage::OpenSaveDirectory(options_.save);
         AnalyticsServices::UseLocal(Storage::Directory());
     }
+    if (options_.noRewardedVideo) RewardedVideo::UseNull();
     uint32_t seed = options_.seedSet ? options_.seed : 12345u;
     Random::Seed(seed);
     options_.seedSet = true;
@@ -215,7 +234,7 @@ int Application::RunReplay() {
     }
     if (levelSession_) levelSession_->PrintSummary();
     engine_->SendQuit();
-    return 0;
+    return TraceIntact() ? 0 : 1;
 }
 
 bool Application::StartAudio() {
@@ -247,7 +266,22 @@ int Application::RunHeadless() {
     double lastResult = 0;
     EventHandle results = Level::OnLevelResult.Subscribe([&lastResult](bool) { lastResult = Time::UnscaledTime(); });
     int status = 0;
+    // SIGINT and SIGTERM end the run between frames, as its own stop conditions do: the store
+    // and the trace are left complete.
+    stopSignal = 0;
+    struct sigaction stop {}, oldInt {}, oldTerm {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &oldTerm);
     while (!engine_->QuitRequested()) {
+        if (stopSignal != 0) {
+            const char* name = stopSignal == SIGINT ? "SIGINT" : "SIGTERM";
+            if (Trace::Enabled()) TraceEvent("signal").Field("signal", name);
+            Log::Warning(std::string("Stopped by ") + name);
+            status = 128 + stopSignal;
+            break;
+        }
         if (options_.frames >= 0 && Time::FrameCount() >= options_.frames) break;
         if (options_.seconds >= 0 && Time::UnscaledTime() + 1e-9 >= options_.seconds) break;
         LevelsManager* levels = LevelsManager::InstanceIfExist();
@@ -265,7 +299,11 @@ int Application::RunHeadless() {
         engine_->Step();
     }
     Level::OnLevelResult.Unsubscribe(results);
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
     if (levelSession_) levelSession_->PrintSummary();
     engine_->SendQuit();
+    Storage::Current().Save();
+    if (!TraceIntact() && status == 0) status = 1;
     return status;
 }

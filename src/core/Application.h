@@ -23,10 +23,16 @@ public:
     // False (with the reason logged) when the game cannot start.
     bool Start();
     // Runs headless until --frames / --seconds / --levels (or a quit request), or, with --replay,
-    // to the recorded end; returns the exit status: 1 when no level could be played or, with
-    // --levels, when no attempt ended for kStalledRunSeconds of game time (the error is logged).
+    // to the recorded end; returns the exit status: 1 when no level could be played, when the
+    // trace lost lines or, with --levels, when no attempt ended for kStalledRunSeconds of game
+    // time (the error is logged); 128 plus the signal's number after SIGINT or SIGTERM, which
+    // end the run cleanly between frames.
     int RunHeadless();
     static constexpr double kStalledRunSeconds = 1800;
+
+    // False, with one error line, when lines of the trace file were lost (a full disk,
+    // --trace /dev/full); the run's exit status is then 1.
+    bool TraceIntact();
 
     Engine& GetEngine() { return *engine_; }
     const AppOptions& Options() const { return options_; }
@@ -48,4 +54,5 @@ private:
     std::unique_ptr<ParticleModule> particles_;
     std::unique_ptr<SessionRecord> replay_;      // --replay: the record played
     std::unique_ptr<SessionRecorder> recorder_;  // --record, or the windowed game's own record
+    bool traceErrorLogged_ = false;
 };

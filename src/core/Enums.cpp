@@ -33,6 +33,7 @@ const char* ToString(UiScreenType v) {
         case UiScreenType::CompleteGamePopup: return "CompleteGamePopup";
         case UiScreenType::ShopPopup: return "ShopPopup";
         case UiScreenType::PausePopup: return "PausePopup";
+        case UiScreenType::SponsoredCard: return "SponsoredCard";
         case UiScreenType::CheatScreen: return "CheatScreen";
     }
     return "Unknown";
@@ -85,6 +86,7 @@ const char* ToString(PurchaseResultState v) {
         case PurchaseResultState::Error: return "Error";
         case PurchaseResultState::InsufficientFunds: return "InsufficientFunds";
         case PurchaseResultState::AlreadyPurchased: return "AlreadyPurchased";
+        case PurchaseResultState::Cancelled: return "Cancelled";
     }
     return "Unknown";
 }

@@ -22,7 +22,8 @@ enum class PurchaseResultState : int32_t {
     OK = 1,
     Error = 2,
     InsufficientFunds = 3,
-    AlreadyPurchased = 4
+    AlreadyPurchased = 4,
+    Cancelled = 5  // a rewarded placement closed before its end: nothing is paid or given
 };
 
 // Full screens 16..18, popups 32..35, the cheat screen 48: the high nibble is the group.
@@ -36,6 +37,7 @@ enum class UiScreenType : int32_t {
     CompleteGamePopup = 34,
     ShopPopup = 35,
     PausePopup = 36,
+    SponsoredCard = 37,  // the local rewarded-video provider's card
     CheatScreen = 48
 };
 

@@ -32,17 +32,37 @@ void Cannon::Initialize() {
                                                       trajectoryTransform.Get());
     trajectoryObjects.reserve(10);
     Transform* root = rootTransform.Get();
-    Vector3 world = root ? root->Position() : GetTransform()->Position();
-    // The game camera of GameManager; a level played on its own has only the main camera.
-    GameManager* gm = GameManager::InstanceIfExist();
-    Camera* camera = gm && gm->GameCamera() ? nullptr : Camera::Main();
-    Vector3 viewport = camera ? camera->WorldToViewportPoint(world) : GameManager::WorldToViewPoint(world);
+    Vector3 viewport = ViewportPoint();
     // The UI camera covers the whole screen: viewport to pixels is a plain scale.
     Vector2 screen(viewport.x * static_cast<float>(Screen::Width()), viewport.y * static_cast<float>(Screen::Height()));
     cannonPositionOnUi = Vector2(screen.x, screen.y - 200.0f);
     // Stand in the middle of the range until the first drag, so that a tap before any drag
     // fires inside the limits.
     if (root) root->SetRotation(Quat::AngleAxis((MINAngle() + MAXAngle()) / 2, Vec3::Up));
+}
+
+namespace {
+// Through the game camera of GameManager; a level played on its own has only the main camera.
+Vector3 GameViewportPoint(const Vector3& world) {
+    GameManager* gm = GameManager::InstanceIfExist();
+    Camera* camera = gm && gm->GameCamera() ? nullptr : Camera::Main();
+    return camera ? camera->WorldToViewportPoint(world) : GameManager::WorldToViewPoint(world);
+}
+}  // namespace
+
+Vector3 Cannon::ViewportPoint() const {
+    Transform* root = rootTransform.Get();
+    return GameViewportPoint(root ? root->Position() : GetTransform()->Position());
+}
+
+bool Cannon::ShowsPoint(const Vector3& world) {
+    Vector3 v = GameViewportPoint(world);
+    return v.z > 0 && v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
+}
+
+bool Cannon::IsOnScreen() const {
+    Transform* root = rootTransform.Get();
+    return ShowsPoint(root ? root->Position() : GetTransform()->Position());
 }
 
 void Cannon::UpdateBallCount(int ballCount) { UpdateBallLabel("x" + std::to_string(ballCount)); }

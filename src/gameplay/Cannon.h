@@ -37,6 +37,8 @@ public:
     float MAXAngle();
 
     void Initialize();
+    // The cannon's viewport point through the game camera (z: its distance in front).
+    Vector3 ViewportPoint() const;
     void UpdateBallCount(int ballCount);
     // Sets the ball label to `text` ("x5", or "x∞" for a level that fires without end) and pulses it.
     void UpdateBallLabel(const std::string& text);
@@ -51,6 +53,10 @@ public:
     // A screen point that UpdateRotation turns to `angle` (clamped to the limits); the bot and
     // the tests aim with it.
     Vector3 ScreenPointForAngle(float angle, float distance = 400);
+    // Whether the game camera shows the cannon: in front of it and inside the screen.
+    bool IsOnScreen() const;
+    // Whether the game camera shows this world point: in front of it and inside the screen.
+    static bool ShowsPoint(const Vector3& world);
 
     void OnDestroy() override;
 };

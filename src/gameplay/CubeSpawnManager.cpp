@@ -133,6 +133,9 @@ void CubeSpawnManager::Prewarm(int small, int medium, int large) {
     smallCubePools->Prewarm(small - smallCubePools->StoredCount());
     mediumCubePools->Prewarm(medium - mediumCubePools->StoredCount());
     largeCubePools->Prewarm(large - largeCubePools->StoredCount());
+    // The footprints a split's placement checks: every block the level can hold at once, its
+    // turtles, and each wall with its lane.
+    obstacles_.reserve(static_cast<size_t>(64 + small + medium + large));
 }
 
 void CubeSpawnManager::OnEnable() { CubeObject::OnDestroyCube.Subscribe(this, &CubeSpawnManager::CubeObjectOnDestroyCube); }

@@ -16,6 +16,7 @@
 #include "gameplay/CubeSpawnManager.h"
 #include "gameplay/DeathLine.h"
 #include "gameplay/LevelFraming.h"
+#include "ui/ScreenAdaptation.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/UiAnnouncer.h"
 #include "platform/core/Log.h"
@@ -201,6 +202,16 @@ void Level::FrameCamera(Camera* camera) {
         camera->fieldOfView = fov;
         return;
     }
+    // The aim reads the finger on a screen that looks down the level toward +z; a camera turned
+    // some other way is a content fault that moving it cannot mend.
+    Vector3 forward = camera->GetTransform()->Forward();
+    if (!(forward.y < -0.1f && forward.z > 0.1f)) {
+        static bool warned = false;
+        if (!warned) Log::Warning("The game camera does not look down the level toward +z: it is not framed");
+        warned = true;
+        camera->fieldOfView = fov;
+        return;
+    }
     float xmin = INFINITY, xmax = -INFINITY, zmin = INFINITY, zmax = -INFINITY;
     for (const Vector3& p : points) {
         xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
@@ -223,7 +234,10 @@ void Level::FrameCamera(Camera* camera) {
         }
     if (Transform* spawn = cannonSpawnTransform.Get()) points.push_back(spawn->Position());
     float aspect = camera->Aspect();
-    float framed = LevelFraming::AdaptedFov(DefaultCameraFOV, aspect, fov);
+    // The game camera's field-of-view adapter names the reference shape.
+    Vector2 reference(1280, 720);
+    if (auto* adapter = camera->GetComponent<CameraFOVUdapter>()) reference = adapter->defaultResolution;
+    float framed = LevelFraming::AdaptedFov(DefaultCameraFOV, aspect, fov, reference);
     if (!LevelFraming::Fit(*camera, points, GameScreen::PlayArea().free, framed)) camera->fieldOfView = fov;
 }
 

@@ -2,28 +2,34 @@
 
 #include <cmath>
 
-#include "core/GameManager.h"
 #include "gameplay/Cannon.h"
 #include "gameplay/CubeObject.h"
 #include "gameplay/Level.h"
 #include "gameplay/LevelPlayer.h"
 #include "gameplay/TurtleEnemy.h"
 #include "platform/core/Random.h"
-#include "platform/scene/Camera.h"
+#include "platform/core/Screen.h"
 #include "platform/scene/GameObject.h"
 #include "platform/time/Time.h"
 
 bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vector2& press, Vector2& drag) {
     Cannon* cannon = level->cannon.Get();
     if (!cannon) return false;
-    // A camera that does not show the cannon leaves nothing to aim from: the cannon must lie in
-    // front of the game camera and inside its view. (The aiming pivot, 200 px below the cannon's
-    // screen point, may well be off the bottom of the screen once the camera frames the arena.)
-    GameManager* gm = GameManager::InstanceIfExist();
-    Camera* camera = gm && gm->GameCamera() ? nullptr : Camera::Main();
-    Vector3 world = cannon->GetTransform()->Position();
-    Vector3 view = camera ? camera->WorldToViewportPoint(world) : GameManager::WorldToViewPoint(world);
-    if (!(view.z > 0 && view.x >= 0 && view.x <= 1 && view.y >= 0 && view.y <= 1)) return false;
+    // A camera that does not show the cannon leaves nothing to drag on. (The aiming pivot sits
+    // 200 px below the cannon, off the screen's bottom edge when the framing puts the cannon
+    // low, so it is the cannon that is checked, and each drag's press and end.)
+    if (!cannon->IsOnScreen()) return false;
+    // Nor does one that shows none of the level's blocks and turtles.
+    bool anyShown = false;
+    for (const auto& c : level->cubeObjects)
+        if (CubeObject* cube = c.Get(); cube && Cannon::ShowsPoint(cube->GetTransform()->Position())) anyShown = true;
+    for (const auto& t : level->turtleEnemies)
+        if (TurtleEnemy* turtle = t.Get(); turtle && Cannon::ShowsPoint(turtle->GetTransform()->Position())) anyShown = true;
+    if (!anyShown && (!level->cubeObjects.empty() || !level->turtleEnemies.empty())) return false;
+    auto onScreen = [](const Vector3& p) {
+        return p.x >= 0 && p.x <= static_cast<float>(Screen::Width()) && p.y >= 0 &&
+               p.y <= static_cast<float>(Screen::Height());
+    };
     int blocks = static_cast<int>(level->cubeObjects.size());
     int turtles = static_cast<int>(level->turtleEnemies.size());
     float angle = 0;
@@ -46,7 +52,12 @@ bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vect
     }
     if (!aimed) angle = Random::Range(cannon->MINAngle(), cannon->MAXAngle());
     Vector3 p0 = cannon->ScreenPointForAngle(angle, 360);
+    if (!onScreen(p0)) return false;
+    // A wide angle's long drag may leave the screen at its side: the finger stops short on the
+    // same line, which aims the same.
     Vector3 p1 = cannon->ScreenPointForAngle(angle, dragTo);
+    for (float d = dragTo; !onScreen(p1) && d > 380; d -= 10) p1 = cannon->ScreenPointForAngle(angle, d - 10);
+    if (!onScreen(p1)) return false;
     press = Vector2(p0.x, p0.y);
     drag = Vector2(p1.x, p1.y);
     return true;

@@ -44,9 +44,8 @@ bool Fit(Camera& camera, const std::vector<Vector3>& points, const Rect& area, f
     return true;
 }
 
-float AdaptedFov(float referenceFov, float aspect, float floorFov) {
-    // The reference screen is the UI's 720 × 1280 portrait: (dx, dy) = (1280, 720).
-    float fov = CameraFOVUdapter::AdaptedFov(referenceFov, Vector2(1280, 720), aspect);
+float AdaptedFov(float referenceFov, float aspect, float floorFov, const Vector2& defaultResolution) {
+    float fov = CameraFOVUdapter::AdaptedFov(referenceFov, defaultResolution, aspect);
     return std::max(fov, floorFov);
 }
 

@@ -8,6 +8,8 @@
 #include "destruction/FragmentPool.h"
 #include "gameplay/CubeSpawnManager.h"
 #include "gameplay/Level.h"
+#include "shop/EconomySettings.h"
+#include "shop/PlayerSkinShopItem.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
@@ -138,14 +140,21 @@ void LevelsManager::CreateLevel() {
     if (!OnLevelCreated.Empty()) OnLevelCreated.Raise(dynamic_cast<Level*>(level));
 }
 
-void LevelsManager::NextLevel(bool isSkip) {
+int LevelsManager::RewardedGemsOnLevel(int levelNumber) const {
+    const LevelChunkSettings* chunk = GetCurrentChunkSettings(levelNumber);
+    return chunk && chunk->IsBonus(levelNumber) ? EconomySettings::Instance()->bonusLevelGems : 0;
+}
+
+void LevelsManager::NextLevel(bool isSkip, bool listAsSkipped) {
     if (levelChangePending) return;  // a change behind the fade is already on its way
-    if (!decided_) isSkip ? RecordSkip() : RecordWin();
+    if (!decided_) isSkip ? RecordSkip(listAsSkipped) : RecordWin();
     ShowGameScreenWithNewLevel();
 }
 
 const LevelResultRecord& LevelsManager::RecordWin() { return Record(LevelResultRecord::Kind::Win); }
-const LevelResultRecord& LevelsManager::RecordSkip() { return Record(LevelResultRecord::Kind::Skip); }
+const LevelResultRecord& LevelsManager::RecordSkip(bool listAsSkipped) {
+    return Record(LevelResultRecord::Kind::Skip, listAsSkipped);
+}
 
 void LevelsManager::OnEnable() { Level::OnResultDecided.Subscribe(this, &LevelsManager::Level_OnResultDecided); }
 void LevelsManager::OnDisable() { Level::OnResultDecided.Unsubscribe(this); }
@@ -154,7 +163,7 @@ void LevelsManager::Level_OnResultDecided(Level* level, bool win) {
     if (win && level && level == currentLevel.Get()) RecordWin();
 }
 
-const LevelResultRecord& LevelsManager::Record(LevelResultRecord::Kind kind) {
+const LevelResultRecord& LevelsManager::Record(LevelResultRecord::Kind kind, bool listAsSkipped) {
     if (decided_) return record_;
     decided_ = true;
     StatisticsManager* stats = StatisticsManager::Instance();
@@ -163,19 +172,26 @@ const LevelResultRecord& LevelsManager::Record(LevelResultRecord::Kind kind) {
     record_.kind = kind;
     record_.levelNumber = playedLevel_;
     record_.wasComplete = stats->IsCompleteGame().Value();
-    record_.progressSkinKey = skins ? skins->CurrentSkinInProgress() : std::string();
+    // The skin the chunk works toward: none when every skin is owned.
+    PlayerSkinShopItem* progress = skins ? skins->GetPlayerSkinShopItem() : nullptr;
+    record_.progressSkinKey = progress ? progress->ContentKey() : std::string();
     int played = playedLevel_ + 1;
 
     CustomPlayerPrefs::Transaction transaction;
     if (kind == LevelResultRecord::Kind::Skip) {
-        std::vector<int> skipped = stats->SkippedLevels().Value();
-        skipped.push_back(played);
-        stats->SkippedLevels().SetValueAndForceNotify(skipped);
+        if (listAsSkipped) {
+            std::vector<int> skipped = stats->SkippedLevels().Value();
+            skipped.push_back(played);
+            stats->SkippedLevels().SetValueAndForceNotify(skipped);
+            record_.listedAsSkipped = true;
+        }
         AnalyticsManager::Instance()->SendEvent(AnalyticKeys::LevelSkip, played);
         AnalyticsManager::Instance()->SendFBEvent(AnalyticKeys::LevelSkip, {{Params::Value, played}});
     } else {
         if (Level* level = dynamic_cast<Level*>(currentLevel.Get())) record_.coins = level->RewardedCoinsOnLevel();
         stats->AddCoins(record_.coins, "");
+        record_.gems = RewardedGemsOnLevel(played);
+        if (record_.gems > 0) stats->AddGems(record_.gems, "");
         // The prize of a chunk's last level: the skin in progress, owned and equipped.
         const LevelChunkSettings* chunk = GetCurrentChunkSettings(played);
         if (chunk && played == chunk->MaxChunkLevel() && !record_.wasComplete && skins &&
@@ -196,7 +212,7 @@ const LevelResultRecord& LevelsManager::Record(LevelResultRecord::Kind kind) {
     if (Trace::Enabled()) {
         TraceEvent ev("result_stored");
         ev.Field("kind", kind == LevelResultRecord::Kind::Win ? "win" : "skip").Field("number", played);
-        ev.Field("coins", record_.coins).Field("skin_prize", std::string_view(record_.skinPrize ? record_.progressSkinKey : ""));
+        ev.Field("coins", record_.coins).Field("gems", record_.gems).Field("skin_prize", std::string_view(record_.skinPrize ? record_.progressSkinKey : ""));
         ev.Field("next", CommonUtility::SaturatingAdd(stats->CurrentLevelNumber().Value(), 1));
     }
     return record_;

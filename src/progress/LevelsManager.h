@@ -23,6 +23,8 @@ struct LevelResultRecord {
     Kind kind = Kind::Win;
     int levelNumber = 0;          // the 0-based number of the level played
     int coins = 0;                // paid by a win
+    int gems = 0;                 // paid by a won bonus level
+    bool listedAsSkipped = false; // a skip that went into the skipped levels (a gem skip does not)
     std::string progressSkinKey;  // the skin in progress when the result was decided
     bool skinPrize = false;       // that skin was handed out with this win
     bool wasComplete = false;     // the game was complete before this result
@@ -45,19 +47,25 @@ public:
 
     void CreateLevel();
     // Moves on to the next level behind a fade; the win or skip is stored first unless it
-    // already has been (a win is stored when it is decided, a skip when it is chosen).
-    void NextLevel(bool isSkip);
+    // already has been (a win is stored when it is decided, a skip when it is chosen). A skip
+    // is listed among the skipped levels unless `listAsSkipped` is false (a skip paid with
+    // gems: the level then counts as cleared on the chunk map).
+    void NextLevel(bool isSkip, bool listAsSkipped = true);
     // Stores the live level's win or skip, once per level: one store transaction with the
-    // level advance, and for a win its coins and, at a chunk's last level, the skin prize; for
-    // the last level of the list the completion too. Later calls return the same record.
+    // level advance, and for a win its coins (and a bonus level's gems) and, at a chunk's last
+    // level, the skin prize; for the last level of the list the completion too. Later calls
+    // return the same record.
     const LevelResultRecord& RecordWin();
-    const LevelResultRecord& RecordSkip();
+    const LevelResultRecord& RecordSkip(bool listAsSkipped = true);
     // The stored result of the live level, or null while none is stored.
     const LevelResultRecord* DecidedResult() const { return decided_ ? &record_ : nullptr; }
     // True once a level was to be created and the list held none that could be played.
     bool NoPlayableLevel() const { return noPlayableLevel_; }
     // The 0-based number of the live level (the stored number may have moved on past it).
     int PlayedLevelNumber() const { return playedLevel_; }
+    // The gems a won level pays with its coins: the economy's bonus-level payout for a bonus
+    // level (N counted from 1), else 0.
+    int RewardedGemsOnLevel(int levelNumber) const;
     void ReplayLevel();
     void DestroyLevel();
     // The first chunk that holds level number N (counted from 1), or null.
@@ -84,7 +92,7 @@ private:
     int SettleStoredLevel();
     void ShowGameScreenWithNewLevel();
     void Level_OnResultDecided(Level* level, bool win);
-    const LevelResultRecord& Record(LevelResultRecord::Kind kind);
+    const LevelResultRecord& Record(LevelResultRecord::Kind kind, bool listAsSkipped = true);
 
     Ref<BaseLevel> currentLevel;
     TemplateRef currentTemplate;

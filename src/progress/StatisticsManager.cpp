@@ -107,6 +107,18 @@ void StatisticsManager::RemoveGems(int amount, const std::string&) {
     ChangeBalance(GemsCount(), -static_cast<int64_t>(amount), "gem");
 }
 
+bool StatisticsManager::TrySpend(ItemType currency, int price, const std::function<void()>& grant) {
+    if (price < 0 || (currency != ItemType::Coins && currency != ItemType::Gems)) return false;
+    IntPrefsReactiveProperty& balance = currency == ItemType::Gems ? GemsCount() : CoinsCount();
+    if (balance.Value() < price) return false;
+    // The price and what it buys reach the save file together, or neither does.
+    CustomPlayerPrefs::Transaction transaction;
+    balance.Set(SaturatingSum(balance.Value(), -static_cast<int64_t>(price)));
+    if (grant) grant();
+    transaction.Commit();
+    return true;
+}
+
 void StatisticsManager::AddCoinsButton() {
     if (Engine::Current()) AddCoins(1000, "");
 }

@@ -7,10 +7,12 @@
 // Balances stay plain 32-bit integers that may go negative, but the arithmetic saturates at
 // the 32-bit limits instead of overflowing.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Enums.h"
 #include "core/SingletonComponent.h"
 #include "progress/PrefsReactiveProperty.h"
 #include "shop/ShopEquippedItems.h"
@@ -42,6 +44,11 @@ public:
     void RemoveCoins(int amount, const std::string& place);
     void AddGems(int amount, const std::string& place);
     void RemoveGems(int amount, const std::string& place);
+    // A purchase's one call path outside the shop: when the coin (ItemType::Coins) or gem
+    // (Gems) balance covers `price`, takes it and then runs `grant`, in one store transaction
+    // (what `grant` writes is stored with the payment); false (nothing taken, nothing
+    // granted) otherwise.
+    bool TrySpend(ItemType currency, int price, const std::function<void()>& grant);
     // Debug: add 1000 coins or gems while the game runs.
     void AddCoinsButton();
     void AddGemsButton();

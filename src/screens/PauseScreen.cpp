@@ -68,7 +68,7 @@ void PauseScreen::ReplayButton_OnClick() {
     LevelsManager* levels = LevelsManager::Instance();
     if (levels->IsLevelChangePending()) return;
     // Reported as the lose popup's replay: to all four services.
-    int n = StatisticsManager::Instance()->CurrentLevelNumber().Value() + 1;
+    int n = levels->PlayedLevelNumber() + 1;
     AnalyticsManager* analytics = AnalyticsManager::Instance();
     analytics->SendEvent(AnalyticKeys::LevelReplay, n);
     analytics->SendFBEvent(AnalyticKeys::LevelReplay, AnalyticsManager::ValueParams(n));

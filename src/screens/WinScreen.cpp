@@ -1,6 +1,7 @@
 #include "screens/WinScreen.h"
 
 #include "gameplay/Level.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/Animator.h"
 #include "platform/scene/GameObject.h"
@@ -45,17 +46,35 @@ void WinScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbac
     if (record) record_ = *record;
     currentLevelNumber = record_.levelNumber;
     chunkSettings = levels ? levels->GetCurrentChunkSettings(currentLevelNumber + 1) : nullptr;
+    int gems = record_.gems;
+    if (Text* label = gemsValueLabel.Get()) label->SetText("+" + std::to_string(gems));
+    if (GameObject* reward = gemsReward.Get()) {
+        reward->SetActive(gems > 0);
+        // The coins make room for the gems beside them.
+        if (gems > 0)
+            if (Text* coins = coinsValueLabel.Get())
+                if (Transform* pill = coins->GetTransform()->Parent())
+                    if (auto* rect = pill->GetGameObject()->GetComponent<RectTransform>())
+                        rect->SetAnchoredPosition(rect->AnchoredPosition() - Vector2(100, 0));
+    }
 
     ShopItemBase* item = nullptr;
     PlayerSkinShopItem* skin = nullptr;
     if (!record_.progressSkinKey.empty() && ShopManager::Instance()->TryGetShopItem(record_.progressSkinKey, item))
         skin = dynamic_cast<PlayerSkinShopItem*>(item);
-    // Without a chunk there is no progress to show either.
+    // Without a chunk there is no progress to show either. Every skin owned and none in
+    // progress: nothing is left to win, and the popup says so.
+    ShopManager::ItemList locked;
+    allCollected_ = !skin && !ShopManager::Instance()->TryGetAll(ItemType::PlayerSkin, false, locked);
+    bool allCollected = allCollected_;
     cannonShown_ = skin && chunkSettings && !record_.wasComplete;
     if (!cannonShown_) {
         if (UiCannon* cannon = uiCannon.Get()) cannon->GetGameObject()->SetActive(false);
         if (Text* text = progressText.Get()) text->GetGameObject()->SetActive(false);
-        if (Text* name = cannonNameLabel.Get()) name->GetGameObject()->SetActive(false);
+        if (Text* name = cannonNameLabel.Get()) {
+            name->GetGameObject()->SetActive(allCollected);
+            if (allCollected) name->SetText(AllCollectedText);
+        }
     } else {
         if (Text* name = cannonNameLabel.Get()) name->SetText(skin->ShopItemName());
         if (UiCannon* cannon = uiCannon.Get()) cannon->Initialize(UiCannonSettings::Get(skin->UiCannonSettingsName()));

@@ -17,6 +17,7 @@ class UiCannon;
 
 class WinScreen : public BasePopup {
 public:
+    static inline const std::string AllCollectedText = "All collected!";
     static inline Event<Vector3> OnCoinsCollected;
     static inline const std::string GivePrize = "GivePrize";
     static inline const std::string ShowNextButton = "ShowNextButton";
@@ -30,6 +31,8 @@ public:
     Ref<Text> cannonNameLabel;
     Ref<Transform> coinImageTransform;
     Ref<Text> coinsValueLabel;
+    Ref<Text> gemsValueLabel;     // optional: a bonus level's gems, "+{0}"
+    Ref<GameObject> gemsReward;   // optional: shown beside the coins when the level pays gems
     int currentLevelNumber = 0;
     const LevelChunkSettings* chunkSettings = nullptr;
 
@@ -46,6 +49,7 @@ public:
 private:
     LevelResultRecord record_;
     bool completePopupOpened_ = false;
+    bool allCollected_ = false;
     bool cannonShown_ = false;
     UiListenerHandle nextListener_ = 0, getListener_ = 0;
 };

@@ -1,8 +1,11 @@
 #include "shop/Shop.h"
 
+#include "platform/scene/Object.h"
+#include "platform/scene/Transform.h"
 #include "progress/CustomPlayerPrefs.h"
 #include "progress/StatisticsManager.h"
 #include "shop/Costs.h"
+#include "shop/RewardedPlacements.h"
 #include "shop/ShopInterfaces.h"
 #include "shop/ShopUiHooks.h"
 
@@ -37,7 +40,8 @@ int Charge(ItemType type, int price) {
 }
 }  // namespace
 
-void Shop::Buy(IShopItem* shopItem, CostValue* costValue, const PurchaseCallback& onFinishPurchaseCallback) {
+void Shop::Buy(IShopItem* shopItem, CostValue* costValue, const PurchaseCallback& onFinishPurchaseCallback,
+               Transform* origin) {
     PurchaseResult result;
     result.cost = costValue;
     result.shopContentItem = shopItem;
@@ -50,7 +54,7 @@ void Shop::Buy(IShopItem* shopItem, CostValue* costValue, const PurchaseCallback
         // coins without the item nor gives the item for nothing.
         CustomPlayerPrefs::Transaction transaction;
         Pay(shopItem, costValue);
-        shopItem->Open(costValue->OpenMethodType(), nullptr);
+        shopItem->Open(costValue->OpenMethodType(), origin);
         transaction.Commit();
         result.purchaseResultState = PurchaseResultState::OK;
     }
@@ -90,4 +94,46 @@ void GemsUpgradableShop::Pay(IShopItem* shopItem, CostValue* costValue) {
     UpgradablePrice<GemsUpgradableCostValue>(costValue, shopItem, price);
     int from = Charge(ItemType::Gems, price);
     ShopUiHooks::SharedCounter(ItemType::Gems, from, Balance(ItemType::Gems), kCounterDuration);
+}
+
+bool RewardedVideoShop::CanPurchase(CostValue* costValue, IShopItem*) const {
+    auto* cost = dynamic_cast<RewardedVideoCostValue*>(costValue);
+    return cost && RewardedPlacements::IsAvailable(cost->AdRewardedPlace());
+}
+
+void RewardedVideoShop::Buy(IShopItem* shopItem, CostValue* costValue, const PurchaseCallback& onFinishPurchaseCallback,
+                            Transform* origin) {
+    PurchaseResult result;
+    result.cost = costValue;
+    result.shopContentItem = shopItem;
+    auto finish = [onFinishPurchaseCallback](const PurchaseResult& r) {
+        if (onFinishPurchaseCallback) onFinishPurchaseCallback(r);
+    };
+    if (!CanPurchase(costValue, shopItem)) {
+        result.purchaseResultState = PurchaseResultState::InsufficientFunds;
+        return finish(result);
+    }
+    if (!shopItem || shopItem->IsOpen()) {
+        result.purchaseResultState = shopItem ? PurchaseResultState::AlreadyPurchased : PurchaseResultState::Error;
+        return finish(result);
+    }
+    // Items are assets that live for the run; the origin may be gone by the time the placement ends.
+    Ref<Transform> from(origin);
+    bool hadOrigin = origin != nullptr;
+    const std::string placement = static_cast<RewardedVideoCostValue*>(costValue)->AdRewardedPlace();
+    RewardedPlacements::Show(placement, [result, finish, from, hadOrigin](RewardedVideoResult outcome) mutable {
+        switch (outcome) {
+            case RewardedVideoResult::Completed:
+                if (result.shopContentItem->IsOpen()) {
+                    result.purchaseResultState = PurchaseResultState::AlreadyPurchased;
+                } else {
+                    result.shopContentItem->Open(result.cost->OpenMethodType(), hadOrigin ? from.Get() : nullptr);
+                    result.purchaseResultState = PurchaseResultState::OK;
+                }
+                break;
+            case RewardedVideoResult::Skipped: result.purchaseResultState = PurchaseResultState::Cancelled; break;
+            default: result.purchaseResultState = PurchaseResultState::Error; break;
+        }
+        finish(result);
+    });
 }

@@ -246,9 +246,19 @@ bool ShopManager::CanPurchase(CostValue* costValue, IShopItem* shopItemBase) {
     return shop && shop->CanPurchase(costValue, shopItemBase);
 }
 
-void ShopManager::Buy(IShopItem* shopItemBase, CostValue* costValue, const PurchaseCallback& onFinishPurchaseCallback) {
+RewardedVideoCostValue* ShopManager::VideoCostOf(ShopItemBase* item) {
+    const auto& costs = ShopItemsCostsSet();
+    auto it = costs.find(item);
+    if (it == costs.end()) return nullptr;
+    for (CostValue* cost : it->second)
+        if (auto* video = dynamic_cast<RewardedVideoCostValue*>(cost)) return video;
+    return nullptr;
+}
+
+void ShopManager::Buy(IShopItem* shopItemBase, CostValue* costValue, const PurchaseCallback& onFinishPurchaseCallback,
+                      Transform* origin) {
     if (Shop* shop = FindShop(costValue)) {
-        shop->Buy(shopItemBase, costValue, onFinishPurchaseCallback);
+        shop->Buy(shopItemBase, costValue, onFinishPurchaseCallback, origin);
         return;
     }
     if (!onFinishPurchaseCallback) return;

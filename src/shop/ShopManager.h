@@ -50,7 +50,11 @@ public:
     bool TryGetAll(ItemType type, bool opened, ItemList& ousShopItems);
 
     bool CanPurchase(CostValue* costValue, IShopItem* shopItemBase);
-    void Buy(IShopItem* shopItemBase, CostValue* costValue, const PurchaseCallback& onFinishPurchaseCallback);
+    // `origin`: where a bought pack's flight starts (null: the collect effect's own place).
+    void Buy(IShopItem* shopItemBase, CostValue* costValue, const PurchaseCallback& onFinishPurchaseCallback,
+             Transform* origin = nullptr);
+    // The rewarded-video cost among the item's catalogue costs, or null.
+    RewardedVideoCostValue* VideoCostOf(ShopItemBase* item);
     bool CanPurchaseAnyItem(ItemType itemType);
     bool CanPurchaseAnyShopItem();
 

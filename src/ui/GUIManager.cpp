@@ -2,6 +2,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "screens/GameScreen.h"
+#include "shop/RewardedPlacements.h"
 #include "shop/ShopUiHooks.h"
 #include "ui/UICollectEffect.h"
 #include "ui/UISharedObjects.h"
@@ -30,6 +31,12 @@ void GUIManager::Awake() {
     ShopUiHooks::RunSharedCounter() = [](ItemType type, int from, int to, float duration) {
         RunCounter(type, from, to, duration);
     };
+    // The local rewarded-video provider's card is a screen over everything else.
+    RewardedPlacements::Configure([](const std::string&, float) {
+        if (UiManager* ui = UiManager::InstanceIfExist())
+            ui->ShowScreen(UiScreenType::SponsoredCard, SceneShowType::Additive, nullptr, UiControlCallbacksInfo{},
+                           UiTransitionType::None, false);
+    });
     ShopUiHooks::RunGameScreenCounter() = [](ItemType type, int from, int to, float duration) {
         GameScreen* game = LiveGameScreen();
         UIValueCounter* counter = game && type == ItemType::Coins ? game->CoinsCounter() : nullptr;

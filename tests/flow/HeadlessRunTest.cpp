@@ -2,7 +2,9 @@
 // its file and field and the run still ends; with no playable level the run fails.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,6 +75,11 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         {"settings/GameSettings.json", "\"timeBetweenShot\": 0.1", "\"timeBetweenShot\": 1e30", "'timeBetweenShot'"},
         {"screens/ui.json", "\"fadeDuration\": 1", "\"fadeDuration\": 1e30", "'fadeDuration' must be between"},
         {"screens/WinPopup.json", "\"class\": \"WinScreen\",", "", "'class' is missing"},
+        // A scene camera turned away from the level: the framing leaves a camera that does not
+        // look down the level alone (with a warning), the bot finds nothing to aim at and gives
+        // each attempt up as lost, so the levels still end.
+        {"scenes/main.json", "\"rotation\": [62, 0, 0]", "\"rotation\": [62, 180, 0]", nullptr},
+        {"scenes/main.json", "\"fieldOfView\": 60", "\"fieldOfView\": 1e30", "'fieldOfView' must be between"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -86,8 +93,75 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
             EXPECT_GE(log.Count(LogLevel::Error, c.file), 1) << c.to;
             EXPECT_GE(log.Count(LogLevel::Error, c.error), 1) << c.to;
         } else {
+            EXPECT_GE(log.Count(LogLevel::Warning, "it is not framed"), 1) << c.to;
             EXPECT_GE(log.Count(LogLevel::Warning, "nothing to aim at"), 1) << c.to;
         }
+    }
+}
+
+TEST(HeadlessRun, TwoLevelFilesWithOneNameAreFlagged) {
+    TempDir dir;
+    std::string content = dir.Path() + "/content";
+    CopyContent(content, "", "", "");
+    std::filesystem::copy_file(content + "/levels/01.json", content + "/levels/99.json");
+    MemoryLogSink log;
+    AppOptions o;
+    o.headless = true;
+    o.frames = 5;
+    o.content = content;
+    o.save = dir.Path() + "/save";
+    Application app(o);
+    ASSERT_TRUE(app.Start());
+    EXPECT_EQ(app.RunHeadless(), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error, "levels/99.json: field 'name' repeats the name of levels/01.json"), 1);
+}
+
+// The game binary beside this test program, run with `arguments`; its exit status.
+std::string GameBinary() {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "ricochet";
+    self[n] = 0;
+    return std::string(self).substr(0, std::string(self).rfind('/')) + "/ricochet";
+}
+
+// A trace that cannot be written fails the run; a signal ends it cleanly, with a whole trace
+// and the save file closed.
+TEST(HeadlessRun, ALostTraceFailsTheRunAndASignalEndsItCleanly) {
+    TempDir dir;
+    std::string out = dir.Path() + "/out.txt";
+    int status = std::system((GameBinary() + " --headless --frames 60 --trace /dev/full --save " + dir.Path() +
+                              "/save > " + out + " 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(CountLines(out, "Cannot write the trace file /dev/full"), 1);
+
+    for (int signal : {SIGTERM, SIGINT}) {
+        std::string trace = dir.Path() + "/trace" + std::to_string(signal) + ".jsonl";
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string game = GameBinary(), save = dir.Path() + "/save";
+            int devnull = ::open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            execl(game.c_str(), game.c_str(), "--headless", "--autoplay", "--seconds", "100000", "--save", save.c_str(),
+                  "--trace", trace.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Wait until it plays, then stop it.
+        for (int i = 0; i < 600 && CountLines(trace, "\"level_created\"") == 0; ++i) usleep(10000);
+        kill(child, signal);
+        int st = 0;
+        waitpid(child, &st, 0);
+        ASSERT_TRUE(WIFEXITED(st)) << "killed by the signal instead of stopping";
+        EXPECT_EQ(WEXITSTATUS(st), 128 + signal);
+        EXPECT_EQ(CountLines(trace, "\"ev\":\"signal\""), 1);
+        std::ifstream in(trace);
+        std::string line, last;
+        while (std::getline(in, line)) last = line;
+        EXPECT_EQ(last.back(), '}') << last;  // no half line
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/save/prefs.sqlite3-wal"));  // closed cleanly
     }
 }
 
@@ -98,12 +172,7 @@ TEST(HeadlessRun, WithNoPlayableLevelTheRunFailsWithTheError) {
     CopyContent(content, "", "", "");
     for (const auto& entry : std::filesystem::directory_iterator(content + "/levels"))
         std::ofstream(entry.path(), std::ios::trunc) << "{\"name\": 3}";
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
-    std::string game = std::string(self).substr(0, std::string(self).rfind('/')) + "/ricochet";
-    std::string command = game + " --headless --autoplay --levels 2 --content " + content + " --save " + dir.Path() +
+    std::string command = GameBinary() + " --headless --autoplay --levels 2 --content " + content + " --save " + dir.Path() +
                           "/save > " + dir.Path() + "/out.txt 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

@@ -114,8 +114,8 @@ TEST_F(ShopFlow, TheShopButtonOpensTheCatalogueAndTheBackButtonClosesIt) {
     ASSERT_NE(skins, nullptr);
     EXPECT_TRUE(skins->GetGameObject()->ActiveSelf());
     EXPECT_FALSE(TabOf(ItemType::Coins)->GetGameObject()->ActiveSelf());
-    // One page per group (3, 2 and 1 skins), one indicator per page, the default skin selected
-    // on the first page, whose group is the upgradable roulette.
+    // One page per group of nine skins, one indicator per page, the default skin selected on
+    // the first page, whose group is the upgradable roulette.
     EXPECT_EQ(skins->PagesCount(), 3);
     EXPECT_EQ(skins->paginationToggles.size(), 3u);
     EXPECT_EQ(skins->CurrentPageIndex(), 0);
@@ -125,8 +125,13 @@ TEST_F(ShopFlow, TheShopButtonOpensTheCatalogueAndTheBackButtonClosesIt) {
     EXPECT_TRUE(Shown(skins->nextPageButton));
     EXPECT_TRUE(Shown(skins->activeRouletteButton));
     EXPECT_FALSE(skins->inactiveRouletteButton->GetGameObject()->ActiveSelf());
-    EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "10");
-    EXPECT_TRUE(skins->buttonGroupInfos[0].groupRoot->ActiveSelf());  // the roulette's caption
+    EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "100");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(skins->Groups[i]->Pages[0]->Cells.size(), 9u);
+    for (const ShopScreenTab::ButtonGroupInfo& info : skins->buttonGroupInfos)
+        if (info.groupType == ButtonsGroupType::Progression) {
+            EXPECT_TRUE(info.groupRoot->ActiveSelf());  // the roulette's caption
+            EXPECT_EQ(info.caption->GetText(), "Spin to win a random skin!");
+        }
     // The cells draw their skins: an open cell shows its picture, a locked one its padlock.
     EXPECT_GT(CellOf("1001")->openIconImage->GetTransform()->ChildCount(), 0);
     EXPECT_TRUE(CellOf("1001")->iconImageEnable->ActiveSelf());
@@ -141,10 +146,10 @@ TEST_F(ShopFlow, TheShopButtonOpensTheCatalogueAndTheBackButtonClosesIt) {
     EXPECT_TRUE(Shown(skins->previousPageButton));
     EXPECT_TRUE(skins->paginationToggles[1]->GetComponent<Toggle>()->IsOn());
     EXPECT_FALSE(skins->paginationToggles[0]->GetComponent<Toggle>()->IsOn());
-    EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "300");
+    EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "1200");
     // The page's own button group (a plain coin price) replaces the roulette group's.
     for (const ShopScreenTab::ButtonGroupInfo& info : skins->buttonGroupInfos)
-        EXPECT_EQ(info.groupRoot->ActiveSelf(), info.groupType == ButtonsGroupType::CoinsAndCoinsForAds);
+        EXPECT_EQ(info.groupRoot->ActiveSelf(), info.groupType == ButtonsGroupType::Coins);
 
     EXPECT_EQ(Click(shop->backButton->GetGameObject()), "clicked");
     ASSERT_TRUE(Run([&] { return Shop() == nullptr && UiManager::Instance()->IsInputEnabled(); }, 3));
@@ -166,8 +171,8 @@ TEST_F(ShopFlow, RouletteWinsALockedSkinWhichTheLevelFiresWithAndTheNextCostsMor
     EXPECT_FALSE(UiManager::Instance()->IsInputEnabled());
     EXPECT_EQ(Click(CellOf("1001")->GetGameObject()), "input_off");  // nothing gets through meanwhile
     ASSERT_TRUE(Run([&] { return UiManager::Instance()->IsInputEnabled(); }, 10));
-    // Two locked skins: the highlight alternates between them and the last one is won.
-    ASSERT_EQ(steps.size(), 5u);
+    // Eight locked skins: the whole slowing run, never the same cell twice in a row.
+    ASSERT_EQ(steps.size(), 12u);
     for (size_t i = 1; i < steps.size(); ++i) EXPECT_NE(steps[i], steps[i - 1]);
     ShopScreenCell* won = steps.back();
     EXPECT_TRUE(won->ShopItem->IsOpen());
@@ -177,7 +182,7 @@ TEST_F(ShopFlow, RouletteWinsALockedSkinWhichTheLevelFiresWithAndTheNextCostsMor
     EXPECT_TRUE(won->iconImageEnable->ActiveSelf());
     EXPECT_FALSE(won->iconImageDisable->ActiveSelf());
     EXPECT_FALSE(CellOf("1001")->isSelected);
-    EXPECT_EQ(Stats()->CoinsCount().Value(), coins - 10);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), coins - 100);
     EXPECT_EQ(Equipped(), won->ShopItem->contentKey);
     // The level swapped its cannon for the skin won.
     engine->Step();
@@ -188,19 +193,10 @@ TEST_F(ShopFlow, RouletteWinsALockedSkinWhichTheLevelFiresWithAndTheNextCostsMor
     auto* upgradable = dynamic_cast<CoinsUpgradableCostValue*>(skins->FindPage(0)->_groupInfo->costsValues[0]);
     ASSERT_NE(upgradable, nullptr);
     EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), std::to_string(upgradable->GetCost(1)));
-    EXPECT_GT(upgradable->GetCost(1), 10);
-
-    // The last locked skin of the page is won at once, without a highlight.
-    steps.clear();
-    coins = Stats()->CoinsCount().Value();
-    EXPECT_EQ(Click(skins->activeRouletteButton->GetGameObject()), "clicked");
-    EXPECT_TRUE(steps.empty());
-    EXPECT_TRUE(CellOf("1002")->ShopItem->IsOpen() && CellOf("1003")->ShopItem->IsOpen());
-    EXPECT_EQ(Stats()->CoinsCount().Value(), coins - upgradable->GetCost(1));
-    EXPECT_TRUE(UiManager::Instance()->IsInputEnabled());
+    EXPECT_EQ(upgradable->GetCost(1), 200);
+    // 0 coins left: the grey button with the new price.
     engine->RunSeconds(0.5);
-    EXPECT_FALSE(skins->activeRouletteButton->GetGameObject()->ActiveSelf());  // nothing locked is left
-    EXPECT_FALSE(skins->inactiveRouletteButton->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(Shown(skins->inactiveRouletteButton));
 
     // Tapping an open cell equips it, unselects the others, and the level swaps its cannon again.
     EXPECT_EQ(Click(CellOf("1001")->GetGameObject()), "clicked");
@@ -271,15 +267,15 @@ TEST_F(ShopFlow, OpeningTheShopReequipsNothing) {
 }
 
 TEST_F(ShopFlow, SwitchingTabsShowsTheEquippedItemsPage) {
-    ShopItemBase* violet = nullptr;
-    ASSERT_TRUE(ShopManager::Instance()->TryGetCurrentOrDefaultShopItem("1004", ItemType::PlayerSkin, violet));
-    violet->Open(OpenItemMethodType::Free, nullptr);
-    Stats()->CurrentShopEquippedItems().EquipItem(ItemType::PlayerSkin, "1004");
+    ShopItemBase* gold = nullptr;
+    ASSERT_TRUE(ShopManager::Instance()->TryGetCurrentOrDefaultShopItem("1006", ItemType::PlayerSkin, gold));
+    gold->Open(OpenItemMethodType::Free, nullptr);
+    Stats()->CurrentShopEquippedItems().EquipItem(ItemType::PlayerSkin, "1006");
     ShopPopup* shop = OpenShop();
     ASSERT_NE(shop, nullptr);
     ShopScreenTab* skins = TabOf(ItemType::PlayerSkin);
     EXPECT_EQ(skins->CurrentPageIndex(), 1);  // the "Skins" group's page
-    EXPECT_TRUE(CellOf("1004")->isSelected);
+    EXPECT_TRUE(CellOf("1006")->isSelected);
 
     EXPECT_EQ(Click(shop->tabButtons[1]->GetGameObject()), "clicked");
     ShopScreenTab* coins = TabOf(ItemType::Coins);
@@ -288,9 +284,11 @@ TEST_F(ShopFlow, SwitchingTabsShowsTheEquippedItemsPage) {
     EXPECT_TRUE(shop->tabButtons[1]->activeRoot->ActiveSelf());
     EXPECT_FALSE(shop->tabButtons[0]->activeRoot->ActiveSelf());
     engine->RunSeconds(0.5);
-    // Packs have no coin price: the grey button, with no price on it.
-    EXPECT_TRUE(Shown(coins->inactiveRouletteButton));
-    EXPECT_EQ(coins->rouletteCostLabels[0]->GetText(), "-");
+    // Packs are bought by a tap, not a spin: no spin button, and no pack shows as owned.
+    EXPECT_FALSE(coins->activeRouletteButton->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(coins->inactiveRouletteButton->GetGameObject()->ActiveSelf());
+    EXPECT_FALSE(CellOf("2001")->isSelected);
+    EXPECT_FALSE(CellOf("2002")->isSelected);
     // One group of two packs: one page, no arrows, its group named all the same.
     EXPECT_EQ(coins->PagesCount(), 1);
     EXPECT_FALSE(coins->previousPageButton->GetGameObject()->ActiveSelf());
@@ -302,7 +300,7 @@ TEST_F(ShopFlow, SwitchingTabsShowsTheEquippedItemsPage) {
     EXPECT_EQ(Click(shop->tabButtons[0]->GetGameObject()), "clicked");
     engine->RunSeconds(0.5);
     EXPECT_EQ(skins->CurrentPageIndex(), 1);
-    EXPECT_TRUE(CellOf("1004")->isSelected);
+    EXPECT_TRUE(CellOf("1006")->isSelected);
     EXPECT_EQ(skins->groupNameLabel->GetText(), "Skins");
     EXPECT_EQ(log->Count(LogLevel::Error), 0);
 }
@@ -336,7 +334,10 @@ TEST_F(ShopFlow, TwentySkinsFillPagesOfNineNineAndTwoWithArrowsAndIndicators) {
     EXPECT_FALSE(skins->nextPageButton->GetGameObject()->ActiveSelf());
     EXPECT_TRUE(Shown(skins->previousPageButton));
     EXPECT_TRUE(skins->paginationToggles[4]->GetComponent<Toggle>()->IsOn());
-    EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "1500");
+    // The premium group is spun with gems: its price shows with a gem.
+    EXPECT_EQ(skins->rouletteCostLabels[0]->GetText(), "30");
+    EXPECT_TRUE(skins->rouletteGemIcons[0]->ActiveSelf());
+    EXPECT_FALSE(skins->rouletteCoinIcons[0]->ActiveSelf());
 }
 
 TEST_F(ShopFlow, ASwipeOverTheCellsTurnsThePageWithoutTappingACell) {

@@ -13,6 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "screens/GameScreen.h"
 #include "shop/ui/ShopPopup.h"
+#include "shop/ui/ShopScreenPage.h"
 #include "shop/ui/ShopScreenTab.h"
 #include "support/GameHarness.h"
 #include "ui/UIAnimatedButtonWrapper.h"
@@ -211,7 +212,8 @@ TEST_F(ScreenSounds, ButtonsClickOnTheirSideThePopupOpensAndTheRouletteTicksSlow
     ASSERT_EQ(Click(skins->activeRouletteButton->GetGameObject()), "clicked");
     ASSERT_TRUE(Run([&] { return InputEnabled(); }, 10));
     std::vector<Json> ticks = Sounds(mark, "roulette_tick");
-    ASSERT_EQ(ticks.size(), 5u) << "one tick per step of the highlight";
+    ASSERT_EQ(ticks.size(), static_cast<size_t>(skins->FindPage(0)->rouletteDesc.selectedCount))
+        << "one tick per step of the highlight";
     for (size_t i = 2; i < ticks.size(); ++i) {
         EXPECT_LT(ticks[i]["pitch"].get<double>(), ticks[i - 1]["pitch"].get<double>());
         EXPECT_GE(ticks[i]["t"].get<double>() - ticks[i - 1]["t"].get<double>(),

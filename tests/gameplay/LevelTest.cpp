@@ -68,6 +68,9 @@ TEST_F(GameplayTest, LargeBlockAndTwoTurtlesAreWonAfterNineDestructions) {
     auto results = Events("result");
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]["win"], true);
+    // Play is metered from the first shot: without one there was no play to count.
+    EXPECT_EQ(results[0]["allocs_in_play"], 0);
+    EXPECT_EQ(results[0]["max_draw_calls"], 0);
     // The result follows the last destruction by half a second.
     EXPECT_NEAR(T(results[0]) - T(Events("progress").back()), 0.5, 1.0 / 60 + 1e-6);
 }
@@ -451,4 +454,20 @@ TEST_F(GameplayTest, WithoutACannonSkinTheLevelRunsButCannotFire) {
     EXPECT_EQ(log.Count(LogLevel::Error), 1);
     level->cubeObjects[0]->Hit(1);  // the rest of the level still plays
     EXPECT_EQ(level->CurrentProgress(), 1);
+}
+
+// From the first shot on, the result reports what play cost: the heap allocations counted by
+// the engine (the level's first destruction grows what later ones reuse) and the peak draw calls
+// (none here: the fixture renders nothing).
+TEST_F(GameplayTest, AShotLevelReportsItsAllocationsAndDrawCallsInPlay) {
+    LevelData d = Arena();
+    d.blocks = {Block(CubeType::Small, 1, 0, 8)};
+    Level* level = Start(d);
+    Fire(level, 90);
+    ASSERT_TRUE(engine.RunUntil([this] { return player->HasResult(); }, 30));
+    auto results = Events("result");
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].contains("allocs_in_play"));
+    EXPECT_GE(results[0]["allocs_in_play"].get<long long>(), 0);
+    EXPECT_EQ(results[0]["max_draw_calls"], 0);
 }

@@ -32,6 +32,10 @@ std::string GameLines(const std::string& path) {
             line.find("\"ev\":\"first_frame\"") != std::string::npos ||
             line.find("\"ev\":\"run_end\"") != std::string::npos)
             continue;
+        // What play allocated is the process's, not the game's: a window's GL driver and a
+        // headless run's null renderer allocate differently.
+        const size_t at = line.find(",\"allocs_in_play\":");
+        if (at != std::string::npos) line.erase(at, line.find_first_of(",}", at + 1) - at);
         out += line + "\n";
     }
     return out;
@@ -121,7 +125,7 @@ TEST(Replay, WindowedSessionReplaysHeadlessWithTheSameTrace) {
                            tmp.Path() + "/replay.log"),
               0)
         << process::ReadText(tmp.Path() + "/replay.log");
-    std::string again = process::ReadText(replayed);
+    std::string again = GameLines(replayed);
     EXPECT_TRUE(again == game) << "the replay's trace differs from the session's (" << again.size()
                                << " bytes, " << game.size() << " recorded)";
     // The replay wrote nothing to the player's save folder.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 
@@ -16,6 +17,9 @@
 #include "shop/PlayerSkinShopItem.h"
 #include "shop/ShopManager.h"
 #include "shop/ShopUiHooks.h"
+#include "shop/preview/UiCannonSettings.h"
+#include "content/GameplayLooks.h"
+#include "platform/ads/RewardedVideo.h"
 
 namespace {
 
@@ -207,6 +211,70 @@ TEST_F(Shop, PurchaseOutcomes) {
     EXPECT_EQ(got.cost, &gems);
     EXPECT_FALSE(shop->CanPurchase(&gems, skin9));
     shop->Buy(skin9, &gems, nullptr);  // no callback: nothing happens
+}
+
+// A rewarded-video cost pays the item only when its placement completes; the purchase result
+// comes when the placement ends.
+TEST_F(Shop, AVideoCostPaysOnlyACompletedPlacement) {
+    LocalRewardedVideo& local = RewardedVideo::UseLocal();
+    int cards = 0;
+    local.presenter = [&](const std::string&, float) { ++cards; };
+    local.countdownSeconds = 5;
+    video->adRewardedPlace = "shop_coins";
+    struct Case {
+        const char* name;
+        double watch;  // seconds before the card is closed
+        bool ownedMeanwhile;
+        PurchaseResultState expected;
+        int coinsAfter;
+    };
+    const Case cases[] = {
+        {"watched to the end", 5.5, false, PurchaseResultState::OK, 150},
+        {"closed early", 1, false, PurchaseResultState::Cancelled, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stats->CoinsCount() = 100;
+        std::vector<PurchaseResultState> got;
+        EXPECT_TRUE(shop->CanPurchase(video, coinPack));
+        shop->Buy(coinPack, video, [&](const PurchaseResult& r) { got.push_back(r.purchaseResultState); });
+        EXPECT_TRUE(got.empty());  // the placement is showing
+        engine.RunSeconds(c.watch);
+        local.Close();
+        EXPECT_EQ(got, std::vector<PurchaseResultState>{c.expected});
+        EXPECT_EQ(stats->CoinsCount().Value(), c.coinsAfter);  // no flight here: credited at once
+    }
+    // A skin sold for a video that the player owns by the end of it is not given twice.
+    PurchaseResult last;
+    shop->Buy(skin9, video, [&](const PurchaseResult& r) { last = r; });
+    skin9->Open(OpenItemMethodType::Free, nullptr);
+    engine.RunSeconds(5.5);
+    local.Close();
+    EXPECT_EQ(last.purchaseResultState, PurchaseResultState::AlreadyPurchased);
+    shop->Buy(skin9, video, [&](const PurchaseResult& r) { last = r; });
+    EXPECT_EQ(last.purchaseResultState, PurchaseResultState::AlreadyPurchased);
+    EXPECT_EQ(cards, 3);
+    // Without placements the cost cannot be paid.
+    RewardedVideo::UseNull();
+    EXPECT_FALSE(shop->CanPurchase(video, coinPack));
+    shop->Buy(coinPack, video, [&](const PurchaseResult& r) { last = r; });
+    EXPECT_EQ(last.purchaseResultState, PurchaseResultState::InsufficientFunds);
+    EXPECT_EQ(stats->CoinsCount().Value(), 100);
+}
+
+TEST_F(Shop, TrySpendTakesThePriceAndGrantsOrDoesNeither) {
+    stats->GemsCount() = 12;
+    int granted = 0;
+    EXPECT_FALSE(stats->TrySpend(ItemType::Gems, 13, [&] { ++granted; }));
+    EXPECT_EQ(stats->GemsCount().Value(), 12);
+    EXPECT_TRUE(stats->TrySpend(ItemType::Gems, 12, [&] {
+        EXPECT_EQ(stats->GemsCount().Value(), 0);  // paid before the grant runs
+        ++granted;
+    }));
+    EXPECT_EQ(granted, 1);
+    EXPECT_FALSE(stats->TrySpend(ItemType::Gems, -1, [&] { ++granted; }));
+    EXPECT_FALSE(stats->TrySpend(ItemType::PlayerSkin, 0, [&] { ++granted; }));
+    EXPECT_EQ(granted, 1);
 }
 
 TEST_F(Shop, UpgradableCostsNeedAnUpgradableItem) {
@@ -476,7 +544,7 @@ TEST(ShopCatalogue, TheAuthoredCatalogueLoadsWhole) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     ShopManager::ItemList skins, packs;
     ASSERT_TRUE(shop->TryGetAll(ItemType::PlayerSkin, skins));
-    EXPECT_GE(skins.size(), 6u);
+    EXPECT_GE(skins.size(), 18u);
     int defaults = 0;
     for (ShopItemBase* s : skins) {
         defaults += s->IsDefault() ? 1 : 0;
@@ -505,6 +573,50 @@ TEST(ShopCatalogue, TheAuthoredCatalogueLoadsWhole) {
     ShopItemBase* equipped = nullptr;
     ASSERT_TRUE(shop->TryGetCurrentOrDefaultShopItem("", ItemType::PlayerSkin, equipped));
     EXPECT_TRUE(equipped->IsDefault());
+}
+
+// The shelf: full pages of nine skins, each skin its own look (a cannon template, a picture
+// for the win screen) and no two alike; the chunk prizes walk the catalogue.
+TEST(ShopCatalogue, EverySkinHasItsOwnLookAndTheChunkPrizesFollowTheCatalogue) {
+    Engine engine;
+    MemoryLogSink log;
+    ShopManager* shop = ShopManager::Instance();
+    for (const auto& type : shop->GetShopInfo().data) {
+        if (type.type != ItemType::PlayerSkin) continue;
+        for (const auto& group : type.costsGroups) EXPECT_EQ(group.shopItems.size(), 9u) << group.groupKey;
+    }
+    ShopManager::ItemList skins;
+    ASSERT_TRUE(shop->TryGetAll(ItemType::PlayerSkin, skins));
+    std::set<std::string> templates, looks;
+    for (ShopItemBase* item : skins) {
+        auto* skin = static_cast<PlayerSkinShopItem*>(item);
+        SCOPED_TRACE(skin->ShopItemName());
+        templates.insert(skin->ItemTemplate().name);
+        const CannonLook& look = GameplayLooks::Instance()->CannonByName(skin->ItemTemplate().name);
+        EXPECT_EQ(look.name, skin->ItemTemplate().name);
+        char color[64];
+        std::snprintf(color, sizeof color, "%.2f %.2f %.2f", look.color.r, look.color.g, look.color.b);
+        looks.insert(look.base + "/" + look.barrel + "/" + look.finish + "/" + color);
+        EXPECT_NE(UiCannonSettings::Get(skin->uiCannonSettings), nullptr);
+    }
+    EXPECT_EQ(templates.size(), skins.size());
+    EXPECT_EQ(looks.size(), skins.size());
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "UiCannon"), 0);
+
+    // Twelve chunks, twelve prizes: the locked skins in catalogue order, each handed out once.
+    ShopManager::ItemList locked;
+    ASSERT_TRUE(shop->TryGetAll(ItemType::PlayerSkin, false, locked));
+    ASSERT_GE(locked.size(), 12u);
+    PlayerSkinManager* prizes = PlayerSkinManager::Instance();
+    engine.Step();
+    for (int chunk = 0; chunk < 12; ++chunk) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(prizes->CurrentSkinInProgress(), locked[static_cast<size_t>(chunk)]->ContentKey());
+        EXPECT_FALSE(locked[static_cast<size_t>(chunk)]->IsOpen());
+        prizes->OpenAndEquipCurrentSkin();
+        EXPECT_TRUE(locked[static_cast<size_t>(chunk)]->IsOpen());
+    }
 }
 
 }  // namespace

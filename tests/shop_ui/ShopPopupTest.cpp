@@ -247,7 +247,7 @@ protected:
     std::vector<ShopScreenCell*> steps;
 };
 
-TEST_F(ShopRoulette, OneLockedCellIsBoughtAtOnceAndEquipped) {
+TEST_F(ShopRoulette, OneLockedCellGetsAShortHighlightThenIsBoughtAndEquipped) {
     stats->CoinsCount() = 500;
     ShopPopup* popup = OpenWith(1, Coins(100));
     ShopScreenTab* tab = popup->tabs[0];
@@ -256,7 +256,15 @@ TEST_F(ShopRoulette, OneLockedCellIsBoughtAtOnceAndEquipped) {
     EXPECT_EQ(tab->rouletteCostLabels[0]->text, "100");
     int purchased = 0;
     ShopScreenPage::OnItemPurchased().Subscribe([&] { ++purchased; }, this);
+    Steps(tab->FindPage(0));
     tab->activeRouletteButton->OnClick()->Invoke();
+    // The highlight blinks on the one candidate before the purchase.
+    EXPECT_TRUE(tab->IsRouletteRunning());
+    EXPECT_EQ(stats->CoinsCount().Value(), 500);
+    engine.RunSeconds(0.4);
+    EXPECT_FALSE(skins[1]->IsOpen());
+    engine.RunSeconds(1.5);
+    EXPECT_EQ(steps.size(), 2u);
     EXPECT_EQ(stats->CoinsCount().Value(), 400);
     EXPECT_TRUE(skins[1]->IsOpen());
     EXPECT_EQ(purchased, 1);
@@ -383,6 +391,7 @@ TEST_F(ShopRoulette, TheTabBadgeShowsWhileSomethingIsAffordableAndGoesAfterTheLa
     engine.RunFrames(2);
     EXPECT_EQ(badge->CurrentState(), MTweenState::EndState);
     popup->tabs[0]->activeRouletteButton->OnClick()->Invoke();  // the only locked skin is bought
+    engine.RunSeconds(1.5);
     ASSERT_TRUE(skins[1]->IsOpen());
     engine.RunFrames(2);
     EXPECT_EQ(badge->CurrentState(), MTweenState::BeginState);

@@ -121,6 +121,12 @@ const std::vector<Option>& Options() {
          }},
         {"--cheats", nullptr, "show the cheat button (win, lose, skip) on the game screen",
          [](AppOptions& o, const std::string&) { return o.cheats = true; }},
+        {"--rewarded-video", "KIND", "rewarded video placements: local (the sponsored card, default) or none",
+         [](AppOptions& o, const std::string& v) {
+             if (v != "local" && v != "none") return false;
+             o.noRewardedVideo = v == "none";
+             return true;
+         }},
         {"--level", "FILE", "play this level file on its own (format: docs/levels.md)",
          [](AppOptions& o, const std::string& v) {
              o.level = v;

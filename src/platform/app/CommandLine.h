@@ -24,6 +24,7 @@ struct AppOptions {
     bool autoplay = false;   // the game bot plays and answers the popups
     int levels = -1;         // stop after this many level attempts (-1: no limit)
     bool cheats = false;     // the cheat screen is reachable from the game screen
+    bool noRewardedVideo = false;  // --rewarded-video none: no placements (the null provider)
     std::string level;       // play this level file on its own (empty: the level sequence)
     std::string input;       // replay pointer input from this file (empty: none)
     bool untilResult = false;  // stop once the level reports its result

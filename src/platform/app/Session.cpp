@@ -119,6 +119,7 @@ Json HeaderToJson(const SessionHeader& h) {
     j["autoplay"] = o.autoplay;
     j["levels"] = o.levels;
     j["cheats"] = o.cheats;
+    j["rewarded_video"] = o.noRewardedVideo ? "none" : "local";
     j["until_result"] = o.untilResult;
     j["frames"] = o.frames;
     j["seconds"] = o.seconds;
@@ -160,6 +161,7 @@ bool HeaderFromJson(const Json& j, SessionHeader& h) {
     o.autoplay = j.value("autoplay", false);
     o.levels = j.value("levels", -1);
     o.cheats = j.value("cheats", false);
+    o.noRewardedVideo = j.value("rewarded_video", std::string("local")) == "none";
     o.untilResult = j.value("until_result", false);
     o.frames = j.value("frames", -1);
     o.seconds = j.value("seconds", -1.0);
@@ -213,6 +215,7 @@ void SessionHeader::ApplyTo(AppOptions& o) const {
     o.autoplay = r.autoplay;
     o.levels = r.levels;
     o.cheats = r.cheats;
+    o.noRewardedVideo = r.noRewardedVideo;
     o.untilResult = r.untilResult;
     o.level = r.level;
     o.input = r.input;

@@ -56,7 +56,7 @@ int Audio::PickVoice(ClipId clip) const {
             ++sameCount;
             if (oldestSame < 0 || v.serial < voices_[oldestSame].serial) oldestSame = i;
         }
-        float left = v.end > v.start ? static_cast<float>((v.end - clock_) / (v.end - v.start)) : 0.0f;
+        float left = v.end > v.start ? static_cast<float>(std::fmin(1.0, (v.end - clock_) / (v.end - v.start))) : 0.0f;
         float level = v.gain * left;
         if (quietest < 0 || level < quietestLevel ||
             (level == quietestLevel && v.serial < voices_[quietest].serial)) {
@@ -72,30 +72,44 @@ bool Audio::Play(ClipId clip, const PlayParams& params) {
     const AudioClip* c = Clip(clip);
     if (!c || c->samples.empty() || !Enabled()) return false;
     double& last = lastStart_[static_cast<size_t>(clip)];
-    if (c->minGap > 0 && clock_ - last < c->minGap - 1e-9) return false;
+    // A start within the gap waits for its end, at most one gap: many hits in one frame come
+    // out as a quick rattle of a few, and a steady stream keeps to one per gap.
+    double start = clock_;
+    if (c->minGap > 0 && clock_ - last < c->minGap - 1e-9) {
+        start = last + c->minGap;
+        if (start - clock_ > c->minGap + 1e-9) return false;
+    }
     const int slot = PickVoice(clip);
     const float gain = std::fmax(0.0f, params.gain * c->gain);
     const float pan = std::fmin(1.0f, std::fmax(-1.0f, params.pan));
     const float pitch = std::fmin(4.0f, std::fmax(0.25f, params.pitch));
     // Equal-power panning: the sum of the two sides' power is the same at every position.
     const float angle = (pan + 1.0f) * 0.78539816f;
-    AudioMixer::Start start;
-    start.slot = slot;
-    start.samples = c->samples.data();
-    start.length = static_cast<uint32_t>(c->samples.size());
-    start.gainLeft = gain * std::cos(angle);
-    start.gainRight = gain * std::sin(angle);
-    start.pitch = pitch;
-    if (!mixer_.Post(start)) return false;
+    AudioMixer::Start command;
+    command.slot = slot;
+    command.samples = c->samples.data();
+    command.length = static_cast<uint32_t>(c->samples.size());
+    command.gainLeft = gain * std::cos(angle);
+    command.gainRight = gain * std::sin(angle);
+    command.pitch = pitch;
+    const long long delay = std::llround((start - clock_) * AudioFormat::SampleRate);
+    command.delayFrames = static_cast<uint32_t>(delay > 0 ? delay : 0);
+    if (!mixer_.Post(command)) return false;
     VoiceInfo& v = voices_[slot];
     v.clip = clip;
-    v.start = clock_;
-    v.end = clock_ + static_cast<double>(c->samples.size()) / (AudioFormat::SampleRate * static_cast<double>(pitch));
+    v.start = start;
+    v.end = start + static_cast<double>(c->samples.size()) / (AudioFormat::SampleRate * static_cast<double>(pitch));
     v.gain = gain;
     v.serial = ++serial_;
-    last = clock_;
+    last = start;
     if (Trace::Enabled())
-        TraceEvent("sound").Field("name", c->name).Field("gain", gain).Field("pan", pan).Field("pitch", pitch).Field("voice", slot);
+        TraceEvent("sound")
+            .Field("name", c->name)
+            .Field("gain", gain)
+            .Field("pan", pan)
+            .Field("pitch", pitch)
+            .Field("voice", slot)
+            .Field("delay", start - clock_);
     return true;
 }
 

@@ -6,7 +6,9 @@
 //   audio.Play(hit, {.gain = 0.8f, .pan = -0.3f, .pitch = 1.1f});
 //
 // The rules of a start, in order: nothing while sound is off; a clip started less than its
-// minimum gap ago is not started again; a clip at its own voice limit takes over its oldest
+// minimum gap ago starts when the gap is over, if that is at most one gap away, and not at all
+// otherwise (so that sixty hits in one frame give a quick rattle of a few); a clip at its own
+// voice limit takes over its oldest
 // voice; otherwise a free voice, or, when all are busy, the quietest (its start gain times the
 // part of it still to play), the oldest of equals. Voices are followed on the main thread by
 // their known length, so every decision is made at once and is the same in every run; each

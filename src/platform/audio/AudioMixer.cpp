@@ -39,7 +39,7 @@ bool AudioMixer::PostStop(int slot) {
 bool AudioMixer::PostStopAll() { return Push({Op::StopAll, {}}); }
 
 void AudioMixer::Cut(Slot& slot) {
-    if (!slot.voice.Active()) {
+    if (!slot.voice.Active() || slot.voice.wait > 0) {  // a sound not yet begun just goes
         slot.voice = {};
         return;
     }
@@ -65,6 +65,7 @@ void AudioMixer::TakeCommands() {
                 v.step = static_cast<uint64_t>(pitch * 4294967296.0);
                 v.gainLeft = c.start.gainLeft;
                 v.gainRight = c.start.gainRight;
+                v.wait = c.start.delayFrames;
                 break;
             }
             case Op::Stop:
@@ -110,7 +111,16 @@ void AudioMixer::MixBlock(float* out, int frames) {
     }
     std::memset(acc_, 0, sizeof(float) * 2 * frames);
     for (Slot& slot : slots_) {
-        if (slot.voice.Active()) MixVoice(slot.voice, acc_, frames, 1.0f, 0.0f);
+        Voice& v = slot.voice;
+        if (v.Active()) {
+            if (v.wait >= static_cast<uint32_t>(frames)) {
+                v.wait -= static_cast<uint32_t>(frames);
+            } else {
+                const int skip = static_cast<int>(v.wait);
+                v.wait = 0;
+                MixVoice(v, acc_ + 2 * skip, frames - skip, 1.0f, 0.0f);
+            }
+        }
         if (slot.tailFrames > 0) {
             int n = slot.tailFrames < frames ? slot.tailFrames : frames;
             MixVoice(slot.tail, acc_, n, float(slot.tailFrames) / TailFrames, 1.0f / TailFrames);

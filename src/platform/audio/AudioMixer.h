@@ -22,6 +22,7 @@ public:
         uint32_t length = 0;
         float gainLeft = 0, gainRight = 0;
         float pitch = 1;  // playback rate: 2 is an octave up and half as long
+        uint32_t delayFrames = 0;  // silent frames before the sound begins
     };
 
     AudioMixer();
@@ -56,6 +57,7 @@ private:
         uint64_t position = 0;  // 32.32 fixed point, in samples
         uint64_t step = 0;
         float gainLeft = 0, gainRight = 0;
+        uint32_t wait = 0;  // frames still to wait before the start
         bool Active() const { return samples && (position >> 32) < length; }
     };
     // A slot whose voice was cut (stolen or stopped) fades the old voice out over a few

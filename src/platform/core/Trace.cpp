@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/time/Time.h"
 
@@ -17,20 +19,30 @@ std::vector<TraceSink*>& Sinks() {
 class FileTraceSink : public TraceSink {
 public:
     explicit FileTraceSink(FILE* file) : file_(file) {}
-    ~FileTraceSink() override {
-        if (file_ != stdout) std::fclose(file_);
-    }
+    ~FileTraceSink() override { Close(); }
     void WriteLine(std::string_view line) override {
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);  // a crashed run still leaves its trace
+        if (error_ != 0) return;  // the trace is already incomplete: stop at the first loss
+        bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fputc('\n', file_) != EOF;
+        // Flushed at every line: a crashed run still leaves its trace.
+        if (std::fflush(file_) != 0 || !ok) error_ = errno ? errno : EIO;
     }
+    // False when a line was lost or the file did not close cleanly.
+    bool Close() {
+        if (!file_) return error_ == 0;
+        int closed = file_ == stdout ? std::fflush(file_) : std::fclose(file_);
+        if (closed != 0 && error_ == 0) error_ = errno ? errno : EIO;
+        file_ = nullptr;
+        return error_ == 0;
+    }
+    int Error() const { return error_; }
 
 private:
     FILE* file_;
+    int error_ = 0;
 };
 
 FileTraceSink* fileSink = nullptr;
+int fileError = 0;  // of the last file closed
 std::string buffer;
 int depth = 0;
 }  // namespace
@@ -48,6 +60,7 @@ void Trace::RemoveSink(TraceSink* sink) {
 
 bool Trace::OpenFile(const std::string& path) {
     CloseFile();
+    fileError = 0;
     // "-" is standard output (in the browser, the console: one line per event).
     FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
     if (!file) return false;
@@ -56,11 +69,19 @@ bool Trace::OpenFile(const std::string& path) {
     return true;
 }
 
-void Trace::CloseFile() {
-    if (!fileSink) return;
+bool Trace::CloseFile() {
+    if (!fileSink) return true;
     RemoveSink(fileSink);
+    bool ok = fileSink->Close();
+    if (!ok) fileError = fileSink->Error();
     delete fileSink;
     fileSink = nullptr;
+    return ok;
+}
+
+std::string Trace::FileError() {
+    int error = fileSink ? fileSink->Error() : fileError;
+    return error ? std::strerror(error) : std::string();
 }
 
 void Trace::Emit(std::string_view line) {

@@ -27,7 +27,10 @@ public:
     static void RemoveSink(TraceSink* sink);
     // Opens a file sink; false when the file cannot be written.
     static bool OpenFile(const std::string& path);
-    static void CloseFile();
+    // Closes it; false when any line could not be written (the first failure stops the file).
+    static bool CloseFile();
+    // Why the open (or last closed) trace file lost lines; empty when it lost none.
+    static std::string FileError();
     static void Emit(std::string_view line);
 
 private:

@@ -46,11 +46,14 @@ public:
     uint64_t Serial() const { return serial_; }
     PhysicsShapeState* BackendState() const { return state_; }
     void SetBackendState(PhysicsShapeState* state) { state_ = state; }
+    // Its slot in PhysicsRegistry's list while enabled.
+    size_t& RegistrySlot() { return registrySlot_; }
 
 protected:
     void ShapeChanged() { ++shapeVersion_; }
 
 private:
+    size_t registrySlot_ = SIZE_MAX;
     bool isTrigger_ = false;
     uint32_t shapeVersion_ = 1;
     uint64_t serial_ = 0;

@@ -1,25 +1,58 @@
 #include "platform/physics/PhysicsRegistry.h"
 
-#include <algorithm>
+#include <cstdint>
 
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletBackend.h"
 
 namespace {
+// The enabled colliders and bodies in enabling order. Each knows its slot (RegistrySlot); a
+// disabled one leaves a null slot, and a list is compacted, keeping the order, when it is next
+// read: enabling or disabling n of them costs O(n), not O(n^2).
+template <class T>
+struct Registered {
+    std::vector<T*> items;
+    size_t holes = 0;
+
+    void Add(T* item) {
+        size_t& slot = item->RegistrySlot();
+        if (slot < items.size() && items[slot] == item) return;
+        slot = items.size();
+        items.push_back(item);
+    }
+    void Remove(T* item) {
+        size_t& slot = item->RegistrySlot();
+        if (slot < items.size() && items[slot] == item) {
+            items[slot] = nullptr;
+            ++holes;
+        }
+        slot = SIZE_MAX;
+    }
+    const std::vector<T*>& Read() {
+        if (holes == 0) return items;
+        size_t out = 0;
+        for (T* item : items) {
+            if (!item) continue;
+            item->RegistrySlot() = out;
+            items[out++] = item;
+        }
+        items.resize(out);
+        holes = 0;
+        return items;
+    }
+};
+
 struct Lists {
-    std::vector<Collider*> colliders;
-    std::vector<Rigidbody*> bodies;
+    Registered<Collider> colliders;
+    Registered<Rigidbody> bodies;
     uint32_t version = 1;
     uint64_t serial = 0;
 };
 Lists& L() {
     static Lists lists;
     return lists;
-}
-template <class T>
-void Erase(std::vector<T*>& v, T* item) {
-    auto it = std::find(v.begin(), v.end(), item);
-    if (it != v.end()) v.erase(it);
 }
 BulletBackend* Backend() {
     PhysicsWorld* w = PhysicsWorld::Current();
@@ -30,11 +63,11 @@ BulletBackend* Backend() {
 namespace PhysicsRegistry {
 void Enable(Collider* c) {
     auto& l = L();
-    if (std::find(l.colliders.begin(), l.colliders.end(), c) == l.colliders.end()) l.colliders.push_back(c);
+    l.colliders.Add(c);
     ++l.version;
 }
 void Disable(Collider* c) {
-    Erase(L().colliders, c);
+    L().colliders.Remove(c);
     ++L().version;
     if (BulletBackend* b = Backend()) b->OnColliderDisabled(c);
 }
@@ -44,11 +77,11 @@ void Forget(Collider* c) {
 }
 void Enable(Rigidbody* body) {
     auto& l = L();
-    if (std::find(l.bodies.begin(), l.bodies.end(), body) == l.bodies.end()) l.bodies.push_back(body);
+    l.bodies.Add(body);
     ++l.version;
 }
 void Disable(Rigidbody* body) {
-    Erase(L().bodies, body);
+    L().bodies.Remove(body);
     ++L().version;
     if (BulletBackend* b = Backend()) b->OnBodyDisabled(body);
 }
@@ -57,8 +90,8 @@ void Forget(Rigidbody* body) {
     if (BulletBackend* b = Backend()) b->OnBodyDestroyed(body);
 }
 void MarkStructureChanged() { ++L().version; }
-const std::vector<Collider*>& Colliders() { return L().colliders; }
-const std::vector<Rigidbody*>& Bodies() { return L().bodies; }
+const std::vector<Collider*>& Colliders() { return L().colliders.Read(); }
+const std::vector<Rigidbody*>& Bodies() { return L().bodies.Read(); }
 uint32_t StructureVersion() { return L().version; }
 uint64_t NextSerial() { return ++L().serial; }
 }  // namespace PhysicsRegistry

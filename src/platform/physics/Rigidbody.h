@@ -7,6 +7,8 @@
 // it touches), MovePosition moves it over the next step (so it pushes dynamic bodies). A fast
 // body is swept over its step, so it stops at the first solid surface instead of passing
 // through a thin wall.
+#include <cstdint>
+
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 
@@ -143,8 +145,12 @@ public:
     // Bumped when velocity or angular velocity is set from the game.
     uint32_t VelocityVersion() const { return velocityVersion_; }
 
+    // Its slot in PhysicsRegistry's list while enabled.
+    size_t& RegistrySlot() { return registrySlot_; }
+
 private:
     void SettingsChanged() { ++settingsVersion_; }
+    size_t registrySlot_ = SIZE_MAX;
 
     bool isKinematic_ = false;
     bool detectCollisions_ = true;

@@ -251,14 +251,17 @@ void FrameBuilder::CollectItems(const CameraPass& pass, uint32_t cullingMask) {
     opaque_.clear();
     transparent_.clear();
     for (Renderer* r : Renderer::All()) {
-        auto* meshRenderer = dynamic_cast<MeshRenderer*>(r);
-        auto* skinned = meshRenderer ? nullptr : dynamic_cast<SkinnedMeshRenderer*>(r);
+        if (!r) continue;
+        auto* meshRenderer =
+            r->ComponentKind() == Component::Kind::MeshRenderer ? static_cast<MeshRenderer*>(r) : nullptr;
+        auto* skinned = r->ComponentKind() == Component::Kind::SkinnedMeshRenderer ? static_cast<SkinnedMeshRenderer*>(r)
+                                                                                     : nullptr;
         if (!meshRenderer && !skinned) continue;
         GameObject* go = r->GetGameObject();
         if (!go || !(cullingMask & (1u << (go->Layer() & 31)))) continue;
         const MeshPtr* meshRef = nullptr;
         if (meshRenderer) {
-            auto* filter = r->GetComponent<MeshFilter>();
+            auto* filter = r->GetGameObject()->ComponentOfKind<MeshFilter>(Component::Kind::MeshFilter);
             if (filter && filter->mesh) meshRef = &filter->mesh;
         } else {
             meshRef = SkinnedMeshFor(*skinned);

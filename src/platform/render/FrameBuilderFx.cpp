@@ -38,8 +38,10 @@ void FrameBuilder::DropDeadSkins() {
 void FrameBuilder::CollectFx(const CameraPass& pass, uint32_t cullingMask) {
     fx_.clear();
     for (Renderer* r : Renderer::All()) {
-        if (!dynamic_cast<SpriteRenderer*>(r) && !dynamic_cast<TextMesh*>(r) && !dynamic_cast<ParticleSystem*>(r) &&
-            !dynamic_cast<TrailRenderer*>(r))
+        if (!r) continue;
+        const Component::Kind kind = r->ComponentKind();
+        if (kind != Component::Kind::SpriteRenderer && kind != Component::Kind::TextMesh &&
+            kind != Component::Kind::ParticleSystem && kind != Component::Kind::TrailRenderer)
             continue;
         GameObject* go = r->GetGameObject();
         if (!go || !(cullingMask & (1u << (go->Layer() & 31)))) continue;

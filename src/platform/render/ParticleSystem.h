@@ -44,7 +44,10 @@ enum class ParticleStopBehavior { StopEmitting = 0, StopEmittingAndClear = 1 };
 
 class ParticleSystem : public Renderer {
 public:
-    ParticleSystem() { castShadows = false; }
+    ParticleSystem() {
+        castShadows = false;
+        SetComponentKind(Kind::ParticleSystem);
+    }
 
     // Main.
     float duration = 1;     // one cycle, seconds

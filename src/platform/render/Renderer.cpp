@@ -5,20 +5,48 @@
 #include "platform/scene/GameObject.h"
 
 namespace {
-std::vector<Renderer*>& Renderers() {
-    static std::vector<Renderer*> all;
-    return all;
+// The enabled renderers in the order they were enabled. A disabled one leaves a null slot
+// (its index is kept on the renderer), and the list is compacted, keeping the order, when it is
+// next read: disabling n renderers costs O(n), not O(n^2).
+struct Registry {
+    std::vector<Renderer*> all;
+    size_t holes = 0;
+};
+
+Registry& Renderers() {
+    static Registry registry;
+    return registry;
 }
 }  // namespace
 
-void Renderer::OnEnable() { Renderers().push_back(this); }
-
-void Renderer::OnDisable() {
-    auto& r = Renderers();
-    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+void Renderer::OnEnable() {
+    Registry& r = Renderers();
+    registryIndex_ = r.all.size();
+    r.all.push_back(this);
 }
 
-const std::vector<Renderer*>& Renderer::All() { return Renderers(); }
+void Renderer::OnDisable() {
+    Registry& r = Renderers();
+    if (registryIndex_ < r.all.size() && r.all[registryIndex_] == this) {
+        r.all[registryIndex_] = nullptr;
+        ++r.holes;
+    }
+    registryIndex_ = SIZE_MAX;
+}
+
+const std::vector<Renderer*>& Renderer::All() {
+    Registry& r = Renderers();
+    if (r.holes == 0) return r.all;
+    size_t out = 0;
+    for (Renderer* renderer : r.all) {
+        if (!renderer) continue;
+        renderer->registryIndex_ = out;
+        r.all[out++] = renderer;
+    }
+    r.all.resize(out);
+    r.holes = 0;
+    return r.all;
+}
 
 void Renderer::SetSharedMaterial(MaterialPtr m) {
     if (sharedMaterials.empty())

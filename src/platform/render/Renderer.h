@@ -1,6 +1,7 @@
 #pragma once
 // Components that put something on screen. A renderer draws its object's mesh (or sprite,
 // label...) with its materials; per-renderer overrides change properties for it alone.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 
 class MeshFilter : public Component {
 public:
+    MeshFilter() { SetComponentKind(Kind::MeshFilter); }
     bool IsEngineComponent() const override { return true; }
     MeshPtr mesh;
 };
@@ -32,7 +34,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Every enabled renderer of the scene, in enabling order.
+    // Every enabled renderer of the scene, in enabling order (a renderer disabled while the list
+    // is being walked shows as null until the next call).
     static const std::vector<Renderer*>& All();
 
     std::vector<MaterialPtr> sharedMaterials;
@@ -49,9 +52,11 @@ public:
 
 private:
     bool ownsMaterial_ = false;
+    size_t registryIndex_ = SIZE_MAX;  // its slot in All() while enabled
 };
 
 class MeshRenderer : public Renderer {
 public:
+    MeshRenderer() { SetComponentKind(Kind::MeshRenderer); }
     Bounds WorldBounds() const override;
 };

@@ -9,6 +9,7 @@ class Texture;
 
 class SpriteRenderer : public Renderer {
 public:
+    SpriteRenderer() { SetComponentKind(Kind::SpriteRenderer); }
     std::shared_ptr<Texture> texture;  // none: a quad of flat colour
     Rect uv{0, 0, 1, 1};
     Vector2 size{1, 1};       // width and height in local units

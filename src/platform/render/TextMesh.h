@@ -16,7 +16,10 @@ enum class TextAnchor {
 
 class TextMesh : public Renderer {
 public:
-    TextMesh() { castShadows = false; }
+    TextMesh() {
+        castShadows = false;
+        SetComponentKind(Kind::TextMesh);
+    }
 
     const std::string& Text() const { return text_; }
     void SetText(std::string text);

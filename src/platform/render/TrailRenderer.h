@@ -13,7 +13,10 @@ public:
         double time = 0;  // Time::TimeSinceStart() when recorded
     };
 
-    TrailRenderer() { castShadows = false; }
+    TrailRenderer() {
+        castShadows = false;
+        SetComponentKind(Kind::TrailRenderer);
+    }
 
     float time = 0.5f;              // seconds a point lives
     float startWidth = 0.2f;        // at the head (newest point)

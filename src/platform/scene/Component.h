@@ -29,6 +29,23 @@ public:
     // A Rigidbody that is not being destroyed: what a collider's body search looks for, without
     // a dynamic_cast per component.
     bool IsLiveRigidbody() const { return isRigidbody_ && !destroying_; }
+    // The engine components that the renderer's and the UI's per-frame passes look for, told
+    // apart without a dynamic_cast (a type name comparison per base class tried).
+    enum class Kind : uint8_t {
+        Other,
+        MeshRenderer,
+        SkinnedMeshRenderer,
+        MeshFilter,
+        SpriteRenderer,
+        TextMesh,
+        ParticleSystem,
+        TrailRenderer,
+        Graphic,
+        CanvasGroup,
+        RectMask2D,
+        Canvas,
+    };
+    Kind ComponentKind() const { return kind_; }
     // The simple class name, for logs.
     std::string TypeName() const;
 
@@ -64,6 +81,7 @@ public:
 
 protected:
     void MarkAsRigidbody() { isRigidbody_ = true; }
+    void SetComponentKind(Kind kind) { kind_ = kind; }
 
 private:
     friend class GameObject;
@@ -77,6 +95,7 @@ private:
     bool startQueued_ = false;
     bool destroying_ = false;
     bool isRigidbody_ = false;
+    Kind kind_ = Kind::Other;
     enum : uint8_t { kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4 };
     uint8_t skipSteps_ = 0;
 };

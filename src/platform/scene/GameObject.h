@@ -49,6 +49,13 @@ public:
         Attach(std::move(owned));
         return raw;
     }
+    // The first live component of an engine kind (Component::Kind), as T.
+    template <class T>
+    T* ComponentOfKind(Component::Kind kind) const {
+        for (const auto& c : components_)
+            if (!c->destroying_ && c->kind_ == kind) return static_cast<T*>(c.get());
+        return nullptr;
+    }
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
@@ -109,6 +116,7 @@ private:
     bool activeInHierarchy_ = true;
     uint8_t skipSteps_ = 0;  // steps none of its components take (Component::skipSteps_ of them all)
     size_t sceneIndex_ = 0;  // in the scene's objects, or past it (objects before it were removed)
+    size_t queueIndex_ = SIZE_MAX;  // in the scene's destroy queue, once queued
     bool destroying_ = false;
     bool dontDestroyOnLoad_ = false;
     bool hideInHierarchy_ = false;

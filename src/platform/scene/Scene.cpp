@@ -156,7 +156,7 @@ Scene::~Scene() {
     while (!objects_.empty()) {
         GameObject* root = nullptr;
         for (const auto& o : objects_)
-            if (!o->transform_.Parent()) {
+            if (o && !o->transform_.Parent()) {
                 root = o.get();
                 break;
             }
@@ -194,13 +194,13 @@ GameObject* Scene::CreateObject(const std::string& name, Transform* parent) {
 
 GameObject* Scene::Find(const std::string& name) const {
     for (const auto& o : objects_)
-        if (o->activeInHierarchy_ && o->name_ == name) return o.get();
+        if (o && o->activeInHierarchy_ && o->name_ == name) return o.get();
     return nullptr;
 }
 
 void Scene::Roots(std::vector<GameObject*>& out) const {
     for (const auto& o : objects_)
-        if (!o->transform_.Parent()) out.push_back(o.get());
+        if (o && !o->transform_.Parent()) out.push_back(o.get());
 }
 
 void Scene::Activate(Component* c) {
@@ -294,6 +294,7 @@ void Scene::Destroy(GameObject* object) {
     object->destroying_ = true;
     object->RefreshActive();
     MarkSubtreeDestroying(object);
+    object->queueIndex_ = destroyQueue_.size();
     destroyQueue_.push_back(object);
 }
 
@@ -320,20 +321,38 @@ void Scene::DestroySubtreeNow(GameObject* object) {
         if (c->awoken_) c->OnDestroy();
     }
     object->transform_.DetachFromParent();
-    auto it = std::find_if(objects_.begin(), objects_.end(),
-                           [&](const std::unique_ptr<GameObject>& p) { return p.get() == object; });
-    destroyQueue_.erase(std::remove(destroyQueue_.begin(), destroyQueue_.end(), object),
-                        destroyQueue_.end());
-    if (it != objects_.end()) {
-        steps_.erase(steps_.begin() + (it - objects_.begin()));
-        std::unique_ptr<GameObject> owned = std::move(*it);
-        objects_.erase(it);
+    // Its slots are emptied, not erased: erasing from the middle of the lists made tearing
+    // down n objects O(n^2). The lists are compacted once the destruction is over.
+    if (object->queueIndex_ < destroyQueue_.size() && destroyQueue_[object->queueIndex_] == object)
+        destroyQueue_[object->queueIndex_] = nullptr;
+    size_t i = std::min(object->sceneIndex_ + 1, objects_.size());
+    while (i > 0 && objects_[i - 1].get() != object) --i;
+    if (i > 0) {
+        steps_[i - 1] = kOff;
+        std::unique_ptr<GameObject> owned = std::move(objects_[i - 1]);
+        ++holes_;
         owned.reset();
     }
 }
 
+void Scene::CompactObjects() {
+    if (holes_ == 0) return;
+    size_t out = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        if (!objects_[i]) continue;
+        objects_[i]->sceneIndex_ = out;
+        steps_[out] = steps_[i];
+        objects_[out++] = std::move(objects_[i]);
+    }
+    objects_.resize(out);
+    steps_.resize(out);
+    holes_ = 0;
+}
+
 void Scene::DestroyImmediate(GameObject* object) {
-    if (object) DestroySubtreeNow(object);
+    if (!object) return;
+    DestroySubtreeNow(object);
+    CompactObjects();
 }
 
 void Scene::FlushDestroyed() {
@@ -351,10 +370,16 @@ void Scene::FlushDestroyed() {
                                     [&](const std::unique_ptr<Component>& p) { return p.get() == c; }));
         }
         if (!destroyQueue_.empty()) {
-            // Objects removed with an ancestor have already left the queue.
-            DestroySubtreeNow(destroyQueue_.back());
+            // Objects removed with an ancestor have already left the queue (a null slot).
+            GameObject* next = destroyQueue_.back();
+            if (next)
+                DestroySubtreeNow(next);
+            else
+                destroyQueue_.pop_back();
         }
     }
+    destroyQueue_.clear();
+    CompactObjects();
 }
 
 void Scene::Unload() {
@@ -367,19 +392,19 @@ void Scene::Unload() {
 
 void Scene::BroadcastApplicationPause(bool paused) {
     for (size_t i = 0; i < objects_.size(); ++i)
-        for (size_t k = 0; k < objects_[i]->components_.size(); ++k)
+        for (size_t k = 0; objects_[i] && k < objects_[i]->components_.size(); ++k)
             if (objects_[i]->components_[k]->enabledState_) objects_[i]->components_[k]->OnApplicationPause(paused);
 }
 
 void Scene::BroadcastApplicationFocus(bool focused) {
     for (size_t i = 0; i < objects_.size(); ++i)
-        for (size_t k = 0; k < objects_[i]->components_.size(); ++k)
+        for (size_t k = 0; objects_[i] && k < objects_[i]->components_.size(); ++k)
             if (objects_[i]->components_[k]->enabledState_) objects_[i]->components_[k]->OnApplicationFocus(focused);
 }
 
 void Scene::BroadcastApplicationQuit() {
     for (size_t i = 0; i < objects_.size(); ++i)
-        for (size_t k = 0; k < objects_[i]->components_.size(); ++k)
+        for (size_t k = 0; objects_[i] && k < objects_[i]->components_.size(); ++k)
             if (objects_[i]->components_[k]->awoken_) objects_[i]->components_[k]->OnApplicationQuit();
     ApplicationQuitting().Raise();
 }

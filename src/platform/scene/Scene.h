@@ -22,7 +22,7 @@ public:
     GameObject* Find(const std::string& name) const;
     // Objects without a parent, in creation order.
     void Roots(std::vector<GameObject*>& out) const;
-    int ObjectCount() const { return static_cast<int>(objects_.size()); }
+    int ObjectCount() const { return static_cast<int>(objects_.size() - holes_); }
 
     // Disables the object and its subtree now; removes them at the end of the frame.
     void Destroy(GameObject* object);
@@ -64,6 +64,9 @@ private:
     void QueueStart(Component* c);
     void MarkSubtreeDestroying(GameObject* object);
     void DestroySubtreeNow(GameObject* object);
+    // Drops the null slots that destroyed objects left in objects_ and steps_, keeping the order.
+    void CompactObjects();
+    size_t holes_ = 0;
 
     // What each object of objects_ (same index) leaves out of the frame's loops: the steps none
     // of its components take, and kOff while it is not active in the hierarchy. The loops read

@@ -139,6 +139,7 @@ struct Library {
     Engine* installedOn = nullptr;
     int updating = 0;
     bool activeDirty = false;  // some entry of `active` is dead or nested
+    size_t staleEntries = 0;   // entries that died or nested since the last compaction
 };
 
 Library& Lib() {
@@ -596,13 +597,18 @@ void KillCore(TweenCore& c) {
     c.items.clear();
     Lib().pendingFree.push_back(&c);
     Lib().activeDirty = true;
+    ++Lib().staleEntries;
 }
 
-void FlushFree() {
+// Hands killed cores back for reuse and drops dead entries from `active`. A kill outside an
+// update compacts only once the dead entries are half of the list, so that tearing down n
+// tweens one by one costs O(n), not O(n^2); updates skip dead entries meanwhile.
+void FlushFree(bool compactNow = true) {
     Library& lib = Lib();
     if (lib.updating > 0) return;
-    if (lib.activeDirty) {
+    if (lib.activeDirty && (compactNow || lib.staleEntries * 2 >= lib.active.size())) {
         lib.activeDirty = false;
+        lib.staleEntries = 0;
         size_t out = 0;
         for (size_t i = 0; i < lib.active.size(); ++i) {
             const ActiveEntry& e = lib.active[i];
@@ -818,7 +824,7 @@ void TweenHandle::Kill(bool complete) {
         if (!Alive(c, generation)) return;
     }
     KillCore(*c);
-    FlushFree();
+    FlushFree(false);
 }
 
 void TweenHandle::DoSetEase(Ease ease) {
@@ -928,6 +934,7 @@ bool Adoptable(TweenCore* s, TweenCore* child) {
 void Adopt(TweenCore* s, TweenCore* child, double at) {
     child->parent = s;
     Lib().activeDirty = true;
+    ++Lib().staleEntries;
     child->playing = false;
     if (child->loops < 0) {
         Log::Warning("Tween: infinite loops inside a sequence play once");
@@ -1162,7 +1169,7 @@ int ForEachTopLevel(Match match, Action action) {
         ++n;
     }
     --lib.updating;
-    FlushFree();
+    FlushFree(false);
     return n;
 }
 

@@ -25,6 +25,7 @@ public:
 
 class Canvas : public Component {
 public:
+    Canvas() { SetComponentKind(Kind::Canvas); }
     bool IsEngineComponent() const override { return true; }
     void OnEnable() override;
     void OnDisable() override;
@@ -82,6 +83,7 @@ public:
 // Opacity and input switches that multiply down the tree.
 class CanvasGroup : public Component, public ITweenAlphaTarget {
 public:
+    CanvasGroup() { SetComponentKind(Kind::CanvasGroup); }
     bool IsEngineComponent() const override { return true; }
 
     float alpha = 1;
@@ -98,5 +100,6 @@ public:
 // Clips the graphics below it to its rectangle (a scroll view's viewport).
 class RectMask2D : public Component {
 public:
+    RectMask2D() { SetComponentKind(Kind::RectMask2D); }
     bool IsEngineComponent() const override { return true; }
 };

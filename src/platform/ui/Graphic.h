@@ -43,6 +43,7 @@ struct UiDrawContext {
 
 class Graphic : public Component, public ITweenAlphaTarget, public ITweenColorTarget {
 public:
+    Graphic() { SetComponentKind(Kind::Graphic); }
     bool IsEngineComponent() const override { return true; }
 
     Color color{1, 1, 1, 1};

@@ -98,7 +98,8 @@ bool Finite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y);
 void Enter(GameObject* go, const Canvas* canvas, WalkState& s) {
     for (const auto& c : go->Components()) {
         if (!c->IsActiveAndEnabled()) continue;
-        if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
+        if (c->ComponentKind() == Component::Kind::CanvasGroup) {
+            auto* g = static_cast<CanvasGroup*>(c.get());
             if (g->ignoreParentGroups) {
                 s.alpha = g->alpha;
                 s.blocks = g->blocksRaycasts;
@@ -106,8 +107,8 @@ void Enter(GameObject* go, const Canvas* canvas, WalkState& s) {
                 s.alpha *= g->alpha;
                 s.blocks = s.blocks && g->blocksRaycasts;
             }
-        } else if (dynamic_cast<RectMask2D*>(c.get())) {
-            if (RectTransform* rt = go->GetComponent<RectTransform>()) {
+        } else if (c->ComponentKind() == Component::Kind::RectMask2D) {
+            if (RectTransform* rt = go->GetTransform()->UiRect()) {
                 Rect r = ScreenBounds(canvas, rt);
                 s.clipRect = s.clip ? Intersect(s.clipRect, r) : r;
                 s.clip = true;
@@ -121,7 +122,7 @@ void Walk(Transform* t, const Canvas* canvas, WalkState s, bool isRoot, Visit& v
     GameObject* go = t->GetGameObject();
     if (!go->ActiveInHierarchy() || go->IsDestroying()) return;
     if (!isRoot) {
-        Canvas* nested = go->GetComponent<Canvas>();
+        Canvas* nested = go->ComponentOfKind<Canvas>(Component::Kind::Canvas);
         if (nested && nested->IsActiveAndEnabled()) return;  // draws and sorts on its own
     }
     Enter(go, canvas, s);
@@ -200,9 +201,9 @@ void UiSystem::CollectDraw2D(DrawList2D& out) {
         auto visit = [&](GameObject* go, const WalkState& s) {
             if (s.alpha <= 0) return;
             for (const auto& c : go->Components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
+                auto* g = c->ComponentKind() == Component::Kind::Graphic ? static_cast<Graphic*>(c.get()) : nullptr;
                 if (!g || !g->IsActiveAndEnabled()) continue;
-                RectTransform* rt = go->GetComponent<RectTransform>();
+                RectTransform* rt = go->GetTransform()->UiRect();
                 if (!rt) continue;
                 UiDrawContext ctx;
                 ctx.list = &out;
@@ -233,7 +234,7 @@ GameObject* UiSystem::Raycast(const Vector2& screen) {
             if (!s.blocks) return;
             if (s.clip && !s.clipRect.Contains(screen)) return;
             for (const auto& c : go->Components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
+                auto* g = c->ComponentKind() == Component::Kind::Graphic ? static_cast<Graphic*>(c.get()) : nullptr;
                 if (!g || !g->raycastTarget || !g->IsActiveAndEnabled()) continue;
                 Vector3 local = go->GetTransform()->InverseTransformPoint(world);
                 if (g->HitTest({local.x, local.y})) {

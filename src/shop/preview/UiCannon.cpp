@@ -11,6 +11,13 @@ void UiCannon::Initialize(const UiCannonSettings* cannonSettings) {
     if (Image* image = cannonBase.Get()) image->sprite = cannonSettings->CannonBase();
     if (Image* image = cannonShape.Get()) image->sprite = cannonSettings->CannonShape();
     if (Image* image = cannonBackShape.Get()) image->sprite = cannonSettings->CannonBackShape();
+    if (Graphic* halo = backdrop.Get()) {
+        if (!backdropAuthored_) {
+            authoredBackdrop_ = halo->color;
+            backdropAuthored_ = true;
+        }
+        halo->color = cannonSettings->backdrop.a > 0 ? cannonSettings->backdrop : authoredBackdrop_;
+    }
 }
 
 UiCannon* UiCannon::AttachTo(GameObject* root) {
@@ -25,6 +32,8 @@ UiCannon* UiCannon::AttachTo(GameObject* root) {
     cannon->cannonBackShape = Ref<Image>(image("BackShape"));
     cannon->cannonShape = Ref<Image>(image("Shape"));
     cannon->cannonBase = Ref<Image>(image("Base"));
+    if (Transform* halo = root->GetTransform()->Find("Halo"))
+        cannon->backdrop = Ref<Graphic>(halo->GetGameObject()->GetComponent<Graphic>());
     UIProgressBar* bar = root->AddComponent<UIProgressBar>();
     bar->minFill = 0;
     bar->maxFill = 1;

@@ -30,6 +30,7 @@ public:
             s.cannonBase = ReadPicture(*it, "cannonBase", reader);
             s.cannonShape = ReadPicture(*it, "cannonShape", reader);
             s.cannonBackShape = ReadPicture(*it, "cannonBackShape", reader);
+            reader.Read(*it, "backdrop", s.backdrop);
         }
     }
 

@@ -3,7 +3,8 @@
 // part that fills with progress) and the shape's back (its unfilled look). Every skin's entry
 // is in content/settings/UiCannonSettings.json under "skins", by the name the shop catalogue
 // gives (PlayerSkinShopItem::uiCannonSettings):
-//   "UiCannonEmber": {"cannonBase": {"picture": "cannon/base", "color": "#7f0000"}, ...}
+//   "UiCannonEmber": {"cannonBase": {"picture": "cannon/base", "color": "#7f0000"}, ...,
+//                     "backdrop": "#b0bec566"}
 // A picture is one of CannonPictures' names, tinted by its colour.
 #include <string>
 
@@ -14,6 +15,9 @@ public:
     SpritePtr cannonBase;
     SpritePtr cannonShape;
     SpritePtr cannonBackShape;
+    // Optional ("backdrop": "#rrggbbaa"): the round backdrop behind the picture, lighter for
+    // skins that are dark on the win screen's dark panel. Alpha 0: the backdrop as authored.
+    Color backdrop{0, 0, 0, 0};
 
     const SpritePtr& CannonBase() const { return cannonBase; }
     const SpritePtr& CannonShape() const { return cannonShape; }

@@ -4,7 +4,10 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Selectable.h"
+#include "shop/RewardedPlacements.h"
 #include "shop/ShopItemBase.h"
+#include "shop/ShopManager.h"
+#include "shop/ui/ShopScreenTab.h"
 #include "tween/MTweenAnimation.h"
 
 Event<ShopScreenCell*>& ShopScreenCell::OnSelected() {
@@ -27,6 +30,11 @@ void ShopScreenCell::Initialize(ShopItemBase* shopItem, ShopScreenTab* tab) {
     if (showAnimation) showAnimation->SetBeginState();
     if (rouletteSelectAnimation) rouletteSelectAnimation->SetBeginState();
     shownIcon = shopItem ? shopItem->OpenIcon() : std::string();
+    videoUnavailable = false;
+    if (shopItem && !shopItem->IsOpen())
+        if (RewardedVideoCostValue* video = ShopManager::Instance()->VideoCostOf(shopItem))
+            videoUnavailable = !RewardedPlacements::IsAvailable(video->AdRewardedPlace());
+    if (videoUnavailable && selectButton) selectButton->SetInteractable(false);
     for (GameObject* image : {openIconImage, closeIconImage}) {
         if (!image) continue;
         // A cell initialised again draws its new icon alone.
@@ -43,11 +51,13 @@ void ShopScreenCell::SetIsOpened(bool value) {
 }
 
 void ShopScreenCell::SetIsInteractable(bool value) {
-    if (selectButton) selectButton->SetInteractable(value);
+    if (selectButton) selectButton->SetInteractable(value && !videoUnavailable);
 }
 
 void ShopScreenCell::OnClick() {
-    if (ShopItem && ShopItem->IsOpen()) Select(true);
+    if (!ShopItem) return;
+    if (ShopItem->IsOpen()) Select(true);
+    else if (Tab) Tab->OnLockedCellClick(this);
 }
 
 void ShopScreenCell::Select(bool immediately) {

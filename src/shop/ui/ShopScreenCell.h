@@ -1,6 +1,7 @@
 #pragma once
 // One cell of a shop page: an item, open or locked, with its selection mark and roulette
-// highlight. Tapping an open cell selects it (and, through the popup, equips its item).
+// highlight. Tapping an open cell selects it (and, through the popup, equips its item);
+// tapping a locked cell whose item is sold for a rewarded video asks the tab to buy it.
 #include <functional>
 #include <string>
 
@@ -32,6 +33,8 @@ public:
     ShopItemBase* ShopItem = nullptr;
     ShopScreenTab* Tab = nullptr;
     std::string shownIcon;  // the open icon shown by the cell's image
+    // A locked item sold for a video whose placement cannot be shown: the cell does not answer.
+    bool videoUnavailable = false;
 
     // Draws an icon of an item (its open icon, or its locked one when `open` is false) into a
     // holder of the cell (the content installs one; unset: the icon's name is only remembered).

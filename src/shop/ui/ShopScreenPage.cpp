@@ -52,6 +52,11 @@ void ShopScreenPage::Initialize(const std::vector<ShopItemBase*>& shopItems, Sho
         Cells.push_back(cell);
     }
     _groupInfo = groupInfo;
+    // A template's empty slots (a child "Slots") show only under cells: a page of two packs
+    // is two cells, not two cells and seven empty holes.
+    if (Transform* slots = GetTransform()->Find("Slots"))
+        for (int i = 0; i < slots->ChildCount(); ++i)
+            slots->GetChild(i)->GetGameObject()->SetActive(i < static_cast<int>(Cells.size()));
 }
 
 int ShopScreenPage::OwnedItemsCount() const {
@@ -102,8 +107,7 @@ void ShopScreenPage::PlayRouletteAnimation(CostValue* costValue, std::function<v
         return;
     }
     if (locked.size() == 1) {
-        BuyCell(locked[0], costValue, false);
-        FinishRoulette(onRouletteFinish);
+        StartRoutine(SingleHighlightRoutine(locked[0], costValue, std::move(onRouletteFinish)));
         return;
     }
     StartRoutine(RouletteRoutine(BuildSelectionList(locked), costValue, std::move(onRouletteFinish)));
@@ -128,18 +132,50 @@ Routine ShopScreenPage::RouletteRoutine(std::vector<ShopScreenCell*> list, CostV
     FinishRoulette(finish);
 }
 
-void ShopScreenPage::BuyCell(ShopScreenCell* cell, CostValue* costValue, bool multiStep) {
+// The last candidate: two blinks of the highlight, then it is bought.
+Routine ShopScreenPage::SingleHighlightRoutine(ShopScreenCell* cell, CostValue* costValue, std::function<void()> finish) {
+    for (int blink = 0; blink < 2; ++blink) {
+        cell->SelectRoulette();
+        if (onRouletteStep) onRouletteStep(cell);
+        OnRouletteStep().Raise(cell, blink == 0 ? 0.0f : 1.0f);
+        co_await WaitForSeconds(0.3f);
+        cell->UnselectRoulette();
+        co_await WaitForSeconds(0.15f);
+    }
+    cell->SelectRoulette();
+    BuyCell(cell, costValue, true);
+    FinishRoulette(finish);
+}
+
+void ShopScreenPage::BuyWithVideo(ShopScreenCell* cell, CostValue* costValue, std::function<void()> finish) {
+    BuyCell(cell, costValue, false, std::move(finish));
+}
+
+void ShopScreenPage::BuyCell(ShopScreenCell* cell, CostValue* costValue, bool multiStep, std::function<void()> done) {
     ShopItemBase* item = cell->ShopItem;
     ShopItemAdapter adapter(item, OwnedItemsCount());
     IShopItem* offered = item;
-    if (costValue && costValue->CurrentCostType() == CostType::CoinsUpgradable) offered = &adapter;
-    ShopManager::Instance()->Buy(offered, costValue, [cell, multiStep](const PurchaseResult& result) {
-        if (result.purchaseResultState != PurchaseResultState::OK) return;
-        if (multiStep) cell->UnselectRoulette();
-        cell->Unselect(true);
-        cell->PlaySkinOpen();
-        cell->SetIsOpened(true);
-        cell->Select(true);
-        OnItemPurchased().Raise();
-    });
+    if (costValue && (costValue->CurrentCostType() == CostType::CoinsUpgradable ||
+                      costValue->CurrentCostType() == CostType::GemsUpgradable))
+        offered = &adapter;
+    // A video purchase ends on a later frame, when the cell may be gone (the shop closed).
+    Ref<ShopScreenCell> cellRef(cell);
+    ShopManager::Instance()->Buy(
+        offered, costValue,
+        [cellRef, multiStep, done](const PurchaseResult& result) {
+            ShopScreenCell* c = cellRef.Get();
+            if (c && result.purchaseResultState == PurchaseResultState::OK) {
+                if (multiStep) c->UnselectRoulette();
+                // A pack is never owned: it stays unselected and keeps its look.
+                if (!c->ShopItem || !c->ShopItem->consumable) {
+                    c->Unselect(true);
+                    c->PlaySkinOpen();
+                    c->SetIsOpened(true);
+                    c->Select(true);
+                }
+                OnItemPurchased().Raise();
+            }
+            if (done) done();
+        },
+        cell->GetTransform());
 }

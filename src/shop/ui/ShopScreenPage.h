@@ -46,18 +46,22 @@ public:
     void Initialize(const std::vector<ShopItemBase*>& shopItems, ShopScreenTab* tab,
                     ShopInfo::ShopItemsGroupInfo* groupInfo);
 
-    // Charges `costValue` for one of the page's locked cells, picked by a slowing highlight.
+    // Charges `costValue` for one of the page's locked cells, picked by a slowing highlight
+    // (a single locked cell still gets a short highlight before it is bought).
     void PlayRouletteAnimation(CostValue* costValue, std::function<void()> onRouletteFinish);
     // The highlight steps of a roulette over the locked cells (none twice in a row, each used
     // once before any is used again).
     std::vector<ShopScreenCell*> BuildSelectionList(const std::vector<ShopScreenCell*>& locked) const;
     // Items of the group that are open and not default: the level an upgradable cost prices.
     int OwnedItemsCount() const;
+    // Buys the cell's item with a rewarded video; `finish` runs when the placement has ended.
+    void BuyWithVideo(ShopScreenCell* cell, CostValue* costValue, std::function<void()> finish);
     // Called with each highlighted cell (tests and the trace).
     std::function<void(ShopScreenCell*)> onRouletteStep;
 
 private:
     Routine RouletteRoutine(std::vector<ShopScreenCell*> list, CostValue* costValue, std::function<void()> finish);
-    void BuyCell(ShopScreenCell* cell, CostValue* costValue, bool multiStep);
+    Routine SingleHighlightRoutine(ShopScreenCell* cell, CostValue* costValue, std::function<void()> finish);
+    void BuyCell(ShopScreenCell* cell, CostValue* costValue, bool multiStep, std::function<void()> done = {});
     void FinishRoulette(const std::function<void()>& finish);
 };

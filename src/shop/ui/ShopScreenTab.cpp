@@ -12,7 +12,9 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/PagingScrollView.h"
 #include "shop/ShopEquippedItems.h"
+#include "shop/RewardedPlacements.h"
 #include "shop/ShopItemBase.h"
+#include "shop/ShopManager.h"
 #include "shop/ui/ShopScreenCell.h"
 #include "shop/ui/ShopScreenGroup.h"
 #include "shop/ui/ShopScreenPage.h"
@@ -48,11 +50,13 @@ void ShopScreenTab::Awake() {
         pagingScrollView->OnPageChangeEnded.AddListener([this](int index) { OnPageSettled(index, false); });
     }
     coinsSubscription_ = StatisticsManager::Instance()->CoinsCount().Subscribe([this](int) { CheckRouletteButtons(); });
+    gemsSubscription_ = StatisticsManager::Instance()->GemsCount().Subscribe([this](int) { CheckRouletteButtons(); });
 }
 
 void ShopScreenTab::OnDestroy() {
     ShopEquippedItems::OnItemEquipped().Unsubscribe(this);
     DisposeAndReset(coinsSubscription_);
+    DisposeAndReset(gemsSubscription_);
     DisposeAndReset(showPageStep_);
     // Children go before their parent: only what is still alive (a view or button outside the
     // tab) has listeners left to remove.
@@ -161,9 +165,10 @@ void ShopScreenTab::SetInputBlocked(bool blocked) {
     if (UiManager* ui = UiManager::InstanceIfExist()) ui->SetInput(!blocked, this);
 }
 
-int ShopScreenTab::RouletteCost(const ShopScreenPage* page, CostValue** costValue) {
+int ShopScreenTab::RouletteCost(const ShopScreenPage* page, CostValue** costValue, ItemType* currency) {
     constexpr int none = std::numeric_limits<int>::max();
     if (costValue) *costValue = nullptr;
+    if (currency) *currency = ItemType::Coins;
     if (!page || !page->_groupInfo) return none;
     for (CostValue* cost : page->_groupInfo->costsValues)
         if (cost && cost->CurrentCostType() == CostType::Coins) {
@@ -181,7 +186,37 @@ int ShopScreenTab::RouletteCost(const ShopScreenPage* page, CostValue** costValu
             }
             break;
         }
+    // A premium group is spun with gems.
+    for (CostValue* cost : page->_groupInfo->costsValues)
+        if (cost && cost->CurrentCostType() == CostType::GemsUpgradable) {
+            if (auto* gems = dynamic_cast<GemsUpgradableCostValue*>(cost)) {
+                if (costValue) *costValue = cost;
+                if (currency) *currency = ItemType::Gems;
+                return gems->GetCost(page->OwnedItemsCount());
+            }
+            break;
+        }
     return none;
+}
+
+namespace {
+int BalanceOf(ItemType currency) {
+    StatisticsManager* stats = StatisticsManager::Instance();
+    return currency == ItemType::Gems ? stats->GemsCount().Value() : stats->CoinsCount().Value();
+}
+}  // namespace
+
+void ShopScreenTab::UpdateCaptions(ShopScreenPage* page, bool hasRoulette) {
+    RewardedVideoCostValue* video = nullptr;
+    if (page && !page->Cells.empty() && page->Cells[0]->ShopItem)
+        video = ShopManager::Instance()->VideoCostOf(page->Cells[0]->ShopItem);
+    for (ButtonGroupInfo& info : buttonGroupInfos) {
+        if (!info.caption) continue;
+        const std::string* text = &info.captionText;
+        if (page && hasRoulette && !page->ContainsClosedItems()) text = &AllCollectedText;
+        else if (video && !RewardedPlacements::IsAvailable(video->AdRewardedPlace())) text = &VideosUnavailableText;
+        if (info.caption->GetText() != *text) info.caption->SetText(*text);
+    }
 }
 
 void ShopScreenTab::OnPageSettled(int index, bool updateArrows) {
@@ -200,17 +235,24 @@ void ShopScreenTab::OnPageSettled(int index, bool updateArrows) {
 void ShopScreenTab::CheckRouletteButtons() {
     RemoveRouletteAnimationListeners();
     ShopScreenPage* page = FindPage(CurrentPageIndex());
-    if (!page || !page->ContainsClosedItems()) {
+    ItemType currency = ItemType::Coins;
+    int cost = RouletteCost(page, nullptr, &currency);
+    bool hasRoulette = cost != std::numeric_limits<int>::max();
+    UpdateCaptions(page, hasRoulette);
+    // Nothing left to win, or nothing on the page sold by a spin (packs): no spin button.
+    if (!page || !hasRoulette || !page->ContainsClosedItems()) {
         HideWrapper(activeRouletteButton, false);
         HideWrapper(inactiveRouletteButton, false);
         return;
     }
-    int cost = RouletteCost(page);
-    // A page without a coin price is never affordable; it shows no made-up price.
-    const std::string text = cost == std::numeric_limits<int>::max() ? std::string("-") : std::to_string(cost);
+    const std::string text = std::to_string(cost);
     for (Text* label : rouletteCostLabels)
         if (label) label->SetText(text);
-    bool canPay = StatisticsManager::Instance()->CoinsCount().Value() >= cost;
+    for (GameObject* icon : rouletteCoinIcons)
+        if (icon) icon->SetActive(currency == ItemType::Coins);
+    for (GameObject* icon : rouletteGemIcons)
+        if (icon) icon->SetActive(currency == ItemType::Gems);
+    bool canPay = BalanceOf(currency) >= cost;
     UIAnimatedButtonWrapper* shown = canPay ? activeRouletteButton : inactiveRouletteButton;
     UIAnimatedButtonWrapper* hidden = canPay ? inactiveRouletteButton : activeRouletteButton;
     Ref<UIAnimatedButtonWrapper> next(shown);
@@ -224,13 +266,34 @@ void ShopScreenTab::OnRouletteClick() {
     ShopScreenPage* page = FindPage(CurrentPageIndex());
     if (!page) return;
     CostValue* costValue = nullptr;
-    int cost = RouletteCost(page, &costValue);
-    if (!costValue || StatisticsManager::Instance()->CoinsCount().Value() < cost) return;
+    ItemType currency = ItemType::Coins;
+    int cost = RouletteCost(page, &costValue, &currency);
+    if (!costValue || BalanceOf(currency) < cost) return;
     SetInputBlocked(true);
     Ref<Component> self(this);
     page->PlayRouletteAnimation(costValue, [this, self] {
         if (!self) return;
         SetInputBlocked(false);
+        CheckRouletteButtons();
+    });
+}
+
+void ShopScreenTab::OnLockedCellClick(ShopScreenCell* cell) {
+    if (inputBlocked_ || videoPending_ || !cell || !cell->ShopItem) return;
+    RewardedVideoCostValue* video = ShopManager::Instance()->VideoCostOf(cell->ShopItem);
+    if (!video || !RewardedPlacements::IsAvailable(video->AdRewardedPlace())) return;
+    ShopScreenPage* page = nullptr;
+    for (ShopScreenGroup* group : Groups)
+        for (ShopScreenPage* p : group->Pages)
+            for (ShopScreenCell* c : p->Cells)
+                if (c == cell) page = p;
+    if (!page) return;
+    // The card covers the shop while it plays; one placement at a time.
+    videoPending_ = true;
+    Ref<Component> self(this);
+    page->BuyWithVideo(cell, video, [this, self] {
+        if (!self) return;
+        videoPending_ = false;
         CheckRouletteButtons();
     });
 }
@@ -304,7 +367,8 @@ void ShopScreenTab::ShowPage(ShopItemBase* shopItem) {
             bool holds = false;
             for (ShopScreenCell* cell : page->Cells)
                 if (cell->ShopItem == shopItem) {
-                    cell->Select(true);
+                    // Only an owned item shows as selected (a pack never is).
+                    if (shopItem->IsOpen()) cell->Select(true);
                     holds = true;
                     break;
                 }

@@ -30,7 +30,11 @@ public:
         ButtonsGroupType groupType = ButtonsGroupType::Coins;
         GameObject* groupRoot = nullptr;
         std::vector<MTweenAnimation*> animations;
+        Text* caption = nullptr;  // optional: the group's line above the buttons
+        std::string captionText;  // what it says while something is left to win
     };
+    static inline const std::string AllCollectedText = "All collected!";
+    static inline const std::string VideosUnavailableText = "Videos are not available right now";
 
     TemplateRef groupTemplate;
     Transform* groupParent = nullptr;  // parent of all pages (the paging view's content)
@@ -44,6 +48,8 @@ public:
     UIAnimatedButtonWrapper* activeRouletteButton = nullptr;    // shown when the player can pay
     UIAnimatedButtonWrapper* inactiveRouletteButton = nullptr;  // shown when the player cannot
     std::vector<Text*> rouletteCostLabels;
+    std::vector<GameObject*> rouletteCoinIcons;  // shown when the spin is paid with coins
+    std::vector<GameObject*> rouletteGemIcons;   // shown when it is paid with gems
     ShopInfo::ShopItemsTypesGroupInfo* Info = nullptr;
     std::vector<ShopScreenGroup*> Groups;
     std::vector<GameObject*> paginationToggles;  // the created page indicators, in page order
@@ -63,9 +69,12 @@ public:
     void Show();
     void Hide();
 
-    // The coin cost of a roulette on the page (the largest int when it has none) and the cost
-    // value the purchase uses.
-    static int RouletteCost(const ShopScreenPage* page, CostValue** costValue = nullptr);
+    // The cost of a roulette on the page (the largest int when it has none), the cost value
+    // the purchase uses and the balance it is paid from (Coins or Gems).
+    static int RouletteCost(const ShopScreenPage* page, CostValue** costValue = nullptr, ItemType* currency = nullptr);
+    // A tap on a locked cell: an item sold for a rewarded video is bought with one.
+    void OnLockedCellClick(ShopScreenCell* cell);
+    bool IsVideoPending() const { return videoPending_; }
     void CheckRouletteButtons();
     // Shows the buttons of that group type (and hides the others), then rechecks the roulette.
     void ShowButtonsGroup(ButtonsGroupType type);
@@ -93,6 +102,9 @@ private:
     Ref<PagingScrollView> viewRef_;                      // read at destruction, when children
     std::vector<Ref<UIAnimatedButtonWrapper>> buttonRefs_;  // may already be gone
     bool inputBlocked_ = false;
+    bool videoPending_ = false;
     DisposablePtr coinsSubscription_;
+    DisposablePtr gemsSubscription_;
+    void UpdateCaptions(ShopScreenPage* page, bool hasRoulette);
     void OnItemEquipped(ItemType itemType, const std::string& itemKey);
 };

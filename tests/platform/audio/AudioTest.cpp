@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assets/Json.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/null/NullAudioBackend.h"
 #include "platform/audio/sdl/SdlAudioBackend.h"
@@ -90,17 +91,36 @@ TEST(Audio, AClipKeepsToItsOwnVoiceLimitAndMinimumGap) {
     EXPECT_EQ(f.audio.PlayingVoices(rattle), 3);
     EXPECT_EQ(f.audio.PlayingVoices(), 3) << "the other voices are left to other clips";
 
+    // A start within the gap waits for its end, when that is at most one gap away.
     struct Case {
         double advance;
         bool started;
+        double delay;
     };
-    // Starts at 0, 0.02, 0.05, 0.06, 0.101 s: a start comes 0.05 s after the last one or not at all.
-    const Case cases[] = {{0, true}, {0.02, false}, {0.03, true}, {0.01, false}, {0.041, true}};
+    const Case cases[] = {{0, true, 0}, {0.02, true, 0.03}, {0, false, 0}, {0.04, true, 0.04}, {0.14, true, 0}};
     for (const Case& c : cases) {
         f.audio.Advance(c.advance);
+        size_t lines = f.trace->lines.size();
         EXPECT_EQ(f.audio.Play(tick), c.started) << "at " << f.audio.Clock();
+        if (!c.started) continue;
+        ASSERT_EQ(f.trace->lines.size(), lines + 1);
+        Json e;
+        ASSERT_TRUE(ParseJson(f.trace->lines.back(), e));
+        EXPECT_NEAR(e["delay"].get<double>(), c.delay, 1e-9) << "at " << f.audio.Clock();
     }
-    EXPECT_EQ(f.audio.PlayingVoices(tick), 3);
+    EXPECT_EQ(f.audio.PlayingVoices(tick), 4);
+}
+
+TEST(Audio, AWaitingStartBeginsOnItsSample) {
+    Fixture f;
+    ClipId tick = f.audio.AddClip(Constant("tick", 0.25f, 1, 8, 0.05f));
+    f.audio.Play(tick);
+    f.audio.Advance(0.02);
+    f.audio.Play(tick);  // waits until 0.05 s
+    f.audio.Advance(0.1);
+    const size_t due = static_cast<size_t>(0.05 * AudioFormat::SampleRate);
+    EXPECT_NEAR(f.sink.Left(due - 1), 0.25f * 0.70711f, 1e-4f);
+    EXPECT_NEAR(f.sink.Left(due), 2 * 0.25f * 0.70711f, 1e-4f);
 }
 
 TEST(Audio, GainPanAndPitchShapeTheMix) {

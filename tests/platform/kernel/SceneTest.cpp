@@ -169,6 +169,36 @@ TEST_F(KernelTest, DestroyInsideUpdateKeepsOtherComponentsRunning) {
     EXPECT_EQ(engine.GetScene().ObjectCount(), 1);
 }
 
+// Destroyed objects leave their slots empty until the destruction is over; the survivors keep
+// their creation order for the frame's steps, whether the dead went one by one, with a parent
+// that was itself queued, or immediately.
+TEST_F(KernelTest, ManyDestroyedObjectsLeaveTheRestInCreationOrder) {
+    GameObject* parent = GameObject::Create("Parent");
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 200; ++i) {
+        GameObject* o = GameObject::Create("Kid" + std::to_string(i), i % 2 ? parent->GetTransform() : nullptr);
+        o->AddComponent<Recorder>()->tag = std::to_string(i);
+        kids.push_back(o);
+    }
+    engine.Step();
+    for (int i = 1; i < 200; i += 4) Destroy(kids[i]);  // queued on their own, then with the parent
+    Destroy(parent);
+    engine.GetScene().DestroyImmediate(kids[0]);
+    EXPECT_EQ(engine.GetScene().ObjectCount(), 200);  // all but the first until the end of the frame
+    calls.clear();
+    engine.Step();
+    EXPECT_EQ(engine.GetScene().ObjectCount(), 99);
+    calls.clear();
+    engine.Step();
+    std::vector<std::string> updates;
+    for (const std::string& c : calls)
+        if (c.size() > 7 && c.compare(c.size() - 7, 7, ".Update") == 0) updates.push_back(c);
+    ASSERT_EQ(updates.size(), 99u);
+    for (size_t k = 0; k < updates.size(); ++k) EXPECT_EQ(updates[k], std::to_string(2 * (k + 1)) + ".Update");
+    EXPECT_EQ(GameObject::Find("Kid100"), kids[100]);
+    EXPECT_EQ(GameObject::Find("Kid3"), nullptr);
+}
+
 TEST_F(KernelTest, TransformsFollowTheirParent) {
     GameObject* parent = GameObject::Create("Parent");
     GameObject* child = GameObject::Create("Child", parent->GetTransform());

@@ -8,6 +8,8 @@
 #include <functional>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,6 +205,37 @@ TEST(SqliteStore, ASaveFileThatIsNotARegularFileIsRefusedNotWaitedFor) {
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left where it is, not moved aside
+}
+
+// A write that meets a locked file is retried with a short back-off, said once: it lands when
+// the lock goes within the retries, and is refused (logged) when the lock stays.
+TEST(SqliteStore, AWriteToALockedFileIsRetriedAndSaidOnce) {
+    TempDir dir;
+    auto store = SqliteStore::Open(dir.Path());
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->SetInt("coins_count", 100));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store->Path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    MemoryLogSink log;
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_TRUE(store->SetInt("coins_count", 240));
+    release.join();
+    EXPECT_EQ(log.Count(LogLevel::Warning, "retrying with a short back-off"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(store->SetInt("coins_count", 380));
+    EXPECT_EQ(store->GetInt("coins_count", 0), 240);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "retrying"), 1);  // said once per run
+    EXPECT_EQ(log.Count(LogLevel::Error, "Cannot write in the save file"), 1);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    auto again = SqliteStore::Open(dir.Path());
+    EXPECT_EQ(again->GetInt("coins_count", 0), 240);
 }
 
 TEST(SqliteStore, RowsOfAnUnknownFormAreSkippedNotFatal) {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/storage/PageStorage.h"
@@ -165,7 +166,8 @@ bool SqliteStore::OpenChecked(std::string& error, bool& damaged) {
         error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         return false;
     }
-    sqlite3_busy_timeout(db_, 1000);
+    // Short: a busy database is waited for by the write's own retries (RetryAfter), which say so.
+    sqlite3_busy_timeout(db_, 100);
     // A file that is not a database fails on its first read, which the integrity check is.
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr);
@@ -277,17 +279,43 @@ bool SqliteStore::Prepare(std::string& error) {
     return true;
 }
 
+bool SqliteStore::RetryAfter(int rc, int attempt) {
+    int primary = rc & 0xff;
+    bool transient = primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL || primary == SQLITE_IOERR;
+    if (!transient || attempt >= kRetries) return false;
+    // A full disk may have rolled the open transaction back: a retry would write outside it.
+    if (inBatch_ && sqlite3_get_autocommit(db_)) return false;
+    if (!retryAnnounced_) {
+        retryAnnounced_ = true;
+        Log::Warning("The save file " + path_ + " refused a write (" + sqlite3_errstr(rc) +
+                     "); retrying with a short back-off");
+    }
+    ::usleep(static_cast<useconds_t>(kBackOffMs[attempt]) * 1000);
+    return true;
+}
+
 bool SqliteStore::Step(sqlite3_stmt* stmt, const char* what) {
-    int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
+    int rc;
+    for (int attempt = 0;; ++attempt) {
+        rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc == SQLITE_DONE || !RetryAfter(rc, attempt)) break;
+    }
     sqlite3_clear_bindings(stmt);
     if (rc == SQLITE_DONE) {
         PageStorage::CommitHappened();
         return true;
     }
     if (inBatch_) batchFailed_ = true;
-    Log::Error(std::string("Cannot ") + what + " in the save file " + path_ + ": " + sqlite3_errmsg(db_));
+    Log::Error(std::string("Cannot ") + what + " in the save file " + path_ + ": " + sqlite3_errstr(rc));
     return false;
+}
+
+bool SqliteStore::ExecRetrying(const char* sql, std::string& error) {
+    for (int attempt = 0;; ++attempt) {
+        if (Exec(db_, sql, error)) return true;
+        if (!RetryAfter(sqlite3_extended_errcode(db_), attempt)) return false;
+    }
 }
 
 bool SqliteStore::Write(std::string_view key, const StoreEntry& entry) {
@@ -345,7 +373,7 @@ bool SqliteStore::BeginBatch() {
     if (!db_) return false;
     std::string error;
     // IMMEDIATE takes the write lock now, so no write inside the batch can meet a busy database.
-    if (!Exec(db_, "BEGIN IMMEDIATE", error)) {
+    if (!ExecRetrying("BEGIN IMMEDIATE", error)) {
         Log::Error("Cannot begin a transaction in the save file " + path_ + ": " + error);
         return false;
     }
@@ -359,7 +387,7 @@ bool SqliteStore::CommitBatch() {
     if (!inBatch_) return false;
     inBatch_ = false;
     std::string error;
-    bool ok = !batchFailed_ && Exec(db_, "COMMIT", error);
+    bool ok = !batchFailed_ && ExecRetrying("COMMIT", error);
     if (!ok) {
         std::string ignored;
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK", ignored);

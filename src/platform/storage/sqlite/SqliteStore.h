@@ -9,6 +9,9 @@
 // being killed right afterwards; writes made inside a store transaction (KeyValueStore.h) are
 // one SQLite transaction, committed when it ends. Keys and values are always bound parameters.
 //
+// A write that the file refuses for a passing reason (locked by another process, disk full) is
+// retried a few times with a short back-off (about 0.75 s in all), saying so once per run.
+//
 // A file that is not a database (also one shorter than a database page, 512 bytes, which SQLite
 // would take for a new database), fails its integrity check or has another `prefs` table is
 // moved aside as `prefs.sqlite3.corrupt-<UTC timestamp>` (with its -wal and -shm files), an
@@ -54,6 +57,14 @@ private:
     bool Prepare(std::string& error);
     void Close();
     bool Step(sqlite3_stmt* stmt, const char* what);
+    bool ExecRetrying(const char* sql, std::string& error);
+    // A write refused for a passing reason (locked, busy, disk full, I/O) is tried again after a
+    // short back-off, up to kRetries times; the first retry of the run logs one warning. True
+    // when the caller should try again (after the wait).
+    bool RetryAfter(int rc, int attempt);
+    static constexpr int kRetries = 4;
+    static constexpr int kBackOffMs[kRetries] = {50, 100, 200, 400};
+    bool retryAnnounced_ = false;
 
     std::string path_;
     std::string movedAside_;
