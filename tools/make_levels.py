@@ -198,8 +198,8 @@ LEVELS = [
     lambda s: level("19 Gold Cross", B("Small", 2, cross(0, 8.5, 2, 1.2)), coins=[(-2.5, 6), (2.5, 6), (-2.5, 11),
                                                                                   (2.5, 11), (0, 4)],
                     bonus=True, scale=s),
-    lambda s: level("20 Fortress", B("Large", 3, row(10, [-2.4, 0, 2.4])) + B("Small", 3, row(7.5, [-2.9, -1.2, 1.2, 2.9])),
-                    turtles=T(3, [(-2.9, 12.5), (2.9, 12.5)]), walls=deflectors(3.5, 25),
+    lambda s: level("20 Fortress", B("Large", 3, row(10, [-2.4, 0, 2.4])) + B("Small", 3, row(7.5, [-2.8, -1.2, 1.2, 2.8])),
+                    turtles=T(3, [(-2.8, 12.5), (2.8, 12.5)]), walls=deflectors(3.5, 25),
                     ammo=[(0, 5)], scale=s),
     # Chunk 5
     lambda s: level("21 Spiral", B("Small", 3, spiral(0, 8.5, 9, 1.3, 3.2, 1.1)), ammo=[(-3.6, 4)], scale=s),

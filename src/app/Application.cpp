@@ -175,10 +175,14 @@ bool Application::Start() {
 void Application::StartHotReload() {
     // The windowed game always watches its content (inotify); a headless run only when asked,
     // and then by polling, so that a test can save a file between frames.
-    if ((options_.headless && !options_.hotReload) || replay_) return;  // a replay plays the record as it was
+    const bool recordedWindowed = replay_ && !replay_->Header().options.headless;
+    if (options_.headless && !options_.hotReload && !recordedWindowed) return;
     GameObject* object = Scene::Current()->CreateObject("ContentHotReload");
     object->SetDontDestroyOnLoad(true);
     auto* reload = object->AddComponent<ContentHotReload>();
+    // A replay makes the same objects as the recorded run (object ids are in the trace) but
+    // plays the content as it was: it watches nothing.
+    reload->watch = !replay_;
     reload->mode = options_.headless ? FileWatcher::Mode::Polling : FileWatcher::Mode::Native;
     if (levelSession_) {
         reload->levelFile = options_.level;

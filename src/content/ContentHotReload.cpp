@@ -37,6 +37,7 @@ std::string StemOf(const std::string& path) {
 }  // namespace
 
 void ContentHotReload::Start() {
+    if (!watch) return;
     levelsFolder_ = Content::PathOf("levels");
     settingsFolder_ = Content::PathOf("settings");
     watcher_.Watch(levelsFolder_, ".json", mode);

@@ -19,6 +19,7 @@ public:
     FileWatcher::Mode mode = FileWatcher::Mode::Native;
     float pollInterval = 0.25f;  // unscaled seconds between looks (polling only)
     float bannerTime = 6.0f;     // unscaled seconds an error stays on the screen
+    bool watch = true;           // false: the component exists but reloads nothing (replays)
     // A level played on its own (--level FILE): its file, and the host that plays it.
     std::string levelFile;
     Ref<LevelPlayer> player;

@@ -6,9 +6,10 @@
 
 class ShippedLevelsTest : public GameplayTest, public ::testing::WithParamInterface<std::string> {};
 
-// A level is fair when the bot (aiming at random targets) wins it within three attempts, each
-// reaching its result within a few minutes of play.
-TEST_P(ShippedLevelsTest, BotWinsTheLevelWithinThreeAttempts) {
+// A level is fair when the bot (aiming at random targets) wins it within five attempts, each
+// reaching its result within a few minutes of play. The hardest shipped levels are won by the bot
+// about 70% of the time (docs/levels.md), so five losses in a row would mean a level gone wrong.
+TEST_P(ShippedLevelsTest, BotWinsTheLevelWithinFiveAttempts) {
     LevelData data;
     ASSERT_TRUE(LoadContentLevel(GetParam(), data));
     GameSettings::SetInstanceForTests(nullptr);  // the shipped timings, as the game plays them
@@ -17,7 +18,7 @@ TEST_P(ShippedLevelsTest, BotWinsTheLevelWithinThreeAttempts) {
     bot->player = Ref<LevelPlayer>(player);
     bool won = false;
     std::string attempts;
-    for (int attempt = 0; attempt < 3 && !won; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !won; ++attempt) {
         Level* level = player->CreateLevel(TemplateRef(name));
         ASSERT_NE(level, nullptr);
         double start = Time::TimeSinceStart();
@@ -29,7 +30,7 @@ TEST_P(ShippedLevelsTest, BotWinsTheLevelWithinThreeAttempts) {
                     "/" + std::to_string(level->totalProgress) + ")";
         RecordProperty("attempt" + std::to_string(attempt + 1), std::to_string(player->ResultTime() - start));
     }
-    EXPECT_TRUE(won) << GetParam() << " lost three times:" << attempts;
+    EXPECT_TRUE(won) << GetParam() << " lost five times:" << attempts;
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << GetParam();
 }
 
