@@ -12,7 +12,7 @@
 
 #include "ProcessSupport.h"
 #include "content/Visuals.h"
-#include "core/Application.h"
+#include "app/Application.h"
 #include "gameplay/Level.h"
 #include "platform/app/Session.h"
 #include "platform/app/WindowedRunner.h"

@@ -1,4 +1,4 @@
-#include "gameplay/LevelBot.h"
+#include "devtools/LevelBot.h"
 
 #include <cmath>
 
@@ -67,81 +67,19 @@ void LevelBot::Update() {
     LevelPlayer* p = player.Get();
     Level* level = p ? p->CurrentLevel() : nullptr;
     if (!level || level->IsResultDecided()) {
-        if (input_.IsPressed()) input_.Release(target_);
-        state_ = State::Idle;
+        aim_.Cancel();
         return;
     }
-    float dt = Time::DeltaTime();
-    if (level->IsNonStop())
-        UpdateNonStop(level, dt);
-    else
-        UpdateTurnMode(level, dt);
-}
-
-void LevelBot::UpdateTurnMode(Level* level, float dt) {
-    switch (state_) {
-        case State::Idle: {
-            if (level->IsBusy() || !PointerDragInput::InputEnabled()) {
-                timer_ = 0;
-                return;
-            }
-            timer_ += dt;
-            if (timer_ < thinkTime) return;
-            timer_ = 0;
-            Vector2 press;
-            if (!ChooseAim(level, randomAimChance, 420, press, target_)) return;
-            input_.Press(press);
-            state_ = State::Pressed;
-            return;
-        }
-        case State::Pressed:
-            input_.Move(target_);
-            state_ = State::Dragging;
-            return;
-        case State::Dragging:
-            input_.Release(target_);
-            ++shots_;
-            state_ = State::Idle;
-            return;
-        case State::Holding: state_ = State::Idle; return;
-    }
-}
-
-void LevelBot::UpdateNonStop(Level* level, float dt) {
-    switch (state_) {
-        case State::Idle: {
-            timer_ += dt;
-            if (timer_ < thinkTime || !PointerDragInput::InputEnabled()) return;
-            timer_ = 0;
-            Vector2 press;
-            if (!ChooseAim(level, randomAimChance, 420, press, target_)) return;
-            input_.Press(press);
-            state_ = State::Pressed;
-            return;
-        }
-        case State::Pressed:
-            input_.Move(target_);
-            holdTimer_ = 0;
-            timer_ = 0;
-            ++shots_;
-            state_ = State::Holding;
-            return;
-        case State::Holding: {
-            holdTimer_ += dt;
-            timer_ += dt;
-            if (holdTimer_ >= holdTime) {
-                input_.Release(target_);
-                timer_ = 0;
-                state_ = State::Idle;
-                return;
-            }
-            if (timer_ >= reaimTime) {
-                timer_ = 0;
-                Vector2 press;
-                if (ChooseAim(level, randomAimChance, 420, press, target_)) input_.Move(target_);
-            }
-            return;
-        }
-        case State::Dragging: state_ = State::Idle; return;
-    }
+    aim_.thinkTime = thinkTime;
+    aim_.holdTime = holdTime;
+    aim_.reaimTime = reaimTime;
+    aim_.randomAimChance = randomAimChance;
+    aim_.dragTo = 420;
+    aim_.input = &input_;
+    // Turn mode waits out a busy level and blocked input; a non-stop level only blocked input,
+    // counting its think time on.
+    const bool enabled = PointerDragInput::InputEnabled();
+    const bool nonStop = level->IsNonStop();
+    const bool waitReset = !nonStop && (level->IsBusy() || !enabled);
+    if (aim_.Update(level, Time::DeltaTime(), waitReset, nonStop && !enabled) == AimMachine::Step::Shot) ++shots_;
 }
