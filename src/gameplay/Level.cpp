@@ -207,11 +207,8 @@ void Level::FrameCamera(Camera* camera) {
     // some other way (a content fault) is turned back to the game's own tilt before it is framed.
     Vector3 forward = camera->GetTransform()->Forward();
     if (!(forward.y < -0.1f && forward.z > 0.1f)) {
-        static bool warned = false;
-        if (!warned)
-            Log::Warning("The game camera does not look down the level toward +z: it is turned to look down it at " +
-                         std::to_string(static_cast<int>(kDefaultTilt)) + " degrees");
-        warned = true;
+        Log::Warning("The game camera does not look down the level toward +z: it is turned to look down it at " +
+                     std::to_string(static_cast<int>(kDefaultTilt)) + " degrees");
         camera->GetTransform()->SetRotation(Quat::Euler(kDefaultTilt, 0, 0));
     }
     float xmin = INFINITY, xmax = -INFINITY, zmin = INFINITY, zmax = -INFINITY;
