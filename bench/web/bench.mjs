@@ -142,6 +142,13 @@ async function minute() {
   const end = log.events.filter((e) => e.ev === 'frame_stats').pop();
   const tasks = await page.evaluate((t0) => window.__longTasks.filter(([s]) => s >= t0), startPage);
   const wall = (end.wall - start.wall) / 1000;
+  // Which events fell in each long task (page clock to node's clock through timeOrigin).
+  const origin = await page.evaluate(() => performance.timeOrigin);
+  for (const [at, length] of tasks) {
+    const from = origin + at - performance.timeOrigin, to = from + length + 50;
+    const names = [...new Set(log.events.filter((e) => e.wall >= from && e.wall <= to).map((e) => e.ev))];
+    console.log(`  a ${length.toFixed(0)} ms task with ${names.slice(0, 8).join(', ') || 'no events'}`);
+  }
   console.log(`minute: ${tasks.length} main-thread tasks over 50 ms after load` +
     (tasks.length ? ` (longest ${Math.max(...tasks.map((t) => t[1])).toFixed(0)} ms)` : '') +
     `; game time ${(end.t - start.t).toFixed(1)} s over ${wall.toFixed(1)} s of wall time`);
