@@ -75,9 +75,8 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         {"settings/GameSettings.json", "\"timeBetweenShot\": 0.1", "\"timeBetweenShot\": 1e30", "'timeBetweenShot'"},
         {"screens/ui.json", "\"fadeDuration\": 1", "\"fadeDuration\": 1e30", "'fadeDuration' must be between"},
         {"screens/WinPopup.json", "\"class\": \"WinScreen\",", "", "'class' is missing"},
-        // A scene camera turned away from the level: the framing leaves a camera that does not
-        // look down the level alone (with a warning), the bot finds nothing to aim at and gives
-        // each attempt up as lost, so the levels still end.
+        // A scene camera turned away from the level: the level turns it back to the game's own
+        // tilt before framing it, so the bot aims and the levels end as usual.
         {"scenes/main.json", "\"rotation\": [62, 0, 0]", "\"rotation\": [62, 180, 0]", nullptr},
         {"scenes/main.json", "\"fieldOfView\": 60", "\"fieldOfView\": 1e30", "'fieldOfView' must be between"},
     };
@@ -92,9 +91,6 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         if (c.error) {
             EXPECT_GE(log.Count(LogLevel::Error, c.file), 1) << c.to;
             EXPECT_GE(log.Count(LogLevel::Error, c.error), 1) << c.to;
-        } else {
-            EXPECT_GE(log.Count(LogLevel::Warning, "it is not framed"), 1) << c.to;
-            EXPECT_GE(log.Count(LogLevel::Warning, "nothing to aim at"), 1) << c.to;
         }
     }
 }
