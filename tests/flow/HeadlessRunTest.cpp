@@ -75,8 +75,8 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         {"settings/GameSettings.json", "\"timeBetweenShot\": 0.1", "\"timeBetweenShot\": 1e30", "'timeBetweenShot'"},
         {"screens/ui.json", "\"fadeDuration\": 1", "\"fadeDuration\": 1e30", "'fadeDuration' must be between"},
         {"screens/WinPopup.json", "\"class\": \"WinScreen\",", "", "'class' is missing"},
-        // A scene camera turned away from the level: the level turns it back to the game's own
-        // tilt before framing it, so the bot aims and the levels end as usual.
+        // A scene camera turned away from the level: each level's framing turns the game camera
+        // back to its arena, so the bot plays and the levels end as usual.
         {"scenes/main.json", "\"rotation\": [62, 0, 0]", "\"rotation\": [62, 180, 0]", nullptr},
         {"scenes/main.json", "\"fieldOfView\": 60", "\"fieldOfView\": 1e30", "'fieldOfView' must be between"},
     };
@@ -91,6 +91,8 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         if (c.error) {
             EXPECT_GE(log.Count(LogLevel::Error, c.file), 1) << c.to;
             EXPECT_GE(log.Count(LogLevel::Error, c.error), 1) << c.to;
+        } else {
+            EXPECT_EQ(log.Count(LogLevel::Warning, "nothing to aim at"), 0) << c.to;
         }
     }
 }
