@@ -184,6 +184,7 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
     p.Number(json, "speed", "speed", level.speed, 0, 100);
     p.Bool(json, "overrideCameraFOV", "overrideCameraFOV", level.overrideCameraFOV);
     p.Number(json, "cameraFOV", "cameraFOV", level.cameraFOV, 1, 179);
+    if (level.cameraFOV <= 1 || level.cameraFOV >= 179) p.Fail("cameraFOV", "must be between 1 and 179 degrees, both excluded");
     p.Point(json, "cannonSpawn", "cannonSpawn", level.cannonSpawn);
 
     if (const Json* walls = p.List(json, "walls")) {
