@@ -4,7 +4,7 @@
 
 #include "content/LevelChecker.h"
 #include "content/Visuals.h"
-#include "core/Application.h"
+#include "app/Application.h"
 #include "platform/app/WindowedRunner.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderModule.h"

@@ -198,7 +198,7 @@ LEVELS = [
     lambda s: level("19 Gold Cross", B("Small", 2, cross(0, 8.5, 2, 1.2)), coins=[(-2.5, 6), (2.5, 6), (-2.5, 11),
                                                                                   (2.5, 11), (0, 4)],
                     bonus=True, scale=s),
-    lambda s: level("20 Fortress", B("Large", 3, row(10, [-2.4, 0, 2.4])) + B("Small", 3, row(7.5, [-3, -1.2, 1.2, 3])),
+    lambda s: level("20 Fortress", B("Large", 3, row(10, [-2.4, 0, 2.4])) + B("Small", 3, row(7.5, [-2.9, -1.2, 1.2, 2.9])),
                     turtles=T(3, [(-2.9, 12.5), (2.9, 12.5)]), walls=deflectors(3.5, 25),
                     ammo=[(0, 5)], scale=s),
     # Chunk 5

@@ -7,9 +7,7 @@
 #include "content/LevelData.h"
 #include "content/LevelTemplates.h"
 #include "gameplay/Level.h"
-#include "gameplay/LevelBot.h"
 #include "gameplay/LevelPlayer.h"
-#include "gameplay/PointerReplay.h"
 #include "platform/assets/Content.h"
 #include "platform/assets/Json.h"
 #include "platform/core/Engine.h"
@@ -63,8 +61,7 @@ bool LevelSession::Start(const LevelSessionOptions& options) {
         Log::Error(options.levelFile + ": the level is refused");
         return false;
     }
-    std::vector<PointerEvent> input;
-    if (!options.inputFile.empty() && !LoadPointerScript(options.inputFile, input)) return false;
+    if (options.prepare && !options.prepare()) return false;
 
     if (!PhysicsWorld::Current()) physics_ = std::make_unique<PhysicsWorld>(engine_);
     particles_ = std::make_unique<ParticleModule>(engine_);
@@ -84,21 +81,10 @@ bool LevelSession::Start(const LevelSessionOptions& options) {
     levelName_ = data.name;
     wallStart_ = WallSeconds();
 
-    if (!input.empty()) host->AddComponent<PointerReplay>()->SetEvents(std::move(input));
-    if (options.autoplay) host->AddComponent<LevelBot>()->player = Ref<LevelPlayer>(player_);
+    if (options.drive) options.drive(*player_);
     return true;
 }
 
-bool StartUiPointerReplay(const std::string& inputFile) {
-    std::vector<PointerEvent> input;
-    if (!LoadPointerScript(inputFile, input)) return false;
-    GameObject* object = GameObject::Create("PointerReplay");
-    object->SetDontDestroyOnLoad(true);
-    auto* replay = object->AddComponent<PointerReplay>();
-    replay->throughUi = true;
-    replay->SetEvents(std::move(input));
-    return true;
-}
 
 void LevelSession::PrintSummary() const {
     double wall = WallSeconds() - wallStart_;

@@ -1,9 +1,10 @@
 #pragma once
 // One level file played on its own (--level FILE): the game camera as the main scene places
-// it, the physics, particles, the level host with the level, and optionally the bot
-// (--autoplay) and a pointer replay (--input FILE). With --until-result the run stops once
+// it, the physics, particles, the level host with the level, and what drives it (the bot or a
+// pointer replay, which the application root adds through the options' hooks). With --until-result the run stops once
 // the level reports its result. There is no game screen in this session: the pointer drivers
 // raise the game screen's drag events themselves.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,12 @@ class PhysicsWorld;
 
 struct LevelSessionOptions {
     std::string levelFile;  // a level JSON file anywhere on disk
-    std::string inputFile;  // pointer events to replay (empty: none)
-    bool autoplay = false;
     bool untilResult = false;
+    // Once the level file is read, before anything is made: false refuses the session (its
+    // drivers' files are bad, say).
+    std::function<bool()> prepare;
+    // Once the level stands: adds what drives it to the level host.
+    std::function<void(LevelPlayer& player)> drive;
 };
 
 class LevelSession {
@@ -45,5 +49,3 @@ private:
 // Stops the run at the first level result (--until-result in a whole-game run).
 void QuitOnLevelResult();
 
-// Replays pointer input through the UI (the game screen's pointer handlers) for a whole-game run.
-bool StartUiPointerReplay(const std::string& inputFile);

@@ -1,7 +1,7 @@
 #pragma once
-// Four float lanes for the slicer's and the fragments' point loops (GCC and Clang vector
-// extensions; SSE where the target has it). Every lane operation is the scalar one, so results
-// are the same bits as the plain loops give.
+// Four-lane float SIMD vectors for the slicer's and the fragments' point loops (GCC and Clang
+// vector extensions; SSE where the target has it). Every lane operation is the scalar one, so
+// results are the same bits as the plain loops give.
 #include <cstdint>
 #include <cstring>
 

@@ -156,10 +156,10 @@ inline void GrowBox(Vector3& min, Vector3& max, const Vector3& p) {
 }
 
 // The signed distance of a point to the plane being cut. Corners, points and cut points are all
-// measured by this one expression, or by the same operations four lanes at a time (Distances4),
-// so a point seen twice gets the very same distance (and side). That takes multiplications and
-// additions as written, not fused: the build targets plain x86-64 (SSE2), which has no fused
-// multiply-add.
+// measured by this one expression, or by the same operations in SIMD, four lanes at a time
+// (Distances4), so a point seen twice gets the very same distance (and side). That takes
+// multiplications and additions as written, not fused: the build targets plain x86-64 (SSE2),
+// which has no fused multiply-add.
 inline float Distance(const Vector3& n, float d, const Vector3& p) { return n.x * p.x + n.y * p.y + n.z * p.z + d; }
 
 // Distance for the four points whose coordinates start at `f` (three times four lanes), each
@@ -276,8 +276,8 @@ struct PointSet {
             slot = (slot + 1) & mask;
         }
     }
-    // Add for a point in lanes, compared and written four lanes at a time: the list keeps a
-    // spare element after the room for its points, which takes the last lane.
+    // Add for a point in SIMD lanes, compared and written four lanes at a time: the list keeps a
+    // spare element after the capacity for its points, which takes the last lane.
     void Add(lanes::Floats p, Vector3* list, uint32_t& count) {
         uint32_t* slots = table.data.get();
         uint32_t slot = HashLanes(p) >> (32 - bits);
@@ -396,7 +396,7 @@ SliceWork& Work() {
 // again, whose centre the next plane goes through) or from the first point (the box of a
 // fragment's mesh).
 void SetBox(Piece& piece, const Vector3* points, bool fromOrigin) {
-    // GrowBox over four lanes at once (the last lane is left out).
+    // GrowBox in SIMD, four lanes at once (the last lane is left out).
     lanes::Floats min = {0, 0, 0, 0}, max = {0, 0, 0, 0};
     if (!fromOrigin && piece.points > 0) min = max = lanes::Load(points);
 #pragma GCC unroll 4
@@ -484,10 +484,314 @@ struct Outlet {
     void (*close)(void* context, size_t count) = nullptr;
 };
 
+// The cutting plane as the distance code takes it: its normal and distance, and the normal's
+// coordinates laid out for Distances4 (three vectors of four SIMD lanes cover four points).
+struct CutPlane {
+    Vector3 n;
+    float d;
+    lanes::Floats nA, nB, nC, DD;
+    explicit CutPlane(const Plane& plane)
+        : n(plane.normal),
+          d(plane.distance),
+          nA{n.x, n.y, n.z, n.x},
+          nB{n.y, n.z, n.x, n.y},
+          nC{n.z, n.x, n.y, n.z},
+          DD(lanes::Broadcast(d)) {}
+};
+
+// Side masks: the corners' distances into `D` and each triangle's side mask (bit m set when
+// corner m lies on the positive side) into `M`, four triangles (twelve corners, three SIMD
+// vectors of coordinates) at a time: each distance summed in Distance's order, so the same bits.
+void SideMasks(const Corners& S, uint32_t count, const CutPlane& cp, float* D, uint8_t* M) {
+    using lanes::Floats;
+    const float* X = &S.v[0].x;
+    uint32_t k = 0;
+    for (; k + 12 <= count; k += 12) {
+        uint32_t bits = 0;
+#pragma GCC unroll 3
+        for (uint32_t g = 0; g < 3; ++g) {
+            const Floats dist = Distances4(X + 3 * (k + 4 * g), cp.nA, cp.nB, cp.nC, cp.DD);
+            std::memcpy(D + k + 4 * g, &dist, sizeof(dist));
+            bits |= lanes::Bits(dist > 0) << (4 * g);
+        }
+        // The four triangles' masks, three bits each, spread to one byte each.
+        const uint32_t spread =
+            (bits & 7) | ((bits & 0x38) << 5) | ((bits & 0x1C0) << 10) | ((bits & 0xE00) << 15);
+        const uint8_t m[4] = {uint8_t(spread), uint8_t(spread >> 8), uint8_t(spread >> 16),
+                              uint8_t(spread >> 24)};
+        std::memcpy(M + k / 3, m, sizeof(m));
+    }
+    for (; k < count; k += 3) {
+        const float d0 = Distance(cp.n, cp.d, S.v[k]);
+        const float d1 = Distance(cp.n, cp.d, S.v[k + 1]);
+        const float d2 = Distance(cp.n, cp.d, S.v[k + 2]);
+        D[k] = d0, D[k + 1] = d1, D[k + 2] = d2;
+        M[k / 3] = uint8_t((d0 > 0) | ((d1 > 0) << 1) | ((d2 > 0) << 2));
+    }
+}
+
+// How many triangles each side of a cut receives, and how many triangles the plane cuts.
+struct SideRoom {
+    size_t triangles[2] = {0, 0};  // negative side, positive side
+    size_t cuts = 0;
+};
+
+// Room: each side's triangles, branchless (the sides of a piece's triangles take turns
+// unpredictably): per side mask, the negative side's count in the low half and the positive
+// side's in the high half. A cut gives the side of its lone corner one triangle and the other
+// side two; a submesh's cap adds one triangle per cut after its first.
+SideRoom CountRoom(const uint8_t* M, const uint32_t* ends, uint32_t submeshes) {
+    static constexpr uint64_t RoomOf[8] = {1, 2 | 1ull << 32, 2 | 1ull << 32, 1 | 2ull << 32,
+                                           2 | 1ull << 32, 1 | 2ull << 32, 1 | 2ull << 32, 1ull << 32};
+    SideRoom room;
+    uint32_t begin = 0;
+    for (uint32_t s = 0; s < submeshes; ++s) {
+        uint64_t sum = 0;
+#pragma GCC unroll 4
+        for (uint32_t t = begin / 3; t < ends[s] / 3; ++t) sum += RoomOf[M[t]];
+        const size_t room0 = size_t(sum & 0xFFFFFFFFu), room1 = size_t(sum >> 32);
+        // A whole triangle adds 1 to the two sides together, a cut one 3.
+        const size_t cuts = (room0 + room1 - (ends[s] - begin) / 3) / 2;
+        room.triangles[0] += room0;
+        room.triangles[1] += room1;
+        if (cuts > 1) {  // at most one cap triangle per cut after the first
+            room.triangles[0] += cuts - 1;
+            room.triangles[1] += cuts - 1;
+        }
+        room.cuts += cuts;
+        begin = ends[s];
+    }
+    return room;
+}
+
+// Point split: the piece's points by side, in their order, with their distances into `PD`.
+// Each point is written to both sides and kept by one (branchless).
+void SplitPoints(const Vector3* P, uint32_t count, const CutPlane& cp, float* PD, Vector3* const side[2],
+                 uint32_t kept[2]) {
+    using lanes::Floats;
+    uint32_t i4 = 0;
+    for (; i4 + 4 <= count; i4 += 4) {
+        const Floats dist = Distances4(&P[i4].x, cp.nA, cp.nB, cp.nC, cp.DD);
+        std::memcpy(PD + i4, &dist, sizeof(dist));
+    }
+    for (; i4 < count; ++i4) PD[i4] = Distance(cp.n, cp.d, P[i4]);
+#pragma GCC unroll 4
+    for (uint32_t i = 0; i < count; ++i) {
+        const float di = PD[i];
+        const Floats p = lanes::Load(P + i);
+        lanes::Store(side[0] + kept[0], p);
+        lanes::Store(side[1] + kept[1], p);
+        const uint32_t above = di > 0;
+        kept[1] += above;
+        kept[0] += 1 - above;
+    }
+}
+
+// Triangle writes: the sides' corners, submesh by submesh. Whole triangles go to their side as
+// they are (long runs as block copies); a cut triangle gives its lone corner's side one
+// triangle and the other side two, adds a segment to each side's cap and hands its two cut
+// points to the cut-point dedup set.
+struct TriangleWriter {
+    using Floats = lanes::Floats;
+    static constexpr uint32_t LongRun = 16;  // whole triangles in a row worth one block copy
+
+    const Corners& S;
+    const float* D;
+    const uint8_t* M;
+    Corners* w;        // [0] negative side, [1] positive side
+    bool searchRuns;   // big pieces only are searched for runs
+    Floats positiveCap, negativeCap;
+    PointSet& set;
+    Vector3* cutPoints;
+    uint32_t& cutCount;
+    // The cap over the cut: a fan around the submesh's first cut point.
+    bool fanSet = false;
+    Floats anchorLanes = {0, 0, 0, 0}, anchorUV = {0, 0, 0, 0};
+
+    // Three corners, their four SIMD lanes each: in order, so that each overwrites the last lane
+    // of the one before.
+    static void Put(Corners& out, Floats v1, Floats v2, Floats v3, Floats n1, Floats n2, Floats n3, Floats uv1,
+                    Floats uv2, Floats uv3) {
+        lanes::Store(out.v, v1), lanes::Store(out.v + 1, v2), lanes::Store(out.v + 2, v3);
+        lanes::Store(out.n, n1), lanes::Store(out.n + 1, n2), lanes::Store(out.n + 2, n3);
+        lanes::Store(out.uv, uv1), lanes::Store(out.uv + 1, uv2), lanes::Store(out.uv + 2, uv3);
+        out.v += 3, out.n += 3, out.uv += 3;
+    }
+
+    void BeginSubmesh() {
+        fanSet = false;
+        anchorLanes = Floats{0, 0, 0, 0};
+        anchorUV = Floats{0, 0, 0, 0};
+    }
+
+    // Triangle `t` (mask 0 or 7) to its side, or the run of same-side triangles it starts; the
+    // triangle after those written.
+    uint32_t Whole(uint32_t t, uint32_t end) {
+        const uint8_t mask = M[t];
+        const size_t c = size_t(t) * 3;
+        // Big pieces compare the next 16 masks at once, with one test (a run of tests, each
+        // failing at random, mispredicts).
+        Corners& out = w[mask == 7];
+        uint64_t next[2];
+        std::memcpy(next, M + t, sizeof(next));
+        const uint64_t same = 0x0101010101010101ull * mask;
+        static_assert(LongRun == sizeof(next));
+        if (searchRuns && (((next[0] ^ same) | (next[1] ^ same)) == 0) & (t + LongRun <= end)) {
+            uint32_t run = t + LongRun;
+            while (run < end && M[run] == mask) ++run;
+            const size_t corners = size_t(run - t) * 3;
+            std::memcpy(out.v, S.v + c, corners * sizeof(Vector3));
+            std::memcpy(out.n, S.n + c, corners * sizeof(Vector3));
+            std::memcpy(out.uv, S.uv + c, corners * sizeof(Vector2));
+            out.v += corners, out.n += corners, out.uv += corners;
+            return run;
+        }
+        Put(out, lanes::Load(S.v + c), lanes::Load(S.v + c + 1), lanes::Load(S.v + c + 2), lanes::Load(S.n + c),
+            lanes::Load(S.n + c + 1), lanes::Load(S.n + c + 2), lanes::Load(S.uv + c), lanes::Load(S.uv + c + 1),
+            lanes::Load(S.uv + c + 2));
+        return t + 1;
+    }
+
+    // Cap segments: one fan triangle per segment after the submesh's first, facing into the cut
+    // on each side; a segment too close to collinear with the anchor adds none.
+    void CapSegment(Floats P1, Floats P2, Floats UP1, Floats UP2) {
+        if (!fanSet) {
+            fanSet = true;
+            anchorLanes = P1;
+            anchorUV = UP1;
+            return;
+        }
+        // CapCross and the segment's facing in SIMD: the cross product, then its square, the
+        // sides' squares and its product with the plane's normal summed as glm::dot sums them,
+        // four sums at once.
+        const Floats normal = negativeCap;
+        const Floats side1 = P1 - anchorLanes, side2 = P2 - anchorLanes;
+        const Floats cross = __builtin_shufflevector(side1, side1, 1, 2, 0, 3) *
+                                 __builtin_shufflevector(side2, side2, 2, 0, 1, 3) -
+                             __builtin_shufflevector(side2, side2, 1, 2, 0, 3) *
+                                 __builtin_shufflevector(side1, side1, 2, 0, 1, 3);
+        const Floats a0 = cross * cross, a1 = side1 * side1, a2 = side2 * side2, a3 = cross * normal;
+        const Floats t0 = __builtin_shufflevector(a0, a1, 0, 4, 1, 5),
+                     t1 = __builtin_shufflevector(a2, a3, 0, 4, 1, 5);
+        const Floats t2 = __builtin_shufflevector(a0, a1, 2, 6, 3, 7),
+                     t3 = __builtin_shufflevector(a2, a3, 2, 6, 3, 7);
+        const Floats dots = (__builtin_shufflevector(t0, t1, 0, 1, 4, 5) + __builtin_shufflevector(t0, t1, 2, 3, 6, 7)) +
+                            __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+        constexpr float CollinearSine2 = CollinearSine * CollinearSine;
+        if (dots[0] > CollinearSine2 * dots[1] * dots[2]) {
+            // Each side winds the segment toward its own cap normal; which way round follows no
+            // pattern, so the order is chosen by selection, not by a branch. (The texture
+            // coordinates keep their order either way.) The positive side turns where
+            // -facing > 0, that is facing < 0 (both false for NaN and zeros).
+            const Floats facing = __builtin_shufflevector(dots, dots, 3, 3, 3, 3);
+            const lanes::Ints p = facing<0, q = facing> 0;
+            Put(w[1], anchorLanes, lanes::Select(p, P2, P1), lanes::Select(p, P1, P2), positiveCap, positiveCap,
+                positiveCap, anchorUV, UP1, UP2);
+            Put(w[0], anchorLanes, lanes::Select(q, P2, P1), lanes::Select(q, P1, P2), negativeCap, negativeCap,
+                negativeCap, anchorUV, UP1, UP2);
+        }
+    }
+
+    // Triangle `t`, which the plane cuts: its three pieces to the sides, its cap segment.
+    void Cut(uint32_t t) {
+        const uint8_t mask = M[t];
+        const size_t c = size_t(t) * 3;
+        // The corner alone on its side, and the two after it, by the side mask (a table: the
+        // masks of cut triangles follow no pattern).
+        static constexpr uint8_t LoneOf[8] = {0, 0, 1, 2, 2, 1, 0, 0};
+        static constexpr uint8_t Next[3] = {1, 2, 0}, After[3] = {2, 0, 1};
+        const int lone = LoneOf[mask];
+        const size_t ia = c + size_t(lone), ib = c + size_t(Next[lone]), ic = c + size_t(After[lone]);
+        const Floats A = lanes::Load(S.v + ia), B = lanes::Load(S.v + ib), C = lanes::Load(S.v + ic);
+        const Floats NA = lanes::Load(S.n + ia), NB = lanes::Load(S.n + ib), NC = lanes::Load(S.n + ic);
+        const Floats UA = lanes::Load(S.uv + ia), UB = lanes::Load(S.uv + ib), UC = lanes::Load(S.uv + ic);
+        Floats P1, P2, NP1, NP2, UP1, UP2;
+        CutEdgesLanes(D[ia], D[ib], D[ic], A, B, C, NA, NB, NC, UA, UB, UC, P1, NP1, UP1, P2, NP2, UP2);
+        CapSegment(P1, P2, UP1, UP2);
+        // The side holding the lone corner gets one triangle, the other side two.
+        const int single = (mask >> lone) & 1;
+        Put(w[single], A, P1, P2, NA, NP1, NP2, UA, UP1, UP2);
+        Put(w[1 - single], P1, B, C, NP1, NB, NC, UP1, UB, UC);
+        Put(w[1 - single], P1, C, P2, NP1, NC, NP2, UP1, UC, UP2);
+        // The cut points last, when little else is still needed.
+        set.Add(P1, cutPoints, cutCount);
+        set.Add(P2, cutPoints, cutCount);
+    }
+
+    // The triangles [begin, end) of one submesh.
+    void Submesh(uint32_t begin, uint32_t end) {
+        BeginSubmesh();
+        for (uint32_t t = begin; t < end;) {
+            if (((M[t] + 1) & 6) == 0) {  // 0 or 7: one test, as whole and cut triangles mix
+                t = Whole(t, end);
+                continue;
+            }
+            Cut(t);
+            ++t;
+        }
+    }
+};
+
+// Cut-point merging: the distinct cut points join both sides, but for one that a side already
+// has as a point of the piece (a corner on the plane). Such a point has that corner's very
+// distance, so only points of the piece whose distance lies among the cut points' are compared.
+void MergeCutPoints(const Vector3* cutPoints, uint32_t cutCount, const Vector3* P, const float* PD,
+                    uint32_t pieceCount, const CutPlane& cp, uint8_t* found, Vector3* const side[2],
+                    uint32_t kept[2]) {
+    using lanes::Floats;
+    float low = INFINITY, high = -INFINITY;
+    bool unordered = false;
+    // Four at a time, then the rest (the range only meets comparisons, where the zeros' signs
+    // make no difference).
+    Floats low4 = lanes::Broadcast(INFINITY), high4 = lanes::Broadcast(-INFINITY);
+    lanes::Ints nan4 = {0, 0, 0, 0};
+    uint32_t k4 = 0;
+    for (; k4 + 4 <= cutCount; k4 += 4) {
+        const Floats dist = Distances4(&cutPoints[k4].x, cp.nA, cp.nB, cp.nC, cp.DD);
+        low4 = lanes::Less(dist, low4);
+        high4 = lanes::Greater(dist, high4);
+        nan4 |= dist != dist;
+    }
+    for (int j = 0; j < 4; ++j) {
+        low = low4[j] < low ? low4[j] : low;
+        high = high4[j] > high ? high4[j] : high;
+    }
+    unordered = lanes::Bits(nan4) != 0;
+    for (; k4 < cutCount; ++k4) {
+        const float dk = Distance(cp.n, cp.d, cutPoints[k4]);
+        low = dk < low ? dk : low;
+        high = dk > high ? dk : high;
+        unordered |= dk != dk;
+    }
+    std::memset(found, 0, cutCount);
+    bool any = false;
+    for (uint32_t i = 0; i < pieceCount; ++i) {
+        const float di = PD[i];
+        if (!(((di >= low) & (di <= high)) | (unordered & (di != di)))) continue;
+        const uint8_t bit = uint8_t(1 << (di > 0));
+        for (uint32_t k = 0; k < cutCount; ++k)
+            if (SameBits(P[i], cutPoints[k])) found[k] |= bit, any = true;
+    }
+    for (int k = 0; k < 2; ++k) {
+        Vector3* list = side[k];
+        uint32_t count = kept[k];
+        if (!any) {
+            std::memcpy(list + count, cutPoints, cutCount * sizeof(Vector3));
+            count += cutCount;
+        } else {
+            for (uint32_t j = 0; j < cutCount; ++j) {
+                list[count] = cutPoints[j];
+                count += 1 - ((found[j] >> k) & 1);
+            }
+        }
+        kept[k] = count;
+    }
+}
+
 // Cuts one piece of `from` by `plane` into `to`: its positive side, then its negative side,
 // each only when it received a triangle. Exactly what GenerateMesh gives for each side, with
-// every triangle tested and cut once: first the plane distances and the sides' room; then the
-// writes, whole triangles in runs. Returns the sides made: 2 for the positive, 1 for the
+// every triangle tested and cut once, in steps: side masks, room, point split, triangle writes
+// (with the cap segments), cut-point merging. Returns the sides made: 2 for the positive, 1 for the
 // negative. The boxes of the sides grow from the origin when `boxFromOrigin`, else from their
 // first points. With an `outlet` the corners go there (the pieces' points and boxes still to
 // `to`).
@@ -507,67 +811,13 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     const uint32_t triangles = piece.count / 3;
     float* D = work.distances.Reserve(piece.count);
     uint8_t* M = work.masks.Reserve(triangles + 16);  // (16 masks are compared at once)
-    const Vector3 n = plane.normal;
-    const float d = plane.distance;
+    const CutPlane cp(plane);
+    SideMasks(S, piece.count, cp, D, M);
+    const SideRoom sideRoom = CountRoom(M, ends, piece.submeshes);
+    const size_t* room = sideRoom.triangles;
+    const size_t allCuts = sideRoom.cuts;
 
-    // The corners' distances and the triangles' side masks, four triangles (twelve corners,
-    // three times four lanes of coordinates) at a time: each distance summed in Distance's
-    // order, so the same bits.
-    using lanes::Floats;
-    const Floats nA = {n.x, n.y, n.z, n.x}, nB = {n.y, n.z, n.x, n.y}, nC = {n.z, n.x, n.y, n.z};
-    const Floats DD = lanes::Broadcast(d);
-    const float* X = &S.v[0].x;
-    uint32_t k = 0;
-    for (; k + 12 <= piece.count; k += 12) {
-        uint32_t bits = 0;
-#pragma GCC unroll 3
-        for (uint32_t g = 0; g < 3; ++g) {
-            const Floats dist = Distances4(X + 3 * (k + 4 * g), nA, nB, nC, DD);
-            std::memcpy(D + k + 4 * g, &dist, sizeof(dist));
-            bits |= lanes::Bits(dist > 0) << (4 * g);
-        }
-        // The four triangles' masks, three bits each, spread to one byte each.
-        const uint32_t spread =
-            (bits & 7) | ((bits & 0x38) << 5) | ((bits & 0x1C0) << 10) | ((bits & 0xE00) << 15);
-        const uint8_t m[4] = {uint8_t(spread), uint8_t(spread >> 8), uint8_t(spread >> 16),
-                              uint8_t(spread >> 24)};
-        std::memcpy(M + k / 3, m, sizeof(m));
-    }
-    for (; k < piece.count; k += 3) {
-        const float d0 = Distance(n, d, S.v[k]);
-        const float d1 = Distance(n, d, S.v[k + 1]);
-        const float d2 = Distance(n, d, S.v[k + 2]);
-        D[k] = d0, D[k + 1] = d1, D[k + 2] = d2;
-        M[k / 3] = uint8_t((d0 > 0) | ((d1 > 0) << 1) | ((d2 > 0) << 2));
-    }
-
-    // Each side's room, without a branch (the sides of a piece's triangles take turns
-    // unpredictably): per side mask, the negative side's room in the low half and the
-    // positive side's in the high half. A cut gives the side of its lone corner one triangle
-    // and the other side two.
-    static constexpr uint64_t RoomOf[8] = {1, 2 | 1ull << 32, 2 | 1ull << 32, 1 | 2ull << 32,
-                                           2 | 1ull << 32, 1 | 2ull << 32, 1 | 2ull << 32, 1ull << 32};
-    size_t room[2] = {0, 0};  // in triangles
-    size_t allCuts = 0;
-    uint32_t begin = 0;
-    for (uint32_t s = 0; s < piece.submeshes; ++s) {
-        uint64_t sum = 0;
-#pragma GCC unroll 4
-        for (uint32_t t = begin / 3; t < ends[s] / 3; ++t) sum += RoomOf[M[t]];
-        const size_t room0 = size_t(sum & 0xFFFFFFFFu), room1 = size_t(sum >> 32);
-        // A whole triangle adds 1 to the two sides together, a cut one 3.
-        const size_t cuts = (room0 + room1 - (ends[s] - begin) / 3) / 2;
-        room[0] += room0;
-        room[1] += room1;
-        if (cuts > 1) {  // at most one cap triangle per cut after the first
-            room[0] += cuts - 1;
-            room[1] += cuts - 1;
-        }
-        allCuts += cuts;
-        begin = ends[s];
-    }
-
-    // A spare corner after each side: a corner's four lanes are written at once.
+    // A spare corner after each side: a corner's four SIMD lanes are written at once.
     size_t at[2] = {0, 0};
     Corners w[2] = {};
     if (!outlet) {
@@ -580,151 +830,28 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     }
     const Vector3* const start[2] = {w[0].v, w[1].v};
 
-    // The piece's points by side, in their order.
     const Vector3* P = from.Points(piece.pointFirst);
     const uint32_t pieceCount = piece.points;
     const size_t pointRoom = pieceCount + 2 * allCuts;
-    // (A spare point after each side's room: points are written four lanes at a time.)
+    // (A spare point after each side's room: points are written four SIMD lanes at a time.)
     const size_t pointsAt[2] = {to.TakePoints(pointRoom + 1), to.TakePoints(pointRoom + 1)};
     Vector3* const side[2] = {to.Points(pointsAt[0]), to.Points(pointsAt[1])};
     uint32_t kept[2] = {0, 0};
     float* PD = work.pointDistances.Reserve(pieceCount);
-    uint32_t i4 = 0;
-    for (; i4 + 4 <= pieceCount; i4 += 4) {
-        const Floats dist = Distances4(&P[i4].x, nA, nB, nC, DD);
-        std::memcpy(PD + i4, &dist, sizeof(dist));
-    }
-    for (; i4 < pieceCount; ++i4) PD[i4] = Distance(n, d, P[i4]);
-#pragma GCC unroll 4
-    for (uint32_t i = 0; i < pieceCount; ++i) {
-        const float di = PD[i];
-        // Written to both, kept by one: no branch.
-        const Floats p = lanes::Load(P + i);
-        lanes::Store(side[0] + kept[0], p);
-        lanes::Store(side[1] + kept[1], p);
-        const uint32_t above = di > 0;
-        kept[1] += above;
-        kept[0] += 1 - above;
-    }
+    SplitPoints(P, pieceCount, cp, PD, side, kept);
+
     Vector3* const cutPoints = work.cutPoints.Reserve(2 * allCuts);
     uint32_t cutCount = 0;
-    PointSet& set = work.set;
-    set.Begin(2 * allCuts);
-
+    work.set.Begin(2 * allCuts);
     int last[2] = {-1, -1};  // the last submesh that received triangles
     work.ends[0].clear();
     work.ends[1].clear();
-    const Floats positiveCap = lanes::Of(-plane.normal), negativeCap = lanes::Of(plane.normal);
-    const Floats normal = negativeCap;
-    constexpr uint32_t LongRun = 16;  // whole triangles in a row worth one block copy
-    const bool searchRuns = triangles >= 4 * LongRun;
-    // Three corners, their four lanes each: in order, so that each overwrites the last lane of
-    // the one before.
-    auto put = [](Corners& out, Floats v1, Floats v2, Floats v3, Floats n1, Floats n2, Floats n3, Floats uv1,
-                  Floats uv2, Floats uv3) {
-        lanes::Store(out.v, v1), lanes::Store(out.v + 1, v2), lanes::Store(out.v + 2, v3);
-        lanes::Store(out.n, n1), lanes::Store(out.n + 1, n2), lanes::Store(out.n + 2, n3);
-        lanes::Store(out.uv, uv1), lanes::Store(out.uv + 1, uv2), lanes::Store(out.uv + 2, uv3);
-        out.v += 3, out.n += 3, out.uv += 3;
-    };
-
-    begin = 0;
+    TriangleWriter writer{S, D, M, w, triangles >= 4 * TriangleWriter::LongRun, lanes::Of(-plane.normal),
+                          lanes::Of(plane.normal), work.set, cutPoints, cutCount};
+    uint32_t begin = 0;
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
         const Vector3* const submeshStart[2] = {w[0].v, w[1].v};
-        bool fanSet = false;
-        Floats anchorLanes = {0, 0, 0, 0}, anchorUV = {0, 0, 0, 0};
-        const uint32_t end = ends[s] / 3;
-        for (uint32_t t = begin / 3; t < end;) {
-            const uint8_t mask = M[t];
-            const size_t c = size_t(t) * 3;
-            if (((mask + 1) & 6) == 0) {  // 0 or 7: one test, as whole and cut triangles mix
-                // A whole triangle goes to its side as it is; a long run of them (as big pieces
-                // have) as one block. Small pieces are not searched for runs, and big ones compare
-                // the next 16 masks at once, with one test (a run of tests, each failing at
-                // random, mispredicts).
-                Corners& out = w[mask == 7];
-                uint64_t next[2];
-                std::memcpy(next, M + t, sizeof(next));
-                const uint64_t same = 0x0101010101010101ull * mask;
-                static_assert(LongRun == sizeof(next));
-                if (searchRuns &&
-                    (((next[0] ^ same) | (next[1] ^ same)) == 0) & (t + LongRun <= end)) {
-                    uint32_t run = t + LongRun;
-                    while (run < end && M[run] == mask) ++run;
-                    const size_t corners = size_t(run - t) * 3;
-                    std::memcpy(out.v, S.v + c, corners * sizeof(Vector3));
-                    std::memcpy(out.n, S.n + c, corners * sizeof(Vector3));
-                    std::memcpy(out.uv, S.uv + c, corners * sizeof(Vector2));
-                    out.v += corners, out.n += corners, out.uv += corners;
-                    t = run;
-                    continue;
-                }
-                put(out, lanes::Load(S.v + c), lanes::Load(S.v + c + 1), lanes::Load(S.v + c + 2),
-                    lanes::Load(S.n + c), lanes::Load(S.n + c + 1), lanes::Load(S.n + c + 2), lanes::Load(S.uv + c),
-                    lanes::Load(S.uv + c + 1), lanes::Load(S.uv + c + 2));
-                ++t;
-                continue;
-            }
-            // The corner alone on its side, and the two after it, by the side mask (a table:
-            // the masks of cut triangles follow no pattern).
-            static constexpr uint8_t LoneOf[8] = {0, 0, 1, 2, 2, 1, 0, 0};
-            static constexpr uint8_t Next[3] = {1, 2, 0}, After[3] = {2, 0, 1};
-            const int lone = LoneOf[mask];
-            const size_t ia = c + size_t(lone), ib = c + size_t(Next[lone]), ic = c + size_t(After[lone]);
-            const Floats A = lanes::Load(S.v + ia), B = lanes::Load(S.v + ib), C = lanes::Load(S.v + ic);
-            const Floats NA = lanes::Load(S.n + ia), NB = lanes::Load(S.n + ib), NC = lanes::Load(S.n + ic);
-            const Floats UA = lanes::Load(S.uv + ia), UB = lanes::Load(S.uv + ib), UC = lanes::Load(S.uv + ic);
-            Floats P1, P2, NP1, NP2, UP1, UP2;
-            CutEdgesLanes(D[ia], D[ib], D[ic], A, B, C, NA, NB, NC, UA, UB, UC, P1, NP1, UP1, P2,
-                          NP2, UP2);
-            // The cap over the cut: a fan around the submesh's first cut point, one triangle per
-            // further segment, facing into the cut on each side.
-            if (!fanSet) {
-                fanSet = true;
-                anchorLanes = P1;
-                anchorUV = UP1;
-            } else {
-                // CapCross and the segment's facing in lanes: the cross product, then its square,
-                // the sides' squares and its product with the plane's normal summed as
-                // glm::dot sums them, four sums at once.
-                const Floats side1 = P1 - anchorLanes, side2 = P2 - anchorLanes;
-                const Floats cross = __builtin_shufflevector(side1, side1, 1, 2, 0, 3) *
-                                         __builtin_shufflevector(side2, side2, 2, 0, 1, 3) -
-                                     __builtin_shufflevector(side2, side2, 1, 2, 0, 3) *
-                                         __builtin_shufflevector(side1, side1, 2, 0, 1, 3);
-                const Floats a0 = cross * cross, a1 = side1 * side1, a2 = side2 * side2,
-                             a3 = cross * normal;
-                const Floats t0 = __builtin_shufflevector(a0, a1, 0, 4, 1, 5),
-                             t1 = __builtin_shufflevector(a2, a3, 0, 4, 1, 5);
-                const Floats t2 = __builtin_shufflevector(a0, a1, 2, 6, 3, 7),
-                             t3 = __builtin_shufflevector(a2, a3, 2, 6, 3, 7);
-                const Floats dots = (__builtin_shufflevector(t0, t1, 0, 1, 4, 5) +
-                                     __builtin_shufflevector(t0, t1, 2, 3, 6, 7)) +
-                                    __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
-                constexpr float CollinearSine2 = CollinearSine * CollinearSine;
-                if (dots[0] > CollinearSine2 * dots[1] * dots[2]) {
-                    // Each side winds the segment toward its own cap normal; which way round
-                    // follows no pattern, so the order is chosen by selection, not by a branch.
-                    // (The texture coordinates keep their order either way.) The positive side
-                    // turns where -facing > 0, that is facing < 0 (both false for NaN and zeros).
-                    const Floats facing = __builtin_shufflevector(dots, dots, 3, 3, 3, 3);
-                    const lanes::Ints p = facing<0, q = facing> 0;
-                    put(w[1], anchorLanes, lanes::Select(p, P2, P1), lanes::Select(p, P1, P2), positiveCap, positiveCap,
-                        positiveCap, anchorUV, UP1, UP2);
-                    put(w[0], anchorLanes, lanes::Select(q, P2, P1), lanes::Select(q, P1, P2), negativeCap, negativeCap,
-                        negativeCap, anchorUV, UP1, UP2);
-                }
-            }
-            // The side holding the lone corner gets one triangle, the other side two.
-            const int single = (mask >> lone) & 1;
-            put(w[single], A, P1, P2, NA, NP1, NP2, UA, UP1, UP2);
-            put(w[1 - single], P1, B, C, NP1, NB, NC, UP1, UB, UC);
-            put(w[1 - single], P1, C, P2, NP1, NC, NP2, UP1, UC, UP2);
-            // The cut points last, when little else is still needed.
-            set.Add(P1, cutPoints, cutCount);
-            set.Add(P2, cutPoints, cutCount);
-            ++t;
-        }
+        writer.Submesh(begin / 3, ends[s] / 3);
         for (int k = 0; k < 2; ++k) {
             if (w[k].v != submeshStart[k]) last[k] = int(s);
             work.ends[k].push_back(static_cast<uint32_t>(w[k].v - start[k]));
@@ -733,59 +860,8 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     }
     for (int k = 0; k < 2; ++k) RC_ASSERT(size_t(w[k].v - start[k]) <= room[k] * 3);  // the room counted above
 
-    // The cut points join both sides, but for one that a side has already as a point of the
-    // piece: it has that point's distance, so only points of the piece whose distance lies
-    // among the cut points' are compared.
-    if (cutCount > 0) {
-        uint8_t* found = work.cutFound.Reserve(cutCount);
-        float low = INFINITY, high = -INFINITY;
-        bool unordered = false;
-        // Four at a time, then the rest (the range only meets comparisons, where the zeros'
-        // signs make no difference).
-        Floats low4 = lanes::Broadcast(INFINITY), high4 = lanes::Broadcast(-INFINITY);
-        lanes::Ints nan4 = {0, 0, 0, 0};
-        uint32_t k4 = 0;
-        for (; k4 + 4 <= cutCount; k4 += 4) {
-            const Floats dist = Distances4(&cutPoints[k4].x, nA, nB, nC, DD);
-            low4 = lanes::Less(dist, low4);
-            high4 = lanes::Greater(dist, high4);
-            nan4 |= dist != dist;
-        }
-        for (int j = 0; j < 4; ++j) {
-            low = low4[j] < low ? low4[j] : low;
-            high = high4[j] > high ? high4[j] : high;
-        }
-        unordered = lanes::Bits(nan4) != 0;
-        for (; k4 < cutCount; ++k4) {
-            const float dk = Distance(n, d, cutPoints[k4]);
-            low = dk < low ? dk : low;
-            high = dk > high ? dk : high;
-            unordered |= dk != dk;
-        }
-        std::memset(found, 0, cutCount);
-        bool any = false;
-        for (uint32_t i = 0; i < pieceCount; ++i) {
-            const float di = PD[i];
-            if (!(((di >= low) & (di <= high)) | (unordered & (di != di)))) continue;
-            const uint8_t bit = uint8_t(1 << (di > 0));
-            for (uint32_t k = 0; k < cutCount; ++k)
-                if (SameBits(P[i], cutPoints[k])) found[k] |= bit, any = true;
-        }
-        for (int k = 0; k < 2; ++k) {
-            Vector3* list = side[k];
-            uint32_t count = kept[k];
-            if (!any) {
-                std::memcpy(list + count, cutPoints, cutCount * sizeof(Vector3));
-                count += cutCount;
-            } else {
-                for (uint32_t j = 0; j < cutCount; ++j) {
-                    list[count] = cutPoints[j];
-                    count += 1 - ((found[j] >> k) & 1);
-                }
-            }
-            kept[k] = count;
-        }
-    }
+    if (cutCount > 0)
+        MergeCutPoints(cutPoints, cutCount, P, PD, pieceCount, cp, work.cutFound.Reserve(cutCount), side, kept);
 
     int made = 0;
     for (int k : {1, 0}) {

@@ -11,8 +11,8 @@
 // block ends as about 760 triangles in 16 pieces). While the passes run, the pieces are runs of
 // corners (three per triangle, never shared, so no index lists) in two grow-only arenas that
 // take turns, positions, normals and texture coordinates in three arrays. Each cut reads its
-// piece twice: once for the plane distances (twelve corners at a time) and each side's room,
-// once to write both sides, four lanes per corner (a corner's spare lane is overwritten by the
+// piece twice: once for the plane distances (twelve corners at a time) and each side's capacity,
+// once to write both sides, four SIMD lanes per corner (a corner's spare lane is overwritten by the
 // next one; each side keeps a spare corner after its last). A cut triangle stays in lanes
 // throughout: its two cut edges side by side, its cap segment's test and winding, its cut points'
 // hashing and comparing. The cut's choices that follow no pattern (which end of an edge comes

@@ -23,7 +23,7 @@ using FragmentPool::MaxHullPoints;
 // The extreme points of `points` along the 26 directions to the faces, edges and corners of a
 // cube (each point taken once), into `out`. The directions need no normalising to find the
 // farthest point along them, so each is a plain sum of coordinates: 13 sums, in four vectors
-// of four lanes built in registers (three lanes are spare).
+// of four SIMD lanes built in registers (three lanes are spare).
 using lanes::Floats;
 using lanes::Greater;
 using lanes::Ints;

@@ -40,6 +40,7 @@ namespace {
 constexpr float kNonStopShotInterval = 0.2f;
 constexpr float kLoseStepWait = 0.05f;
 constexpr float kResultDelay = 0.5f;
+constexpr float kDefaultTilt = 62;  // the game camera's tilt in content/scenes/main.json
 constexpr int kPrewarmedAnnouncers = 8;
 constexpr int kPrewarmedDestroyEffects = 12;
 
@@ -203,14 +204,15 @@ void Level::FrameCamera(Camera* camera) {
         return;
     }
     // The aim reads the finger on a screen that looks down the level toward +z; a camera turned
-    // some other way is a content fault that moving it cannot mend.
+    // some other way (a content fault) is turned back to the game's own tilt before it is framed.
     Vector3 forward = camera->GetTransform()->Forward();
     if (!(forward.y < -0.1f && forward.z > 0.1f)) {
         static bool warned = false;
-        if (!warned) Log::Warning("The game camera does not look down the level toward +z: it is not framed");
+        if (!warned)
+            Log::Warning("The game camera does not look down the level toward +z: it is turned to look down it at " +
+                         std::to_string(static_cast<int>(kDefaultTilt)) + " degrees");
         warned = true;
-        camera->fieldOfView = fov;
-        return;
+        camera->GetTransform()->SetRotation(Quat::Euler(kDefaultTilt, 0, 0));
     }
     float xmin = INFINITY, xmax = -INFINITY, zmin = INFINITY, zmax = -INFINITY;
     for (const Vector3& p : points) {

@@ -7,7 +7,7 @@
 #include "platform/scene/Scene.h"
 #include "progress/LevelsManager.h"
 #include "progress/StatisticsManager.h"
-#include "screens/AutoPlayer.h"
+#include "devtools/AutoPlayer.h"
 #include "screens/GameScreen.h"
 #include "support/GameHarness.h"
 #include "ui/UiManager.h"

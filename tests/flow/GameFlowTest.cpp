@@ -40,7 +40,7 @@
 #include "progress/LevelsManager.h"
 #include "progress/MiniMap.h"
 #include "progress/StatisticsManager.h"
-#include "screens/AutoPlayer.h"
+#include "devtools/AutoPlayer.h"
 #include "screens/CompleteGameScreen.h"
 #include "screens/GameScreen.h"
 #include "screens/LoseScreen.h"

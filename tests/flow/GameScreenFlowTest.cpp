@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/GameplayLooks.h"
+#include "content/LevelData.h"
 #include "core/GameManager.h"
 #include "gameplay/Cannon.h"
 #include "gameplay/CubeObject.h"
@@ -173,7 +174,15 @@ TEST_F(GameScreenFlow, PopupTextsFitTheirBoxesAndPopupsDrawAboveTheGameScreen) {
 TEST_F(GameScreenFlow, ANonStopLevelSaysHoldToFireAndItsCannonFiresWithoutEnd) {
     StartToLevel(720, 1280);
     if (HasFatalFailure()) return;
-    Stats()->CurrentLevelNumber() = 5;  // level 6, non-stop
+    // The first non-stop level of the list.
+    std::vector<std::string> files = ContentLevelFiles();
+    int nonStop = -1;
+    for (size_t i = 0; i < files.size() && nonStop < 0; ++i) {
+        LevelData data;
+        if (LoadContentLevel(files[i], data) && data.isNonStop) nonStop = static_cast<int>(i);
+    }
+    ASSERT_GE(nonStop, 0);
+    Stats()->CurrentLevelNumber() = nonStop;
     Level* first = CurrentLevel();
     LevelsManager::Instance()->ReplayLevel();
     ASSERT_TRUE(Run([&] { return CurrentLevel() && CurrentLevel() != first && InputEnabled() && !Fading(); }, 10));

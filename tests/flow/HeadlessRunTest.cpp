@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "platform/core/Log.h"
 #include "support/TempDir.h"
 
@@ -75,9 +75,8 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         {"settings/GameSettings.json", "\"timeBetweenShot\": 0.1", "\"timeBetweenShot\": 1e30", "'timeBetweenShot'"},
         {"screens/ui.json", "\"fadeDuration\": 1", "\"fadeDuration\": 1e30", "'fadeDuration' must be between"},
         {"screens/WinPopup.json", "\"class\": \"WinScreen\",", "", "'class' is missing"},
-        // A scene camera turned away from the level: the framing leaves a camera that does not
-        // look down the level alone (with a warning), the bot finds nothing to aim at and gives
-        // each attempt up as lost, so the levels still end.
+        // A scene camera turned away from the level: each level's framing turns the game camera
+        // back to its arena, so the bot plays and the levels end as usual.
         {"scenes/main.json", "\"rotation\": [62, 0, 0]", "\"rotation\": [62, 180, 0]", nullptr},
         {"scenes/main.json", "\"fieldOfView\": 60", "\"fieldOfView\": 1e30", "'fieldOfView' must be between"},
     };
@@ -93,8 +92,7 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
             EXPECT_GE(log.Count(LogLevel::Error, c.file), 1) << c.to;
             EXPECT_GE(log.Count(LogLevel::Error, c.error), 1) << c.to;
         } else {
-            EXPECT_GE(log.Count(LogLevel::Warning, "it is not framed"), 1) << c.to;
-            EXPECT_GE(log.Count(LogLevel::Warning, "nothing to aim at"), 1) << c.to;
+            EXPECT_EQ(log.Count(LogLevel::Warning, "nothing to aim at"), 0) << c.to;
         }
     }
 }

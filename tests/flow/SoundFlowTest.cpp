@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/ui/RectTransform.h"
 #include "screens/GameScreen.h"

@@ -7,7 +7,7 @@
 #include "content/LevelData.h"
 #include "core/GameSettings.h"
 #include "gameplay/CannonBallSettings.h"
-#include "gameplay/PointerReplay.h"
+#include "devtools/PointerReplay.h"
 #include "platform/assets/Content.h"
 #include "platform/core/Log.h"
 #include "support/TempDir.h"

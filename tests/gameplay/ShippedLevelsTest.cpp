@@ -2,7 +2,7 @@
 #include "GameplayFixture.h"
 
 #include "gameplay/CannonBall.h"
-#include "gameplay/LevelBot.h"
+#include "devtools/LevelBot.h"
 
 class ShippedLevelsTest : public GameplayTest, public ::testing::WithParamInterface<std::string> {};
 

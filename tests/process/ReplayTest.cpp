@@ -12,7 +12,7 @@
 
 #include "ProcessSupport.h"
 #include "content/Visuals.h"
-#include "core/Application.h"
+#include "app/Application.h"
 #include "gameplay/Level.h"
 #include "platform/app/Session.h"
 #include "platform/app/WindowedRunner.h"
@@ -125,7 +125,7 @@ TEST(Replay, WindowedSessionReplaysHeadlessWithTheSameTrace) {
                            tmp.Path() + "/replay.log"),
               0)
         << process::ReadText(tmp.Path() + "/replay.log");
-    std::string again = process::ReadText(replayed);
+    std::string again = GameLines(replayed);
     EXPECT_TRUE(again == game) << "the replay's trace differs from the session's (" << again.size()
                                << " bytes, " << game.size() << " recorded)";
     // The replay wrote nothing to the player's save folder.

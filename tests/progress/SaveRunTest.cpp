@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "core/Application.h"
+#include "app/Application.h"
 #include "core/GameSettings.h"
 #include "platform/core/Log.h"
 #include "platform/storage/KeyValueStore.h"

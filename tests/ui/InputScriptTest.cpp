@@ -1,5 +1,5 @@
 // Input scripts click UI objects by their path.
-#include "gameplay/PointerReplay.h"
+#include "devtools/PointerReplay.h"
 #include "UiTestSupport.h"
 
 TEST(InputScriptTest, ClickEntriesNameAnObjectPathAndPressIt) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "gameplay/PointerReplay.h"
+#include "devtools/PointerReplay.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Quiet();

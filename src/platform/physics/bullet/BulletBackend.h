@@ -26,7 +26,7 @@ struct PhysicsObjectInfo {
 
 // Bullet's world, less the predictive contacts' work when no body in it sweeps: then they are
 // only predicted poses thrown away (every body still gets its hit fraction back to 1). Debris
-// asks for no sweep; a debris step spent a few percent of its time there.
+// asks for no sweep.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -50,6 +50,21 @@ struct PhysicsShapeState : PhysicsObjectInfo {
     bool warnedEmpty = false;
 };
 
+// What the sweep of a kinematic body keeps between steps.
+struct BodySweepState {
+    bool hasFrom = false;
+    btTransform from;    // where the last step left the body: the next sweep starts there
+    bool moved = false;  // the sync moved it this step (its pose is written back)
+};
+
+// What a dynamic body's step keeps: the damping last handed to Bullet and the speed clamp's base.
+struct BodyStepState {
+    float drag = -1, angularDrag = -1, dt = -1;
+    float preStepSpeed = 0;
+};
+
+// A Rigidbody's Bullet side: its compound of colliders and its place in the game's or the
+// debris world; the sweep's and the step's own state apart.
 struct PhysicsBodyState : PhysicsObjectInfo {
     Rigidbody* rigidbody = nullptr;
     std::unique_ptr<btCompoundShape> compound;
@@ -64,17 +79,14 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     btDiscreteDynamicsWorld* world = nullptr;  // the game's or the debris world, while in one
     bool inWorld = false;
     bool kinematic = false;
-    bool hasSweepFrom = false;
-    btTransform sweepFrom;
     Vector3 bodyScale{1, 1, 1};
-    float minExtent = 0.5f;  // smallest half extent of the compound, for the sweep rule
+    float minExtent = 0.5f;  // smallest half extent of the compound, for the sweep rule and CCD
     // Centre of mass of the colliders, from the body's origin in its own axes (world units). The
     // Bullet body sits there; the object's transform stays at the origin.
     btVector3 com{0, 0, 0};
     bool hasCom = false;
-    float cachedDrag = -1, cachedAngularDrag = -1, cachedDt = -1;
-    float preStepSpeed = 0;
-    bool movedThisStep = false;
+    BodySweepState sweep;
+    BodyStepState step;
 };
 
 class BulletBackend {
@@ -247,5 +259,6 @@ private:
     int sweeps_ = 0;
     std::vector<const btDbvtNode*> sweepStack_;  // the sweeps' walk through the broadphase trees
     float gravityLength_ = 0;  // of the game world's gravity
+    static BulletBackend* stepping_;  // the backend in its game world's step, for NearCallback
     bool dispatching_ = false;
 };

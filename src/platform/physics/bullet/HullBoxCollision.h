@@ -1,8 +1,8 @@
 #pragma once
 // Contacts of a convex hull against a static box (a piece of debris against a wall), for the
 // debris worlds. Bullet meets a hull and a box with its general convex solver (GJK, and EPA
-// inside the margins): about 16 thousand instructions a pair and step for a 32-point piece,
-// a third of a busy debris step. Here every point of the hull is taken into the box's frame
+// inside the margins), costly for every piece against every wall it touches (figures in
+// docs/physics.md, Costs). Here every point of the hull is taken into the box's frame
 // and each one within reach gives a contact on the face it is nearest to: the contacts of a
 // piece's corners and faces against a wall's faces, at a small part of the cost. What it leaves
 // out, a piece's edge across a wall's edge with no corner of either inside the other, lasts a

@@ -3,6 +3,40 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+// Under AddressSanitizer the GL driver's libraries stay loaded until the process exits, so that
+// LeakSanitizer can name them in its report and the asan preset's suppressions
+// (tools/lsan/gl-driver.supp) pass over what the driver keeps. Unloaded at exit, their frames
+// are unknown and could only be passed over together with the game's own leaks.
+void KeepGlDriverLoaded() {
+    static const char* const kDriver[] = {"_dri.so", "libgallium", "libLLVM", "libEGL_mesa", "libGLX_mesa",
+                                          "libglapi", "libdrm", "libGLESv2", "libGLdispatch", "libEGL.so"};
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) -> int {
+            const char* name = info->dlpi_name;
+            if (!name || !*name) return 0;
+            for (const char* part : kDriver)
+                if (std::strstr(name, part)) {
+                    static_cast<std::vector<std::string>*>(out)->push_back(name);
+                    break;
+                }
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+}  // namespace
+#endif
+
 GlWindow::~GlWindow() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
@@ -46,6 +80,9 @@ bool GlWindow::Create(const GlWindowConfig& config, std::string& error) {
     }
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     SDL_GL_SetSwapInterval(config.vsync && config.visible ? 1 : 0);
+#if defined(__SANITIZE_ADDRESS__)
+    KeepGlDriverLoaded();
+#endif
     return true;
 }
 

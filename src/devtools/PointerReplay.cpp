@@ -1,4 +1,6 @@
-#include "gameplay/PointerReplay.h"
+#include "devtools/PointerReplay.h"
+
+#include "platform/scene/GameObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,4 +110,15 @@ void PointerReplay::Update() {
             case PointerEvent::Kind::Click: break;
         }
     }
+}
+
+bool StartUiPointerReplay(const std::string& inputFile) {
+    std::vector<PointerEvent> input;
+    if (!LoadPointerScript(inputFile, input)) return false;
+    GameObject* object = GameObject::Create("PointerReplay");
+    object->SetDontDestroyOnLoad(true);
+    auto* replay = object->AddComponent<PointerReplay>();
+    replay->throughUi = true;
+    replay->SetEvents(std::move(input));
+    return true;
 }

@@ -1,4 +1,4 @@
-#include "core/Application.h"
+#include "app/Application.h"
 
 #include <algorithm>
 #include <csignal>
@@ -17,7 +17,9 @@
 #include "progress/LevelsManager.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
-#include "screens/AutoPlayer.h"
+#include "devtools/AutoPlayer.h"
+#include "devtools/LevelBot.h"
+#include "devtools/PointerReplay.h"
 #include "screens/GameScreen.h"
 #include "platform/analytics/AnalyticsServices.h"
 #include "platform/audio/AudioModule.h"
@@ -139,9 +141,16 @@ bool Application::Start() {
         levelSession_ = std::make_unique<LevelSession>(*engine_);
         LevelSessionOptions level;
         level.levelFile = options_.level;
-        level.inputFile = options_.input;
-        level.autoplay = options_.autoplay;
         level.untilResult = options_.untilResult;
+        auto input = std::make_shared<std::vector<PointerEvent>>();
+        level.prepare = [this, input] {
+            return options_.input.empty() || LoadPointerScript(options_.input, *input);
+        };
+        level.drive = [this, input](LevelPlayer& player) {
+            GameObject* host = player.GetGameObject();
+            if (!input->empty()) host->AddComponent<PointerReplay>()->SetEvents(std::move(*input));
+            if (options_.autoplay) host->AddComponent<LevelBot>()->player = Ref<LevelPlayer>(&player);
+        };
         if (!levelSession_->Start(level)) return false;
         StartHotReload();
         return true;

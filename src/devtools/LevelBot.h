@@ -3,6 +3,7 @@
 // fires every turn until the level has its result. It plays through the same drag input as a
 // finger, so blocked input stops it too. In non-stop mode it keeps the finger down, re-aiming
 // now and then, and lifts it briefly between holds.
+#include "devtools/AimMachine.h"
 #include "gameplay/PointerDragInput.h"
 #include "platform/scene/Component.h"
 
@@ -26,14 +27,7 @@ public:
     static bool ChooseAim(Level* level, float randomAimChance, float dragTo, Vector2& press, Vector2& drag);
 
 private:
-    void UpdateTurnMode(Level* level, float dt);
-    void UpdateNonStop(Level* level, float dt);
-
-    enum class State { Idle, Pressed, Dragging, Holding };
-    State state_ = State::Idle;
-    float timer_ = 0;
-    float holdTimer_ = 0;
-    Vector2 target_{0, 0};
+    AimMachine aim_;
     int shots_ = 0;
     PointerDragInput input_;
 };

@@ -4,6 +4,7 @@
 // down in non-stop levels), and answers the popups: next after a win, replay after a loss,
 // skip after three losses of one level in a row, continue on the game-complete popup. With a
 // level limit (--levels N) it stops the run after N level attempts, also when a person plays.
+#include "devtools/AimMachine.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 
@@ -36,12 +37,8 @@ private:
     // Presses and releases the button where it is on the screen, as a finger would.
     bool Tap(Button* button);
 
-    enum class Aim { Idle, Pressed, Dragging, Holding };
-    Aim aim_ = Aim::Idle;
-    float timer_ = 0;
-    float holdTimer_ = 0;
+    AimMachine aim_;  // its think timer also paces the popups' answers
     float noAimTime_ = 0;
-    Vector2 target_{0, 0};
     bool tapPending_ = false;
     Vector2 tapPoint_{0, 0};
     int attempts_ = 0, wins_ = 0, losses_ = 0, skips_ = 0;

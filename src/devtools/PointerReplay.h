@@ -38,3 +38,7 @@ private:
     size_t next_ = 0;
     PointerDragInput input_;
 };
+
+// A replay of `inputFile` through the UI, as the window's pointer events (--input FILE with
+// the screens); false when the file is refused.
+bool StartUiPointerReplay(const std::string& inputFile);

@@ -1,6 +1,6 @@
-#include "screens/AutoPlayer.h"
+#include "devtools/AutoPlayer.h"
 
-#include "gameplay/LevelBot.h"
+#include "devtools/LevelBot.h"
 
 #include <cmath>
 
@@ -83,7 +83,7 @@ void AutoPlayer::Update() {
     FadeTransition* fade = ui ? ui->fadeTransition.Get() : nullptr;
     bool fading = fade && fade->canvas && fade->canvas->Enabled();  // the black image takes the pointer
     if (!ui || !ui->IsInputEnabled() || fading) {
-        timer_ = 0;
+        aim_.ResetTimer();
         return;
     }
     if (AnswerPopups(dt)) return;
@@ -109,14 +109,10 @@ bool AutoPlayer::AnswerPopups(float dt) {
         answer = skip ? lose->skipButton.Get() : lose->replayButton.Get();
     }
     if (!popup) return false;
-    if (aim_ != Aim::Idle) {  // a result came while the finger was down
-        PointerInput::Release(target_);
-        aim_ = Aim::Idle;
-    }
+    aim_.Cancel();  // a result came while the finger was down
     if (!Pressable(answer)) return true;
-    timer_ += dt;
-    if (timer_ < thinkTime) return true;
-    timer_ = 0;
+    aim_.thinkTime = thinkTime;
+    if (!aim_.Think(dt)) return true;
     if (LiveScreen<LoseScreen>(UiScreenType::LosePopup) && lossesInRow_ >= maxLossesInRow) {
         ++skips_;
         lossesInRow_ = 0;
@@ -137,60 +133,26 @@ bool AutoPlayer::Tap(Button* button) {
 
 void AutoPlayer::PlayLevel(Level* level, float dt) {
     if (level->IsResultDecided()) {
-        if (aim_ != Aim::Idle) PointerInput::Release(target_);
-        aim_ = Aim::Idle;
+        aim_.Cancel();
         return;
     }
-    switch (aim_) {
-        case Aim::Idle: {
-            if (!level->IsNonStop() && level->IsBusy()) {
-                timer_ = 0;
-                return;
-            }
-            timer_ += dt;
-            if (timer_ < thinkTime) return;
-            noAimTime_ += timer_;
-            timer_ = 0;
-            Vector2 press;
-            if (!LevelBot::ChooseAim(level, randomAimChance, 430, press, target_)) {
-                // Nothing to aim at on the screen (a camera that does not show the level, say):
-                // the attempt could never end, so the bot gives it up as lost.
-                if (noAimTime_ < giveUpSeconds) return;
-                noAimTime_ = 0;
-                Log::Warning("The bot found nothing to aim at for " + std::to_string(static_cast<int>(giveUpSeconds)) +
-                             " s; the attempt is lost");
-                level->Lose();
-                return;
-            }
-            noAimTime_ = 0;
-            PointerInput::Press(press);
-            aim_ = Aim::Pressed;
-            return;
-        }
-        case Aim::Pressed:
-            PointerInput::Move(target_);
-            holdTimer_ = 0;
-            aim_ = level->IsNonStop() ? Aim::Holding : Aim::Dragging;
-            return;
-        case Aim::Dragging:
-            PointerInput::Release(target_);
-            aim_ = Aim::Idle;
-            return;
-        case Aim::Holding: {
-            holdTimer_ += dt;
-            timer_ += dt;
-            if (holdTimer_ >= holdTime) {
-                PointerInput::Release(target_);
-                timer_ = 0;
-                aim_ = Aim::Idle;
-                return;
-            }
-            if (timer_ >= 0.5f) {
-                timer_ = 0;
-                Vector2 press;
-                if (LevelBot::ChooseAim(level, randomAimChance, 430, press, target_)) PointerInput::Move(target_);
-            }
-            return;
-        }
+    aim_.thinkTime = thinkTime;
+    aim_.holdTime = holdTime;
+    aim_.reaimTime = 0.5f;
+    aim_.randomAimChance = randomAimChance;
+    aim_.dragTo = 430;
+    aim_.input = nullptr;  // the screens' pointer, as a finger
+    const AimMachine::Step step = aim_.Update(level, dt, !level->IsNonStop() && level->IsBusy(), false);
+    if (step == AimMachine::Step::Pressed) {
+        noAimTime_ = 0;
+    } else if (step == AimMachine::Step::NoAim) {
+        // Nothing to aim at on the screen (a camera that does not show the level, say): the
+        // attempt could never end, so the bot gives it up as lost.
+        noAimTime_ += aim_.WaitedSeconds();
+        if (noAimTime_ < giveUpSeconds) return;
+        noAimTime_ = 0;
+        Log::Warning("The bot found nothing to aim at for " + std::to_string(static_cast<int>(giveUpSeconds)) +
+                     " s; the attempt is lost");
+        level->Lose();
     }
 }

@@ -1,4 +1,4 @@
-#include "gameplay/LevelBot.h"
+#include "devtools/LevelBot.h"
 
 #include <cmath>
 
@@ -52,8 +52,12 @@ bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vect
     }
     if (!aimed) angle = Random::Range(cannon->MINAngle(), cannon->MAXAngle());
     Vector3 p0 = cannon->ScreenPointForAngle(angle, 360);
+    if (!onScreen(p0)) return false;
+    // A wide angle's long drag may leave the screen at its side: the finger stops short on the
+    // same line, which aims the same.
     Vector3 p1 = cannon->ScreenPointForAngle(angle, dragTo);
-    if (!onScreen(p0) || !onScreen(p1)) return false;
+    for (float d = dragTo; !onScreen(p1) && d > 380; d -= 10) p1 = cannon->ScreenPointForAngle(angle, d - 10);
+    if (!onScreen(p1)) return false;
     press = Vector2(p0.x, p0.y);
     drag = Vector2(p1.x, p1.y);
     return true;
@@ -63,81 +67,19 @@ void LevelBot::Update() {
     LevelPlayer* p = player.Get();
     Level* level = p ? p->CurrentLevel() : nullptr;
     if (!level || level->IsResultDecided()) {
-        if (input_.IsPressed()) input_.Release(target_);
-        state_ = State::Idle;
+        aim_.Cancel();
         return;
     }
-    float dt = Time::DeltaTime();
-    if (level->IsNonStop())
-        UpdateNonStop(level, dt);
-    else
-        UpdateTurnMode(level, dt);
-}
-
-void LevelBot::UpdateTurnMode(Level* level, float dt) {
-    switch (state_) {
-        case State::Idle: {
-            if (level->IsBusy() || !PointerDragInput::InputEnabled()) {
-                timer_ = 0;
-                return;
-            }
-            timer_ += dt;
-            if (timer_ < thinkTime) return;
-            timer_ = 0;
-            Vector2 press;
-            if (!ChooseAim(level, randomAimChance, 420, press, target_)) return;
-            input_.Press(press);
-            state_ = State::Pressed;
-            return;
-        }
-        case State::Pressed:
-            input_.Move(target_);
-            state_ = State::Dragging;
-            return;
-        case State::Dragging:
-            input_.Release(target_);
-            ++shots_;
-            state_ = State::Idle;
-            return;
-        case State::Holding: state_ = State::Idle; return;
-    }
-}
-
-void LevelBot::UpdateNonStop(Level* level, float dt) {
-    switch (state_) {
-        case State::Idle: {
-            timer_ += dt;
-            if (timer_ < thinkTime || !PointerDragInput::InputEnabled()) return;
-            timer_ = 0;
-            Vector2 press;
-            if (!ChooseAim(level, randomAimChance, 420, press, target_)) return;
-            input_.Press(press);
-            state_ = State::Pressed;
-            return;
-        }
-        case State::Pressed:
-            input_.Move(target_);
-            holdTimer_ = 0;
-            timer_ = 0;
-            ++shots_;
-            state_ = State::Holding;
-            return;
-        case State::Holding: {
-            holdTimer_ += dt;
-            timer_ += dt;
-            if (holdTimer_ >= holdTime) {
-                input_.Release(target_);
-                timer_ = 0;
-                state_ = State::Idle;
-                return;
-            }
-            if (timer_ >= reaimTime) {
-                timer_ = 0;
-                Vector2 press;
-                if (ChooseAim(level, randomAimChance, 420, press, target_)) input_.Move(target_);
-            }
-            return;
-        }
-        case State::Dragging: state_ = State::Idle; return;
-    }
+    aim_.thinkTime = thinkTime;
+    aim_.holdTime = holdTime;
+    aim_.reaimTime = reaimTime;
+    aim_.randomAimChance = randomAimChance;
+    aim_.dragTo = 420;
+    aim_.input = &input_;
+    // Turn mode waits out a busy level and blocked input; a non-stop level only blocked input,
+    // counting its think time on.
+    const bool enabled = PointerDragInput::InputEnabled();
+    const bool nonStop = level->IsNonStop();
+    const bool waitReset = !nonStop && (level->IsBusy() || !enabled);
+    if (aim_.Update(level, Time::DeltaTime(), waitReset, nonStop && !enabled) == AimMachine::Step::Shot) ++shots_;
 }
