@@ -67,6 +67,7 @@ GameObject* Make(const std::string& name, Transform* parent, Parts** rented) {
     Parts& parts = fragment->AddComponent<PooledFragment>()->parts;
     if (rented) *rented = &parts;
     parts.renderer = fragment->AddComponent<MeshRenderer>();
+    parts.renderer->worldBatched = true;
     parts.filter = fragment->AddComponent<MeshFilter>();
     parts.filter->mesh = std::make_shared<Mesh>();
     parts.body = fragment->AddComponent<Rigidbody>();

@@ -192,6 +192,7 @@ void FrameBuilder::Build(RenderFrame& frame, int width, int height, const DrawLi
     frame.gradientTop = settings.backgroundTop;
     frame.gradientBottom = settings.backgroundBottom;
     if (++frameNumber_ % 300 == 0) DropDeadSkins();
+    worldBatchesUsed_ = 0;
 
     cameras_.assign(Camera::AllCameras().begin(), Camera::AllCameras().end());
     // A stable insertion sort: a handful of cameras, and std::stable_sort would allocate.
@@ -318,6 +319,7 @@ void FrameBuilder::EmitBatches(RenderFrame& frame, std::vector<Item>& items, boo
     }
     // Batches of an earlier pass or range are never extended.
     const size_t firstBatch = frame.meshBatches.size();
+    worldBatchesFirst_ = worldBatchesUsed_;
     for (const Item& item : items) {
         const Renderer& r = *item.renderer;
         const Material* m = item.material;
@@ -332,6 +334,10 @@ void FrameBuilder::EmitBatches(RenderFrame& frame, std::vector<Item>& items, boo
         bool unlit = m->shader == "Unlit";
         inst.params = Vector4(FloatOf(r, m, kSpecular, 1.0f), unlit ? 1.0f : 0.0f, FloatOf(r, m, kRim, 1.0f), 0);
 
+        if (!transparent && r.worldBatched) {
+            AppendWorldBatched(item, inst);
+            continue;
+        }
         bool merge = frame.meshBatches.size() > firstBatch;
         if (merge) {
             const MeshBatch& last = frame.meshBatches.back();
@@ -352,6 +358,75 @@ void FrameBuilder::EmitBatches(RenderFrame& frame, std::vector<Item>& items, boo
         }
         frame.instances.push_back(inst);
         ++frame.meshBatches.back().instanceCount;
+    }
+    if (!transparent) EmitWorldBatches(frame);
+}
+
+void FrameBuilder::AppendWorldBatched(const Item& item, const MeshInstance& inst) {
+    WorldBatch* batch = nullptr;
+    for (size_t i = worldBatchesFirst_; i < worldBatchesUsed_ && !batch; ++i) {
+        WorldBatch& b = worldBatches_[i];
+        if (b.texture == item.texture && b.doubleSided == item.doubleSided && b.emission == inst.emission &&
+            b.params == inst.params)
+            batch = &b;
+    }
+    if (!batch) {
+        if (worldBatchesUsed_ == worldBatches_.size()) {
+            WorldBatch b;
+            b.mesh = std::make_shared<Mesh>();
+            b.mesh->name = "world batch";
+            b.mesh->SetSubMeshCount(1);
+            worldBatches_.push_back(b);
+        }
+        batch = &worldBatches_[worldBatchesUsed_++];
+        batch->texture = item.texture;
+        batch->doubleSided = item.doubleSided;
+        batch->emission = inst.emission;
+        batch->params = inst.params;
+        Mesh& m = *batch->mesh;
+        m.vertices.clear();
+        m.normals.clear();
+        m.uv.clear();
+        m.colors.clear();
+        batch->indices.clear();
+    }
+    Mesh& m = *batch->mesh;
+    const Mesh& src = *item.mesh;
+    const Matrix4& model = inst.model;
+    // The normal matrix up to scale, as the lit shader computes it: the cofactors of the 3x3 part.
+    const glm::mat3 m3(model);
+    const glm::mat3 normalMatrix(glm::cross(m3[1], m3[2]), glm::cross(m3[2], m3[0]), glm::cross(m3[0], m3[1]));
+    const int base = static_cast<int>(m.vertices.size());
+    const size_t n = src.vertices.size();
+    for (size_t i = 0; i < n; ++i) {
+        m.vertices.push_back(Vector3(model * Vector4(src.vertices[i], 1.0f)));
+        Vector3 normal = i < src.normals.size() ? src.normals[i] : Vector3(0, 1, 0);
+        m.normals.push_back(normalMatrix * normal);
+        m.uv.push_back(i < src.uv.size() ? src.uv[i] : Vector2(0, 0));
+        Color c = i < src.colors.size() ? src.colors[i] : Color(1, 1, 1, 1);
+        m.colors.push_back(Color(c.r * inst.color.r, c.g * inst.color.g, c.b * inst.color.b, c.a * inst.color.a));
+    }
+    const std::vector<int>& tris = src.GetTriangles(item.submesh);
+    for (int index : tris) batch->indices.push_back(base + index);
+}
+
+void FrameBuilder::EmitWorldBatches(RenderFrame& frame) {
+    for (size_t i = worldBatchesFirst_; i < worldBatchesUsed_; ++i) {
+        WorldBatch& b = worldBatches_[i];
+        Mesh& m = *b.mesh;
+        m.SetTriangles(b.indices.data(), b.indices.size(), 0);  // keeps the list's room
+        MeshBatch batch;
+        batch.mesh = b.mesh;
+        batch.texture = b.texture;
+        batch.doubleSided = b.doubleSided;
+        batch.firstInstance = static_cast<uint32_t>(frame.instances.size());
+        batch.instanceCount = 1;
+        batch.trianglesPerInstance = static_cast<int>(m.GetTriangles(0).size() / 3);
+        MeshInstance inst;
+        inst.emission = b.emission;
+        inst.params = b.params;
+        frame.instances.push_back(inst);
+        frame.meshBatches.push_back(std::move(batch));
     }
 }
 

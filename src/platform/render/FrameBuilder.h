@@ -95,6 +95,20 @@ private:
 
     std::vector<Camera*> cameras_;
     std::vector<Item> opaque_, transparent_;
+    // World-batched renderers: one mesh per look (texture, sidedness, emission, params), rebuilt
+    // each frame from the live pieces; the meshes and their room are kept from frame to frame.
+    struct WorldBatch {
+        const Texture* texture = nullptr;
+        bool doubleSided = false;
+        Vector4 emission{0, 0, 0, 0}, params{0, 0, 0, 0};
+        MeshPtr mesh;
+        std::vector<int> indices;
+    };
+    std::vector<WorldBatch> worldBatches_;
+    size_t worldBatchesUsed_ = 0;  // this frame's, over all passes
+    size_t worldBatchesFirst_ = 0;  // the current pass's first
+    void AppendWorldBatched(const Item& item, const MeshInstance& inst);
+    void EmitWorldBatches(RenderFrame& frame);
     std::vector<GlyphQuad> glyphs_;
     struct FxItem {
         const Renderer* renderer;

@@ -42,6 +42,9 @@ public:
     PropertyOverrides overrides;
     int sortingOrder = 0;
     bool castShadows = true;
+    // Drawn merged with others of its look into one world-space mesh rebuilt each frame (batching
+    // for many small, short-lived meshes such as fragments) instead of as an instance of its own.
+    bool worldBatched = false;
 
     MaterialPtr SharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
     void SetSharedMaterial(MaterialPtr m);
