@@ -72,6 +72,32 @@ TEST_F(FrameBuilderTest, BoxesOfOneMeshAreOneInstancedDrawWhateverTheirColours) 
     EXPECT_EQ(render.LastStats().triangles, 51 * 12 + MeshBuilder::Sphere()->TriangleCount());
 }
 
+TEST_F(FrameBuilderTest, WorldBatchedPiecesOfOneLookAreOneDrawInWorldSpace) {
+    // Fragments: each its own mesh, so instancing cannot merge them; one look, so one draw.
+    for (int i = 0; i < 40; ++i) {
+        MeshRenderer* r = AddBox({float(i), 1, 0}, Color(0.5f, 0.25f, 1), MeshBuilder::Box());
+        r->worldBatched = true;
+    }
+    MeshRenderer* other = AddBox({0, 3, 0}, Color(1, 1, 1), MeshBuilder::Box());
+    other->worldBatched = true;
+    other->GetMaterial()->SetTexture("_MainTex", std::make_shared<Texture>(4, 4));
+    for (int frame = 0; frame < 2; ++frame) {  // rebuilt, not appended to, every frame
+        const RenderFrame& f = Frame();
+        ASSERT_EQ(f.meshBatches.size(), 2u);  // the untextured pieces, the textured one
+        const MeshBatch& pieces = f.meshBatches[0].texture ? f.meshBatches[1] : f.meshBatches[0];
+        EXPECT_EQ(pieces.instanceCount, 1u);
+        EXPECT_EQ(pieces.trianglesPerInstance, 40 * 12);
+        const Mesh& m = *pieces.mesh;
+        ASSERT_EQ(m.vertices.size(), 40 * cube->vertices.size());
+        ASSERT_EQ(m.colors.size(), m.vertices.size());
+        EXPECT_NEAR(m.colors[0].g, 0.25f, 1e-6f);
+        float maxX = -1e9f;
+        for (const Vector3& v : m.vertices) maxX = std::max(maxX, v.x);
+        EXPECT_NEAR(maxX, 39.5f, 1e-4f);  // the last piece, moved into place
+        EXPECT_EQ(render.LastStats().triangles, 41 * 12);
+    }
+}
+
 TEST_F(FrameBuilderTest, TransparentObjectsDrawFarToNearAfterOpaque) {
     AddBox({0, 0, 2}, Color(1, 0, 0, 0.5f));
     AddBox({0, 0, 8}, Color(0, 1, 0, 0.5f));
