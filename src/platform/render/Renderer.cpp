@@ -19,8 +19,24 @@ Registry& Renderers() {
 }
 }  // namespace
 
+void Renderer::Compact() {
+    Registry& r = Renderers();
+    size_t out = 0;
+    for (Renderer* renderer : r.all) {
+        if (!renderer) continue;
+        renderer->registryIndex_ = out;
+        r.all[out++] = renderer;
+    }
+    r.all.resize(out);
+    r.holes = 0;
+}
+
 void Renderer::OnEnable() {
     Registry& r = Renderers();
+    // Pooled objects switch on and off many times between two reads of the list (a headless
+    // run reads it once a second): compacting once the holes are half of it keeps its size
+    // bounded by twice the live renderers, at O(1) amortised per call.
+    if (r.holes > 64 && r.holes * 2 > r.all.size()) Compact();
     registryIndex_ = r.all.size();
     r.all.push_back(this);
 }
@@ -36,15 +52,7 @@ void Renderer::OnDisable() {
 
 const std::vector<Renderer*>& Renderer::All() {
     Registry& r = Renderers();
-    if (r.holes == 0) return r.all;
-    size_t out = 0;
-    for (Renderer* renderer : r.all) {
-        if (!renderer) continue;
-        renderer->registryIndex_ = out;
-        r.all[out++] = renderer;
-    }
-    r.all.resize(out);
-    r.holes = 0;
+    if (r.holes > 0) Compact();
     return r.all;
 }
 
