@@ -47,7 +47,9 @@ void BM_Mix24Voices(benchmark::State& state) {
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
-    state.counters["core_percent"] = 100.0 * seconds / (double(state.iterations()) * (AudioFormat::SampleRate / 512) * 512.0 / AudioFormat::SampleRate);
+    state.counters["core_percent"] =
+        100.0 * seconds /
+        (double(state.iterations()) * (AudioFormat::SampleRate / 512) * 512.0 / AudioFormat::SampleRate);
     state.counters["voices"] = audio.Mixer().ActiveVoices();
 }
 BENCHMARK(BM_Mix24Voices)->Unit(benchmark::kMillisecond);

@@ -158,14 +158,16 @@ void BM_WholeGame(benchmark::State& state) {
         rusage after{};
         getrusage(RUSAGE_CHILDREN, &after);
         auto cpuOf = [](const rusage& r) {
-            return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + 1e-6 * double(r.ru_utime.tv_usec + r.ru_stime.tv_usec);
+            return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+                   1e-6 * double(r.ru_utime.tv_usec + r.ru_stime.tv_usec);
         };
         cpu = cpuOf(after) - cpuOf(before);
     }
     std::system(("rm -rf '" + save + "'").c_str());
     long long maxAllocations = 0;
     int maxDrawCalls = 0;
-    std::printf("%-4s %-28s %-5s %10s %14s %14s\n", "#", "level", "won", "sim/wall", "allocs_in_play", "max_draw_calls");
+    std::printf("%-4s %-28s %-5s %10s %14s %14s\n", "#", "level", "won", "sim/wall", "allocs_in_play",
+                "max_draw_calls");
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelFigures& f = levels[i];
         std::printf("%-4zu %-28s %-5s %10.0f %14lld %14d\n", i + 1, f.name.c_str(), f.won ? "yes" : "no",

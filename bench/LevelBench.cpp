@@ -118,7 +118,8 @@ void BM_LevelFrame(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         engine.Step();
         auto t1 = std::chrono::steady_clock::now();
-        if (samples.size() < samples.capacity()) samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (samples.size() < samples.capacity())
+            samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         ++frames;
     }
     long allocs = AllocationCount() - before;

@@ -49,12 +49,12 @@ public:
 enum Layer { BallLayer = 8, BlockLayer, TurtleLayer, WallLayer, PickupLayer, ZoneLayer, ArenaLayer };
 
 void SetUpLayers() {
-    const int ignored[][2] = {{BallLayer, BallLayer},     {BallLayer, ZoneLayer},     {BlockLayer, PickupLayer},
-                              {BlockLayer, ArenaLayer},   {TurtleLayer, PickupLayer}, {TurtleLayer, ArenaLayer},
-                              {WallLayer, WallLayer},     {WallLayer, PickupLayer},   {WallLayer, ZoneLayer},
-                              {WallLayer, ArenaLayer},    {PickupLayer, PickupLayer}, {PickupLayer, ZoneLayer},
-                              {PickupLayer, ArenaLayer},  {ZoneLayer, ZoneLayer},     {ZoneLayer, ArenaLayer},
-                              {ArenaLayer, ArenaLayer},   {BlockLayer, BlockLayer},   {BlockLayer, WallLayer}};
+    const int ignored[][2] = {{BallLayer, BallLayer},    {BallLayer, ZoneLayer},     {BlockLayer, PickupLayer},
+                              {BlockLayer, ArenaLayer},  {TurtleLayer, PickupLayer}, {TurtleLayer, ArenaLayer},
+                              {WallLayer, WallLayer},    {WallLayer, PickupLayer},   {WallLayer, ZoneLayer},
+                              {WallLayer, ArenaLayer},   {PickupLayer, PickupLayer}, {PickupLayer, ZoneLayer},
+                              {PickupLayer, ArenaLayer}, {ZoneLayer, ZoneLayer},     {ZoneLayer, ArenaLayer},
+                              {ArenaLayer, ArenaLayer},  {BlockLayer, BlockLayer},   {BlockLayer, WallLayer}};
     for (const auto& pair : ignored) Physics::IgnoreLayerCollision(pair[0], pair[1]);
 }
 
@@ -119,7 +119,8 @@ void BM_CrowdedLevelStep(benchmark::State& state) {
         physics.OnAfterFixedUpdate();
         auto t1 = std::chrono::steady_clock::now();
         Time::EndFixedStep();
-        if (samples.size() < samples.capacity()) samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (samples.size() < samples.capacity())
+            samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         ++steps;
     }
     long allocs = AllocationCount() - before;

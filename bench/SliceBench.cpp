@@ -159,5 +159,4 @@ BENCHMARK(BM_DestroyMeshAndStep)->Apply(Args)->Unit(benchmark::kMicrosecond)->Co
 
 }  // namespace
 
-
 BENCHMARK_MAIN();

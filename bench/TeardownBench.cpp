@@ -77,7 +77,13 @@ void BM_LevelLoadAndTeardown(benchmark::State& state) {
     state.counters["teardown_ms"] = teardownMs / n;
     state.counters["us_per_block"] = (loadMs + teardownMs) / n * 1000.0 / blocks;
 }
-BENCHMARK(BM_LevelLoadAndTeardown)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelLoadAndTeardown)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -35,12 +35,20 @@ void BM_LibraryTweens10k(benchmark::State& state) {
     for (int i = 0; made < kTweens; ++i) {
         Transform* t = targets[i % kTweens];
         switch (i % 4) {
-            case 0: Tweens::Move(t, Vector3(1, 2, 3), 0.7f).SetLoops(-1, TweenLoopType::Yoyo); break;
-            case 1: Tweens::Scale(t, 2.0f, 0.5f).SetEase(Ease::OutBack).SetLoops(-1, TweenLoopType::Yoyo); break;
-            case 2: Tweens::Rotate(t, Vector3(0, 90, 0), 1.1f).SetLoops(-1); break;
+            case 0:
+                Tweens::Move(t, Vector3(1, 2, 3), 0.7f).SetLoops(-1, TweenLoopType::Yoyo);
+                break;
+            case 1:
+                Tweens::Scale(t, 2.0f, 0.5f).SetEase(Ease::OutBack).SetLoops(-1, TweenLoopType::Yoyo);
+                break;
+            case 2:
+                Tweens::Rotate(t, Vector3(0, 90, 0), 1.1f).SetLoops(-1);
+                break;
             default: {
                 Sequence s = Tweens::CreateSequence();
-                s.Append(Tweens::MoveY(t, 1, 0.2f)).Join(Tweens::ScaleX(t, 1.5f, 0.3f)).AppendInterval(0.1f)
+                s.Append(Tweens::MoveY(t, 1, 0.2f))
+                    .Join(Tweens::ScaleX(t, 1.5f, 0.3f))
+                    .AppendInterval(0.1f)
                     .AppendCallback([] {})
                     .SetLoops(-1, TweenLoopType::Restart);
                 break;

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
         return app.TraceIntact() || status != 0 ? status : 1;
     }
     if (!options.screenshot.empty()) {
-        Log::Error("--screenshot needs the GL renderer: run without --headless (SDL_VIDEODRIVER=offscreen needs no display)");
+        Log::Error(
+            "--screenshot needs the GL renderer: run without --headless (SDL_VIDEODRIVER=offscreen needs no display)");
         return 2;
     }
     // Headless runs count what the GL renderer would draw (frame_stats in the trace).

@@ -60,9 +60,9 @@ public:
 Application::Application(AppOptions options) : options_(std::move(options)) {}
 
 Application::~Application() {
-    recorder_.reset();  // writes the frame count the run stopped at
+    recorder_.reset();      // writes the frame count the run stopped at
     levelSession_.reset();  // its physics world leaves the engine first
-    particles_.reset();  // like the level session's: the world goes before the engine
+    particles_.reset();     // like the level session's: the world goes before the engine
     physics_.reset();
     audio_.reset();  // leaves the engine first; the sound manager finds no audio from then on
     haptics_.reset();
@@ -119,8 +119,10 @@ bool Application::Start() {
         // The store as the recorded run found it, in memory: a replay leaves every save alone.
         Storage::Use(std::make_unique<MemoryStore>(replay_->Header().store));
         AnalyticsServices::UseLocal("");
-        if (replay_->Header().attributionKey) ::setenv(AnalyticsSettings::ApiKeyVariable, kReplayAttributionKey, 1);
-        else ::unsetenv(AnalyticsSettings::ApiKeyVariable);
+        if (replay_->Header().attributionKey)
+            ::setenv(AnalyticsSettings::ApiKeyVariable, kReplayAttributionKey, 1);
+        else
+            ::unsetenv(AnalyticsSettings::ApiKeyVariable);
     } else {
         // The engine run starts on an empty in-memory store; open the save file after it.
         Storage::OpenSaveDirectory(options_.save);
@@ -143,9 +145,7 @@ bool Application::Start() {
         level.levelFile = options_.level;
         level.untilResult = options_.untilResult;
         auto input = std::make_shared<std::vector<PointerEvent>>();
-        level.prepare = [this, input] {
-            return options_.input.empty() || LoadPointerScript(options_.input, *input);
-        };
+        level.prepare = [this, input] { return options_.input.empty() || LoadPointerScript(options_.input, *input); };
         level.drive = [this, input](LevelPlayer& player) {
             GameObject* host = player.GetGameObject();
             if (!input->empty()) host->AddComponent<PointerReplay>()->SetEvents(std::move(*input));
@@ -224,18 +224,28 @@ int Application::RunReplay() {
         for (; next < events.size() && events[next].frame <= Time::FrameCount(); ++next) {
             const SessionEvent& e = events[next];
             switch (e.kind) {
-                case SessionEvent::Kind::Press: UiSystem::Get().Queue(UiSystem::InputKind::Press, e.pointerId, e.position); break;
-                case SessionEvent::Kind::Move: UiSystem::Get().Queue(UiSystem::InputKind::Move, e.pointerId, e.position); break;
+                case SessionEvent::Kind::Press:
+                    UiSystem::Get().Queue(UiSystem::InputKind::Press, e.pointerId, e.position);
+                    break;
+                case SessionEvent::Kind::Move:
+                    UiSystem::Get().Queue(UiSystem::InputKind::Move, e.pointerId, e.position);
+                    break;
                 case SessionEvent::Kind::Release:
                     UiSystem::Get().Queue(UiSystem::InputKind::Release, e.pointerId, e.position);
                     break;
-                case SessionEvent::Kind::Size: Screen::SetSize(int(e.position.x), int(e.position.y)); break;
+                case SessionEvent::Kind::Size:
+                    Screen::SetSize(int(e.position.x), int(e.position.y));
+                    break;
                 case SessionEvent::Kind::Focus:
                     engine_->SendFocus(e.focused);
                     engine_->SendPause(!e.focused);
                     break;
-                case SessionEvent::Kind::Quit: engine_->RequestQuit(); break;
-                case SessionEvent::Kind::Delta: delta = e.delta; break;
+                case SessionEvent::Kind::Quit:
+                    engine_->RequestQuit();
+                    break;
+                case SessionEvent::Kind::Delta:
+                    delta = e.delta;
+                    break;
             }
         }
         if (engine_->QuitRequested()) break;
@@ -278,7 +288,8 @@ int Application::RunHeadless() {
     // SIGINT and SIGTERM end the run between frames, as its own stop conditions do: the store
     // and the trace are left complete.
     stopSignal = 0;
-    struct sigaction stop {}, oldInt {}, oldTerm {};
+    struct sigaction stop {
+    }, oldInt{}, oldTerm{};
     stop.sa_handler = OnStopSignal;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGINT, &stop, &oldInt);

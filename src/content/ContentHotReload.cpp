@@ -121,7 +121,8 @@ void ContentHotReload::ReloadSettings(const std::string& path, const std::string
         case SettingsReload::Reloaded:
             if (LevelPlayer* p = player.Get()) {
                 LevelData data;
-                if (!levelFile.empty() && LoadLevelFile(levelFile, data)) p->CreateLevel(TemplateRef(RegisterLevelTemplate(data)));
+                if (!levelFile.empty() && LoadLevelFile(levelFile, data))
+                    p->CreateLevel(TemplateRef(RegisterLevelTemplate(data)));
             } else {
                 RestartLevel();
             }
@@ -147,8 +148,11 @@ void ContentHotReload::Report(const std::string& file, bool ok, const std::strin
         bannerLeft_ = bannerTime;
     }
     if (Trace::Enabled())
-        TraceEvent("content_reload").Field("file", file).Field("ok", ok).Field("action", action).Field(
-            "faults", static_cast<int64_t>(faults.size()));
+        TraceEvent("content_reload")
+            .Field("file", file)
+            .Field("ok", ok)
+            .Field("action", action)
+            .Field("faults", static_cast<int64_t>(faults.size()));
 }
 
 void ContentHotReload::CollectDraw2D(DrawList2D& out) {

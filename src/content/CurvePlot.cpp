@@ -62,8 +62,8 @@ struct Painter {
         cmd.color = c;
         out.commands.push_back(cmd);
     }
-    void Text(const std::string& s, float x, float y, float w, float h, float size, Draw2DAlign align,
-              const Color& c, bool bold = false) {
+    void Text(const std::string& s, float x, float y, float w, float h, float size, Draw2DAlign align, const Color& c,
+              bool bold = false) {
         Draw2DCommand cmd;
         cmd.shape = Draw2DShape::Text;
         cmd.origin = Vector2(x, y);
@@ -150,8 +150,7 @@ void BuildCurvePlot(const LevelCheckReport& report, int width, int height, DrawL
         float y = bottom + plotH * float(k) / 4.0f;
         p.Rect(left, y - 0.5f, plotW, 1, kGrid);
         p.Text(std::to_string(k * 25) + "%", 0, y - 12, left - 10, 24, 15, Draw2DAlign::MiddleRight, kWin);
-        p.Text(std::to_string(int(maxBalls * k / 4)), right + 10, y - 12, 70, 24, 15, Draw2DAlign::MiddleLeft,
-               kBalls);
+        p.Text(std::to_string(int(maxBalls * k / 4)), right + 10, y - 12, 70, 24, 15, Draw2DAlign::MiddleLeft, kBalls);
     }
     float y50 = bottom + plotH * 0.5f;
     for (float x = left; x < right; x += 16) p.Rect(x, y50 - 1, 8, 2, kFloor);
@@ -160,9 +159,9 @@ void BuildCurvePlot(const LevelCheckReport& report, int width, int height, DrawL
     for (int i = 0; i < int(played.size()); ++i) {
         double balls = MedianBalls(*played[i]);
         float h = std::min(1.0f, float(balls / maxBalls)) * plotH;
-        Color c = played[i]->bonus ? Color(kBonus.r, kBonus.g, kBonus.b, 0.8f)
+        Color c = played[i]->bonus            ? Color(kBonus.r, kBonus.g, kBonus.b, 0.8f)
                   : played[i]->data.isNonStop ? kNonStop
-                                             : kBalls;
+                                              : kBalls;
         p.Rect(xOf(i) - step * 0.3f, bottom, step * 0.6f, h, c);
         if (balls > maxBalls)
             p.Text(std::to_string(int(balls)), xOf(i) - 24, top - 22, 48, 18, 12, Draw2DAlign::MiddleCenter, kText);

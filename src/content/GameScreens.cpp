@@ -146,8 +146,10 @@ AnimatorControllerPtr WinLook() {
     c->AddState("Progress", progress);
     c->AddState("Complete", wait);
     auto prize = Clip("Prize", 0.6f);
-    prize->Add("Window/Skin", AnimatedProperty::ScaleX, AnimationCurve({Keyframe{0, 1}, Keyframe{0.3f, 1.25f}, Keyframe{0.6f, 1}}));
-    prize->Add("Window/Skin", AnimatedProperty::ScaleY, AnimationCurve({Keyframe{0, 1}, Keyframe{0.3f, 1.25f}, Keyframe{0.6f, 1}}));
+    prize->Add("Window/Skin", AnimatedProperty::ScaleX,
+               AnimationCurve({Keyframe{0, 1}, Keyframe{0.3f, 1.25f}, Keyframe{0.6f, 1}}));
+    prize->Add("Window/Skin", AnimatedProperty::ScaleY,
+               AnimationCurve({Keyframe{0, 1}, Keyframe{0.3f, 1.25f}, Keyframe{0.6f, 1}}));
     ScaleTo(*prize, "Window/Get", 0, 1, 0.6f);
     ScaleTo(*prize, "Window/Next", 0, 0, 0.6f);
     c->AddState("Prize", prize);
@@ -271,7 +273,8 @@ BaseScreen* BuildWinScreen(GameObject& root) {
     s->uiCannon = Ref<UiCannon>(UiCannon::AttachTo(Child(root, "Window/Skin")));
     s->progressText = Find<Text>(root, "Window/Percent");
     s->cannonNameLabel = Find<Text>(root, "Window/SkinName");
-    if (GameObject* coin = Child(root, "Window/Reward/Coin")) s->coinImageTransform = Ref<Transform>(coin->GetTransform());
+    if (GameObject* coin = Child(root, "Window/Reward/Coin"))
+        s->coinImageTransform = Ref<Transform>(coin->GetTransform());
     s->coinsValueLabel = Find<Text>(root, "Window/Reward/Value");
     s->gemsValueLabel = Find<Text>(root, "Window/GemReward/Value");
     if (GameObject* gems = Child(root, "Window/GemReward")) s->gemsReward = Ref<GameObject>(gems);
@@ -371,9 +374,8 @@ void RegisterGameScreens() {
     RegisterScreenComponent("PauseScreen", BuildPauseScreen);
     RegisterScreenComponent("WinScreen", BuildWinScreen);
     RegisterScreenComponent("LoseScreen", BuildLoseScreen);
-    RegisterScreenComponent("CompleteGameScreen", [](GameObject& root) -> BaseScreen* {
-        return root.AddComponent<CompleteGameScreen>();
-    });
+    RegisterScreenComponent("CompleteGameScreen",
+                            [](GameObject& root) -> BaseScreen* { return root.AddComponent<CompleteGameScreen>(); });
     RegisterScreenComponent("CheatScreen", BuildCheatScreen);
     RegisterScreenComponent("SponsoredCardScreen", BuildSponsoredCard);
     RegisterScreenComponent("LoaderScreen", BuildLoaderScreen);

@@ -24,10 +24,14 @@ void ReadBlock(const Json& json, const char* key, BlockLook& out, JsonReader& re
 
 const BlockLook& GameplayLooks::Block(CubeType type) const {
     switch (type) {
-        case CubeType::Medium: return medium;
-        case CubeType::Large: return large;
-        case CubeType::Extra: return extra;
-        default: return small;
+        case CubeType::Medium:
+            return medium;
+        case CubeType::Large:
+            return large;
+        case CubeType::Extra:
+            return extra;
+        default:
+            return small;
     }
 }
 

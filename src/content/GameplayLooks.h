@@ -9,17 +9,17 @@
 #include "platform/math/Math.h"
 
 struct BlockLook {
-    float size = 1;       // edge length, world units
-    int health = 1;       // health of a block of this size born from a split
+    float size = 1;  // edge length, world units
+    int health = 1;  // health of a block of this size born from a split
     Color color{1, 1, 1, 1};
 };
 
 // A cannon skin's look, shared by the level's cannon, the shop preview and the shop icon.
 struct CannonLook {
-    std::string name = "Cannon";  // the template name a shop skin refers to
-    Color color{0.4f, 0.45f, 0.5f, 1};        // body: dome and platform
+    std::string name = "Cannon";        // the template name a shop skin refers to
+    Color color{0.4f, 0.45f, 0.5f, 1};  // body: dome and platform
     Color barrelColor{0.25f, 0.28f, 0.32f, 1};
-    Color accentColor{0, 0, 0, 0};  // trims (rim, muzzle band, hubs); alpha 0: a shade of the body
+    Color accentColor{0, 0, 0, 0};   // trims (rim, muzzle band, hubs); alpha 0: a shade of the body
     std::string barrel = "classic";  // classic, long, short, twin, flared, square
     std::string base = "disc";       // disc, wheels, tracks, tripod, pedestal
     std::string finish = "gloss";    // matte, gloss, metal, glow

@@ -1,6 +1,5 @@
 #include "content/GameplayMeshes.h"
 
-
 #include "platform/core/StaticState.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/Renderer.h"

@@ -47,10 +47,14 @@ uint32_t TrajectoryMask() { return (1u << Wall()) | (1u << Block()) | (1u << Tur
 
 std::string BlockTemplateName(CubeType type) {
     switch (type) {
-        case CubeType::Medium: return "Block/Medium";
-        case CubeType::Large: return "Block/Large";
-        case CubeType::Extra: return "Block/Extra";
-        default: return "Block/Small";
+        case CubeType::Medium:
+            return "Block/Medium";
+        case CubeType::Large:
+            return "Block/Large";
+        case CubeType::Extra:
+            return "Block/Extra";
+        default:
+            return "Block/Small";
     }
 }
 
@@ -99,9 +103,10 @@ Rigidbody* AddSolidBody(GameObject& object, bool kinematic) {
     body->SetIsKinematic(kinematic);
     body->SetUseGravity(false);
     if (!kinematic)
-        body->SetConstraints(static_cast<RigidbodyConstraints>(static_cast<int>(RigidbodyConstraints::FreezePositionY) |
-                                                               static_cast<int>(RigidbodyConstraints::FreezeRotationX) |
-                                                               static_cast<int>(RigidbodyConstraints::FreezeRotationZ)));
+        body->SetConstraints(
+            static_cast<RigidbodyConstraints>(static_cast<int>(RigidbodyConstraints::FreezePositionY) |
+                                              static_cast<int>(RigidbodyConstraints::FreezeRotationX) |
+                                              static_cast<int>(RigidbodyConstraints::FreezeRotationZ)));
     return body;
 }
 
@@ -199,7 +204,8 @@ void BuildCannon(GameObject& root, const CannonLook& look) {
     trajectory->GetTransform()->SetLocalPosition(Vector3(-1.0f, 0, 0));
     cannon->trajectoryTransform = Ref<Transform>(trajectory->GetTransform());
 
-    TextMesh* count = AddLabel(root, "BallsCount", "x0", looks->cannonLabelSize, looks->labelColor, Vector3(0, 0.5f, -1.1f));
+    TextMesh* count =
+        AddLabel(root, "BallsCount", "x0", looks->cannonLabelSize, looks->labelColor, Vector3(0, 0.5f, -1.1f));
     cannon->cannonBallsCountText = Ref<TextMesh>(count);
     cannon->trajectoryMask = GameplayLayers::TrajectoryMask();
 }
@@ -219,7 +225,8 @@ void BuildBlock(GameObject& root, CubeType type) {
     cube->meshRenderer = Ref<Renderer>(renderer);
     cube->destroyFX = TemplateRef("BlockDestroyFx");
     // The label sits on the top face; its size is in world units whatever the block's size.
-    TextMesh* label = AddLabel(root, "Health", "0", looks->blockLabelSize / look.size, looks->labelColor, Vector3(0, 0.51f, 0));
+    TextMesh* label =
+        AddLabel(root, "Health", "0", looks->blockLabelSize / look.size, looks->labelColor, Vector3(0, 0.51f, 0));
     // A dark ring keeps the number readable on every face colour and through the hit flash.
     label->outlineColor = looks->labelOutlineColor;
     label->outlineWidth = looks->labelOutlineWidth;
@@ -235,7 +242,8 @@ MeshPtr TurtleRestPoseMesh(const MeshPtr& mesh, const Vector3& scale) {
     if (cached && source == mesh && cachedScale == scale) return cached;
     auto baked = std::make_shared<Mesh>(*mesh);
     for (Vector3& v : baked->vertices) v *= scale;
-    const Vector3 inverse(scale.x != 0 ? 1 / scale.x : 0, scale.y != 0 ? 1 / scale.y : 0, scale.z != 0 ? 1 / scale.z : 0);
+    const Vector3 inverse(scale.x != 0 ? 1 / scale.x : 0, scale.y != 0 ? 1 / scale.y : 0,
+                          scale.z != 0 ? 1 / scale.z : 0);
     for (Vector3& n : baked->normals) n = Vec::Normalized(n * inverse);
     baked->RecalculateBounds();
     source = mesh;
@@ -324,7 +332,8 @@ void RegisterGameplayTemplates() {
     float announcerSize = looks->announcerSize;
     Templates::Register("UiAnnouncer", [labelColor, announcerSize](GameObject& root) {
         auto* announcer = root.AddComponent<UiAnnouncer>();
-        announcer->textLabel = Ref<TextMesh>(AddLabel(root, "Label", "+1", announcerSize, labelColor, Vector3(0, 1, 0)));
+        announcer->textLabel =
+            Ref<TextMesh>(AddLabel(root, "Label", "+1", announcerSize, labelColor, Vector3(0, 1, 0)));
     });
 
     Templates::Register("FxCollision", [](GameObject& root) { BuildEffect(root, Color(1, 1, 1, 1), 6); });

@@ -48,8 +48,8 @@ bool ReadRunTrace(const std::string& path, LevelRunStats& out) {
             const std::string name = ev["ev"].get<std::string>();
             if (ev.contains("t") && ev["t"].is_number()) lastT = ev["t"].get<double>();
             int64_t ball = ev.contains("ball") && ev["ball"].is_number_integer() ? ev["ball"].get<int64_t>() : -1;
-            if (name == "level_created" && !out.framing.known && ev.contains("arena_px") &&
-                ev["arena_px"].is_array() && ev["arena_px"].size() == 4) {
+            if (name == "level_created" && !out.framing.known && ev.contains("arena_px") && ev["arena_px"].is_array() &&
+                ev["arena_px"].size() == 4) {
                 out.framing.known = true;
                 for (int k = 0; k < 4; ++k)
                     out.framing.arena[k] = ev["arena_px"][k].is_number() ? ev["arena_px"][k].get<float>() : 0.0f;
@@ -200,10 +200,13 @@ const int kFramingShapes[][2] = {{1080, 2340}, {1536, 2048}};
 // discarded (the trace tells what happened).
 pid_t SpawnRun(const std::string& exe, const LevelCheckEntry& entry, const RunJob& job, const AppOptions& options) {
     ::mkdir(job.dir.c_str(), 0700);
-    std::vector<std::string> args = {exe,     "--headless", "--level", entry.file, "--seed", std::to_string(job.seed),
-                                     "--save", job.dir, "--trace", job.dir + "/trace.jsonl", "--content",
-                                     Content::Root(), "--size",
-                                     std::to_string(job.width) + "x" + std::to_string(job.height)};
+    std::vector<std::string> args = {exe,         "--headless",
+                                     "--level",   entry.file,
+                                     "--seed",    std::to_string(job.seed),
+                                     "--save",    job.dir,
+                                     "--trace",   job.dir + "/trace.jsonl",
+                                     "--content", Content::Root(),
+                                     "--size",    std::to_string(job.width) + "x" + std::to_string(job.height)};
     if (job.framingOnly) {
         args.insert(args.end(), {"--frames", "2"});
     } else {
@@ -241,7 +244,8 @@ bool PlayLevels(LevelCheckReport& report, const AppOptions& options) {
         for (int s = 1; s <= report.seeds; ++s)
             queue.push_back({i, s, root + "/" + std::to_string(i) + "-" + std::to_string(s)});
         for (const auto& shape : kFramingShapes)
-            queue.push_back({i, 1, root + "/" + std::to_string(i) + "-" + std::to_string(shape[0]), shape[0], shape[1], true});
+            queue.push_back(
+                {i, 1, root + "/" + std::to_string(i) + "-" + std::to_string(shape[0]), shape[0], shape[1], true});
     }
     int jobs = options.jobs > 0 ? options.jobs : std::max(1, int(::sysconf(_SC_NPROCESSORS_ONLN)));
     std::map<pid_t, RunJob> running;
@@ -306,8 +310,9 @@ bool PlayLevels(LevelCheckReport& report, const AppOptions& options) {
 
 std::string FormatCheckTable(const LevelCheckReport& report) {
     std::string out;
-    out += "| # | Level | Chunk | Mode | Win | Bursts to win (median / p90) | Balls to win (median / p90) | "
-           "Time to result, s (median) | Left at a loss (median) | Balls without a hit |\n";
+    out +=
+        "| # | Level | Chunk | Mode | Win | Bursts to win (median / p90) | Balls to win (median / p90) | "
+        "Time to result, s (median) | Left at a loss (median) | Balls without a hit |\n";
     out += "|---|---|---|---|---|---|---|---|---|---|\n";
     for (size_t i = 0; i < report.levels.size(); ++i) {
         const LevelCheckEntry& e = report.levels[i];
@@ -414,8 +419,9 @@ int RunLevelCheck(const AppOptions& options) {
                     text = text.substr(end + 2);
                 }
             }
-            entry.findings.push_back({faults.levels[&line - faults.lines.data()] == LogLevel::Error ? LintSeverity::Error
-                                                                                                  : LintSeverity::Warning,
+            entry.findings.push_back({faults.levels[&line - faults.lines.data()] == LogLevel::Error
+                                          ? LintSeverity::Error
+                                          : LintSeverity::Warning,
                                       field, text});
         }
         if (!entry.parsed) {
@@ -435,17 +441,19 @@ int RunLevelCheck(const AppOptions& options) {
                 }
                 // The look should say what the sequence says.
                 if (entry.bonus != entry.data.bonusStyle)
-                    entry.findings.push_back({LintSeverity::Warning, "style",
-                                              entry.bonus ? "a bonus level in LevelsManager.json, without \"style\": \"bonus\""
-                                                          : "\"style\": \"bonus\" on a level that is no bonus level in LevelsManager.json"});
+                    entry.findings.push_back(
+                        {LintSeverity::Warning, "style",
+                         entry.bonus ? "a bonus level in LevelsManager.json, without \"style\": \"bonus\""
+                                     : "\"style\": \"bonus\" on a level that is no bonus level in LevelsManager.json"});
             }
         }
         report.levels.push_back(std::move(entry));
     }
-    std::stable_sort(report.levels.begin(), report.levels.end(), [](const LevelCheckEntry& a, const LevelCheckEntry& b) {
-        int oa = a.order < 0 ? 1 << 30 : a.order, ob = b.order < 0 ? 1 << 30 : b.order;
-        return oa < ob;
-    });
+    std::stable_sort(report.levels.begin(), report.levels.end(),
+                     [](const LevelCheckEntry& a, const LevelCheckEntry& b) {
+                         int oa = a.order < 0 ? 1 << 30 : a.order, ob = b.order < 0 ? 1 << 30 : b.order;
+                         return oa < ob;
+                     });
 
     std::fprintf(stderr, "Checking %zu levels, %d seeds each\n", report.levels.size(), report.seeds);
     bool played = PlayLevels(report, options);
@@ -453,8 +461,8 @@ int RunLevelCheck(const AppOptions& options) {
         for (const LevelFraming& f : e.framings)
             for (LintFinding& finding : LintFraming(f)) e.findings.push_back(std::move(finding));
         if (e.parsed && !e.runs.empty() && e.Wins() == 0)
-            e.findings.push_back({LintSeverity::Error, "(bot)",
-                                  "the bot won none of its " + std::to_string(e.runs.size()) + " runs"});
+            e.findings.push_back(
+                {LintSeverity::Error, "(bot)", "the bot won none of its " + std::to_string(e.runs.size()) + " runs"});
     }
 
     std::fputs(FormatCheckTable(report).c_str(), stdout);

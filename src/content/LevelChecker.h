@@ -16,11 +16,11 @@ struct AppOptions;
 struct LevelRunStats {
     bool hasResult = false;
     bool won = false;
-    double time = 0;       // simulated seconds to the result (or to the time limit)
-    int bursts = 0;        // drags that fired (turn mode: bursts; non-stop: holds)
-    int balls = 0;         // balls fired
-    int blocksLeft = 0;    // blocks and turtles shattered by the loss
-    int returned = 0;      // balls that went back to their pool
+    double time = 0;        // simulated seconds to the result (or to the time limit)
+    int bursts = 0;         // drags that fired (turn mode: bursts; non-stop: holds)
+    int balls = 0;          // balls fired
+    int blocksLeft = 0;     // blocks and turtles shattered by the loss
+    int returned = 0;       // balls that went back to their pool
     int returnedNoHit = 0;  // of those, balls that touched no block or turtle
     LevelFraming framing;   // how the level was framed (screen size filled in by the caller)
 };
@@ -29,11 +29,11 @@ struct LevelRunStats {
 bool ReadRunTrace(const std::string& path, LevelRunStats& out);
 
 struct LevelCheckEntry {
-    std::string file;      // as given or found
+    std::string file;  // as given or found
     bool parsed = false;
     LevelData data;
-    int order = -1;        // index in the play order (LevelsManager.json), -1: not listed
-    int chunk = -1;        // index of its chunk, -1: none
+    int order = -1;  // index in the play order (LevelsManager.json), -1: not listed
+    int chunk = -1;  // index of its chunk, -1: none
     bool bonus = false;
     std::vector<LintFinding> findings;
     std::vector<LevelRunStats> runs;
@@ -44,7 +44,7 @@ struct LevelCheckEntry {
 };
 
 struct LevelChunkInfo {
-    std::string type;  // "Blue", "Green", "Red"
+    std::string type;         // "Blue", "Green", "Red"
     int first = 0, last = 0;  // level numbers, 1-based
 };
 

@@ -91,7 +91,8 @@ public:
             return;
         }
         if (std::fabs(out.x) > kMaxCoordinate || std::fabs(out.y) > kMaxCoordinate || std::fabs(out.z) > kMaxCoordinate)
-            Fail(path, "must lie within " + std::to_string(static_cast<int>(kMaxCoordinate)) + " units of the origin on every axis");
+            Fail(path, "must lie within " + std::to_string(static_cast<int>(kMaxCoordinate)) +
+                           " units of the origin on every axis");
     }
 
     void Box(const Json& obj, const char* key, const std::string& path, LevelBox& out) {
@@ -108,7 +109,8 @@ public:
         Known(v, path, {"center", "size", "angle"});
         Point(v, "center", path + ".center", out.center);
         Point(v, "size", path + ".size", out.size);
-        if (!(out.size.x > 0 && out.size.y > 0 && out.size.z > 0)) Fail(path + ".size", "must be positive on every axis");
+        if (!(out.size.x > 0 && out.size.y > 0 && out.size.z > 0))
+            Fail(path + ".size", "must be positive on every axis");
         Number(v, "angle", path + ".angle", out.angle, -kMaxAngle, kMaxAngle, false);
     }
 
@@ -156,11 +158,16 @@ private:
 }  // namespace
 
 bool CubeTypeFromName(const std::string& name, CubeType& out) {
-    if (name == "Small") out = CubeType::Small;
-    else if (name == "Medium") out = CubeType::Medium;
-    else if (name == "Large") out = CubeType::Large;
-    else if (name == "Extra") out = CubeType::Extra;
-    else return false;
+    if (name == "Small")
+        out = CubeType::Small;
+    else if (name == "Medium")
+        out = CubeType::Medium;
+    else if (name == "Large")
+        out = CubeType::Large;
+    else if (name == "Extra")
+        out = CubeType::Extra;
+    else
+        return false;
     return true;
 }
 
@@ -177,14 +184,16 @@ bool ParseLevelData(const std::string& source, std::string_view text, LevelData&
         return false;
     }
     LevelData level;
-    p.Known(json, "", {"$schema", "name", "isNonStop", "speed", "overrideCameraFOV", "cameraFOV", "cannonSpawn", "walls",
-                       "blocks", "turtles", "ammo", "coins", "deathLine", "preDeathZone", "arena", "style", "hint"});
+    p.Known(json, "",
+            {"$schema", "name", "isNonStop", "speed", "overrideCameraFOV", "cameraFOV", "cannonSpawn", "walls",
+             "blocks", "turtles", "ammo", "coins", "deathLine", "preDeathZone", "arena", "style", "hint"});
     p.String(json, "name", "name", level.name);
     p.Bool(json, "isNonStop", "isNonStop", level.isNonStop);
     p.Number(json, "speed", "speed", level.speed, 0, 100);
     p.Bool(json, "overrideCameraFOV", "overrideCameraFOV", level.overrideCameraFOV);
     p.Number(json, "cameraFOV", "cameraFOV", level.cameraFOV, 1, 179);
-    if (level.cameraFOV <= 1 || level.cameraFOV >= 179) p.Fail("cameraFOV", "must be between 1 and 179 degrees, both excluded");
+    if (level.cameraFOV <= 1 || level.cameraFOV >= 179)
+        p.Fail("cameraFOV", "must be between 1 and 179 degrees, both excluded");
     p.Point(json, "cannonSpawn", "cannonSpawn", level.cannonSpawn);
 
     if (const Json* walls = p.List(json, "walls")) {
@@ -322,7 +331,8 @@ std::vector<std::string> FindPathsThroughWalls(const LevelData& level) {
         Flat path = Path(position, size, angle, deathLineBack);
         for (size_t i = 0; i < walls.size(); ++i)
             if (Overlaps(path, walls[i]))
-                faults.push_back(what + " at " + Where(position) + " would move through walls[" + std::to_string(i) + "]");
+                faults.push_back(what + " at " + Where(position) + " would move through walls[" + std::to_string(i) +
+                                 "]");
     };
     for (size_t i = 0; i < level.blocks.size(); ++i) {
         const LevelBlock& b = level.blocks[i];
@@ -330,7 +340,8 @@ std::vector<std::string> FindPathsThroughWalls(const LevelData& level) {
               b.angle);
     }
     for (size_t i = 0; i < level.turtles.size(); ++i)
-        check("turtles[" + std::to_string(i) + "]", level.turtles[i].position, looks->turtleSize, level.turtles[i].angle);
+        check("turtles[" + std::to_string(i) + "]", level.turtles[i].position, looks->turtleSize,
+              level.turtles[i].angle);
     for (size_t i = 0; i < level.ammo.size(); ++i)
         check("ammo[" + std::to_string(i) + "]", level.ammo[i].position, looks->pickupSize, 0);
     for (size_t i = 0; i < level.coins.size(); ++i)

@@ -101,7 +101,8 @@ std::vector<LintFinding> LintLevel(const LevelData& level, const LevelObjectSize
     for (size_t i = 0; i < level.blocks.size(); ++i) {
         const LevelBlock& b = level.blocks[i];
         float s = sizes.block[static_cast<int>(b.type)];
-        objects.push_back({"blocks[" + std::to_string(i) + "]", Footprint(b.position.x, b.position.z, s, s, b.angle), true});
+        objects.push_back(
+            {"blocks[" + std::to_string(i) + "]", Footprint(b.position.x, b.position.z, s, s, b.angle), true});
     }
     for (size_t i = 0; i < level.turtles.size(); ++i) {
         const LevelTurtle& t = level.turtles[i];
@@ -144,7 +145,8 @@ std::vector<LintFinding> LintLevel(const LevelData& level, const LevelObjectSize
     }
     if (!Inside(Footprint(level.cannonSpawn.x, level.cannonSpawn.z, 0.1f, 0.1f, 0), level.arena))
         error("cannonSpawn", "is outside the arena");
-    if (level.blocks.empty() && level.turtles.empty()) error("blocks", "the level has no block and no turtle to win by");
+    if (level.blocks.empty() && level.turtles.empty())
+        error("blocks", "the level has no block and no turtle to win by");
     return out;
 }
 

@@ -85,7 +85,6 @@ bool LevelSession::Start(const LevelSessionOptions& options) {
     return true;
 }
 
-
 void LevelSession::PrintSummary() const {
     double wall = WallSeconds() - wallStart_;
     double simulated = Time::TimeSinceStart();

@@ -48,4 +48,3 @@ private:
 
 // Stops the run at the first level result (--until-result in a whole-game run).
 void QuitOnLevelResult();
-

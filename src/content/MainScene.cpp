@@ -39,7 +39,8 @@ bool BuildMainScene() {
         reader.Error("camera.position", "must lie within 1000 units of the origin on every axis");
         position = Vector3(0, 10, -10);
     }
-    if (reader.Read(cam, "rotation", euler) && (std::fabs(euler.x) > 360 || std::fabs(euler.y) > 360 || std::fabs(euler.z) > 360)) {
+    if (reader.Read(cam, "rotation", euler) &&
+        (std::fabs(euler.x) > 360 || std::fabs(euler.y) > 360 || std::fabs(euler.z) > 360)) {
         reader.Error("camera.rotation", "must be angles between -360 and 360 degrees");
         euler = Vector3(45, 0, 0);
     }

@@ -35,11 +35,10 @@ std::map<std::string, ScreenComponentFactory>& Factories() {
 
 const std::vector<std::string> kScreenTypeNames = [] {
     std::vector<std::string> names(49);
-    for (UiScreenType t : {UiScreenType::None, UiScreenType::MainMenu, UiScreenType::GameScreen,
-                           UiScreenType::LoaderScreen, UiScreenType::WinPopup, UiScreenType::LosePopup,
-                           UiScreenType::CompleteGamePopup, UiScreenType::ShopPopup, UiScreenType::PausePopup,
-                           UiScreenType::SponsoredCard,
-                           UiScreenType::CheatScreen})
+    for (UiScreenType t :
+         {UiScreenType::None, UiScreenType::MainMenu, UiScreenType::GameScreen, UiScreenType::LoaderScreen,
+          UiScreenType::WinPopup, UiScreenType::LosePopup, UiScreenType::CompleteGamePopup, UiScreenType::ShopPopup,
+          UiScreenType::PausePopup, UiScreenType::SponsoredCard, UiScreenType::CheatScreen})
         names[static_cast<size_t>(t)] = ToString(t);
     return names;
 }();
@@ -50,14 +49,22 @@ constexpr float kMaxTweenSeconds = 10;
 // The component class each screen type needs: a layout without "class" gets it, with an error.
 const char* ClassOfScreenType(UiScreenType type) {
     switch (type) {
-        case UiScreenType::GameScreen: return "GameScreen";
-        case UiScreenType::LoaderScreen: return "LoaderScreen";
-        case UiScreenType::WinPopup: return "WinScreen";
-        case UiScreenType::LosePopup: return "LoseScreen";
-        case UiScreenType::CompleteGamePopup: return "CompleteGameScreen";
-        case UiScreenType::ShopPopup: return "ShopPopup";
-        case UiScreenType::CheatScreen: return "CheatScreen";
-        default: return nullptr;
+        case UiScreenType::GameScreen:
+            return "GameScreen";
+        case UiScreenType::LoaderScreen:
+            return "LoaderScreen";
+        case UiScreenType::WinPopup:
+            return "WinScreen";
+        case UiScreenType::LosePopup:
+            return "LoseScreen";
+        case UiScreenType::CompleteGamePopup:
+            return "CompleteGameScreen";
+        case UiScreenType::ShopPopup:
+            return "ShopPopup";
+        case UiScreenType::CheatScreen:
+            return "CheatScreen";
+        default:
+            return nullptr;
     }
 }
 
@@ -66,11 +73,16 @@ struct Anchor {
     Vector2 min, max, pivot;
 };
 const Anchor kAnchors[] = {
-    {"center", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}, {"top", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}},
-    {"bottom", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}},          {"left", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}},
-    {"right", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}},           {"topLeft", {0, 1}, {0, 1}, {0, 1}},
-    {"topRight", {1, 1}, {1, 1}, {1, 1}},                 {"bottomLeft", {0, 0}, {0, 0}, {0, 0}},
-    {"bottomRight", {1, 0}, {1, 0}, {1, 0}},              {"topStretch", {0, 1}, {1, 1}, {0.5f, 1}},
+    {"center", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+    {"top", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}},
+    {"bottom", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}},
+    {"left", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}},
+    {"right", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}},
+    {"topLeft", {0, 1}, {0, 1}, {0, 1}},
+    {"topRight", {1, 1}, {1, 1}, {1, 1}},
+    {"bottomLeft", {0, 0}, {0, 0}, {0, 0}},
+    {"bottomRight", {1, 0}, {1, 0}, {1, 0}},
+    {"topStretch", {0, 1}, {1, 1}, {0.5f, 1}},
     {"bottomStretch", {0, 0}, {1, 0}, {0.5f, 0}},
 };
 
@@ -141,7 +153,8 @@ void BuildKind(GameObject* go, const std::string& kind, const Json& node, JsonRe
     if (kind == "panel") {
         UiKit::Panel(go, color, radius);
     } else if (kind == "shape" || kind == "circle") {
-        ShapeImage* s = UiKit::Shape(go, color, radius, kind == "circle" ? Draw2DShape::Circle : Draw2DShape::RoundedRect);
+        ShapeImage* s =
+            UiKit::Shape(go, color, radius, kind == "circle" ? Draw2DShape::Circle : Draw2DShape::RoundedRect);
         reader.Read(node, "outline", s->outlineWidth);
         bool hits = false;
         s->raycastTarget = reader.Read(node, "raycast", hits) && hits;
@@ -151,7 +164,8 @@ void BuildKind(GameObject* go, const std::string& kind, const Json& node, JsonRe
         bool hits = false;
         img->raycastTarget = reader.Read(node, "raycast", hits) && hits;
     } else if (kind == "label") {
-        Text* t = UiKit::Label(go, text, fontSize, hasColor ? color : p.text, ReadAlign(node, reader, Draw2DAlign::MiddleCenter));
+        Text* t = UiKit::Label(go, text, fontSize, hasColor ? color : p.text,
+                               ReadAlign(node, reader, Draw2DAlign::MiddleCenter));
         reader.Read(node, "bold", t->bold);
     } else if (kind == "button") {
         UiKit::Button(go, text, hasColor ? color : p.primary, fontSize);
@@ -203,19 +217,23 @@ void BuildTween(GameObject& root, const Json& t, JsonReader& reader, UiControl::
         return;
     }
     TweenAnimation* a = tr->GetGameObject()->AddComponent<TweenAnimation>();
-    static const std::vector<std::string> kinds = {"Fade", "Scale", "LocalMove", "AnchorMove", "Color", "Fill", "Rotate"};
+    static const std::vector<std::string> kinds = {"Fade",  "Scale", "LocalMove", "AnchorMove",
+                                                   "Color", "Fill",  "Rotate"};
     reader.ReadEnum(t, "kind", a->kind, kinds);
     reader.Read(t, "duration", a->duration, 0, kMaxTweenSeconds);
     reader.Read(t, "delay", a->delay, 0, kMaxTweenSeconds);
     std::string ease;
-    if (reader.Read(t, "ease", ease) && !EaseFromName(ease, a->ease)) reader.Error("ease", "unknown easing '" + ease + "'");
+    if (reader.Read(t, "ease", ease) && !EaseFromName(ease, a->ease))
+        reader.Error("ease", "unknown easing '" + ease + "'");
     // "from" and "to" are numbers for fades and scales, lists for moves.
     for (const char* key : {"from", "to"}) {
         auto it = t.find(key);
         if (it == t.end()) continue;
         bool from = key[0] == 'f';
-        if (it->is_array()) reader.Read(t, key, from ? a->fromVector : a->toVector);
-        else reader.Read(t, key, from ? a->fromFloat : a->toFloat);
+        if (it->is_array())
+            reader.Read(t, key, from ? a->fromVector : a->toVector);
+        else
+            reader.Read(t, key, from ? a->fromFloat : a->toFloat);
     }
     reader.Read(t, "applyStart", a->applyStartOnAwake);
     reader.Read(t, "ignoreTimeScale", a->ignoreTimeScale);
@@ -259,7 +277,8 @@ GameObject* BuildUiNode(const Json& node, Transform* parent, JsonReader& reader)
         if (kind == "pager") {
             auto* view = go->GetComponent<PagingScrollView>();
             for (size_t i = 0; i < children->size(); ++i)
-                if (GameObject* page = UiKit::Page(view, static_cast<int>(i))) BuildUiNode((*children)[i], page->GetTransform(), reader);
+                if (GameObject* page = UiKit::Page(view, static_cast<int>(i)))
+                    BuildUiNode((*children)[i], page->GetTransform(), reader);
         } else {
             for (const Json& child : *children) BuildUiNode(child, into, reader);
         }
@@ -294,16 +313,21 @@ bool BuildScreen(GameObject& root, const std::string& relative) {
     }
     BaseScreen* screen = nullptr;
     auto f = Factories().find(className);
-    if (f != Factories().end()) screen = f->second(root);
-    else if (className == "BasePopup") screen = root.AddComponent<BasePopup>();
-    else if (className == "BaseScreen") screen = root.AddComponent<BaseScreen>();
-    else reader.Error("class", "unknown screen class '" + className + "'");
+    if (f != Factories().end())
+        screen = f->second(root);
+    else if (className == "BasePopup")
+        screen = root.AddComponent<BasePopup>();
+    else if (className == "BaseScreen")
+        screen = root.AddComponent<BaseScreen>();
+    else
+        reader.Error("class", "unknown screen class '" + className + "'");
     if (!screen) return false;
     screen->screenType = type;
     if (auto* popup = dynamic_cast<BasePopup*>(screen)) {
         std::string close;
         if (reader.Read(json, "closeButton", close))
-            if (Transform* t = root.GetTransform()->Find(close)) popup->closeButton = Ref<Button>(t->GetGameObject()->GetComponent<Button>());
+            if (Transform* t = root.GetTransform()->Find(close))
+                popup->closeButton = Ref<Button>(t->GetGameObject()->GetComponent<Button>());
     }
     auto show = json.find("show");
     if (show != json.end() && show->is_array())

@@ -136,14 +136,14 @@ void CannonPicture(Transform* cell, const CannonLook& look, float s, bool silhou
         GameObject* track = Centered("Track", parent, {-s * 0.05f, -s * 0.27f}, {s * 0.64f, s * 0.17f});
         Deco(track, accent, s * 0.085f);
         for (int i = 0; i < 3; ++i) {
-            GameObject* roller = Centered("Roller" + std::to_string(i), track->GetTransform(),
-                                          {(i - 1) * s * 0.19f, 0}, {s * 0.1f, s * 0.1f});
+            GameObject* roller = Centered("Roller" + std::to_string(i), track->GetTransform(), {(i - 1) * s * 0.19f, 0},
+                                          {s * 0.1f, s * 0.1f});
             Deco(roller, silhouette ? look.color : look.barrelColor, 0, Draw2DShape::Circle);
         }
     } else if (base == "tripod") {
         for (int i = 0; i < 3; ++i) {
-            GameObject* leg = Centered("Leg" + std::to_string(i), parent, {-s * 0.06f + (i - 1) * s * 0.16f, -s * 0.27f},
-                                       {s * 0.06f, s * 0.26f});
+            GameObject* leg = Centered("Leg" + std::to_string(i), parent,
+                                       {-s * 0.06f + (i - 1) * s * 0.16f, -s * 0.27f}, {s * 0.06f, s * 0.26f});
             leg->GetTransform()->SetLocalEulerAngles({0, 0, (i - 1) * -24.0f});
             Deco(leg, accent, s * 0.03f);
         }
@@ -170,10 +170,14 @@ void CannonPicture(Transform* cell, const CannonLook& look, float s, bool silhou
     // The barrel, by kind.
     const std::string& kind = look.barrel;
     Vector2 size{s * 0.62f, s * 0.24f};
-    if (kind == "long") size = {s * 0.8f, s * 0.18f};
-    else if (kind == "short") size = {s * 0.44f, s * 0.34f};
-    else if (kind == "twin") size = {s * 0.64f, s * 0.13f};
-    else if (kind == "flared") size = {s * 0.6f, s * 0.2f};
+    if (kind == "long")
+        size = {s * 0.8f, s * 0.18f};
+    else if (kind == "short")
+        size = {s * 0.44f, s * 0.34f};
+    else if (kind == "twin")
+        size = {s * 0.64f, s * 0.13f};
+    else if (kind == "flared")
+        size = {s * 0.6f, s * 0.2f};
     const float radius = kind == "square" ? s * 0.03f : size.y * 0.42f;
     const Color tube = look.barrelColor.a > 0 ? look.barrelColor : look.color;
     const int tubes = kind == "twin" ? 2 : 1;
@@ -184,19 +188,19 @@ void CannonPicture(Transform* cell, const CannonLook& look, float s, bool silhou
         barrel->GetTransform()->SetLocalEulerAngles({0, 0, 32});
         Deco(barrel, tube, radius);
         Vector2 muzzleSize = kind == "flared" ? Vector2(s * 0.12f, s * 0.38f) : Vector2(s * 0.08f, size.y * 1.25f);
-        GameObject* muzzle = UiKit::Node("Muzzle", barrel->GetTransform(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0},
-                                         muzzleSize);
+        GameObject* muzzle =
+            UiKit::Node("Muzzle", barrel->GetTransform(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0}, muzzleSize);
         Deco(muzzle, accent, kind == "square" ? s * 0.02f : s * 0.035f);
     }
 
     // The body: a dome (a block under a square barrel), with the finish's shine.
     bool block = kind == "square";
-    GameObject* body = Centered("Body", parent, {-s * 0.06f, -s * 0.08f}, block ? Vector2(s * 0.42f, s * 0.3f)
-                                                                                  : Vector2(s * 0.46f, s * 0.34f));
+    GameObject* body = Centered("Body", parent, {-s * 0.06f, -s * 0.08f},
+                                block ? Vector2(s * 0.42f, s * 0.3f) : Vector2(s * 0.46f, s * 0.34f));
     Deco(body, look.color, block ? s * 0.05f : s * 0.12f);
     float shine = silhouette ? 0.04f : look.finish == "matte" ? 0.1f : look.finish == "metal" ? 0.5f : 0.28f;
-    GameObject* shineGo = UiKit::Node("Shine", body->GetTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -s * 0.03f},
-                                      {-s * 0.14f, s * 0.07f});
+    GameObject* shineGo =
+        UiKit::Node("Shine", body->GetTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -s * 0.03f}, {-s * 0.14f, s * 0.07f});
     Deco(shineGo, Color(1, 1, 1, shine), s * 0.035f);
     if (!silhouette) {
         GameObject* band = UiKit::Node("Band", body->GetTransform(), {0, 0}, {1, 0}, {0.5f, 0}, {0, s * 0.05f},
@@ -219,17 +223,20 @@ void PackPicture(Transform* parent, bool gems, int amount, float s) {
     pile->GetTransform()->SetLocalScale(Vector3(0.72f, 0.72f, 1));
     Transform* cell = parent;
     parent = pile->GetTransform();
-    const Vector2 spots[] = {{0, s * 0.1f}, {-s * 0.2f, -s * 0.08f}, {s * 0.2f, -s * 0.08f}, {-s * 0.1f, s * 0.26f},
-                             {s * 0.12f, s * 0.28f}};
+    const Vector2 spots[] = {
+        {0, s * 0.1f}, {-s * 0.2f, -s * 0.08f}, {s * 0.2f, -s * 0.08f}, {-s * 0.1f, s * 0.26f}, {s * 0.12f, s * 0.28f}};
     GameObject* halo = Centered("Halo", parent, {0, s * 0.06f}, {s * 0.86f, s * 0.86f});
     Deco(halo, WithAlpha(gems ? UiKit::Colors().gem : UiKit::Colors().coin, 0.18f), 0, Draw2DShape::Circle);
     for (int i = count - 1; i >= 0; --i) {
         float size = s * (i == 0 ? 0.44f : 0.34f);
-        if (gems) UiKit::GemIcon("Gem" + std::to_string(i), parent, spots[i], size);
-        else UiKit::CoinIcon("Coin" + std::to_string(i), parent, spots[i], size);
+        if (gems)
+            UiKit::GemIcon("Gem" + std::to_string(i), parent, spots[i], size);
+        else
+            UiKit::CoinIcon("Coin" + std::to_string(i), parent, spots[i], size);
     }
     GameObject* label = Bottom("Amount", cell, {0, s * 0.15f}, {s, s * 0.22f});
-    UiKit::Label(label, "+" + std::to_string(amount), s * 0.18f, gems ? UiKit::Colors().gemLight : UiKit::Colors().coin);
+    UiKit::Label(label, "+" + std::to_string(amount), s * 0.18f,
+                 gems ? UiKit::Colors().gemLight : UiKit::Colors().coin);
 }
 
 // The strip under a pack that says what a tap does: watch a video, or that none can be shown.
@@ -437,8 +444,8 @@ void BuildTab(GameObject& root) {
     GameObject* pagerGo = Top("Pager", t, {0, -kPagerTop}, kPagerSize);
     PagingScrollView* pager = UiKit::Pager(pagerGo, 0, 0);
 
-    GameObject* dots = UiKit::Node("Dots", t, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kPagerTop + kPagerSize.y + 8)},
-                                   {10, 22});
+    GameObject* dots =
+        UiKit::Node("Dots", t, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kPagerTop + kPagerSize.y + 8)}, {10, 22});
     HorizontalLayoutGroup* dotsLayout = dots->AddComponent<HorizontalLayoutGroup>();
     dotsLayout->spacing = 12;
     dotsLayout->fitWidthToContent = true;

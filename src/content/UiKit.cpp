@@ -20,7 +20,8 @@ namespace {
 Color Darker(const Color& c, float f = 0.72f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 Color Alpha(const Color& c, float a) { return {c.r, c.g, c.b, a}; }
 
-GameObject* Bar(const std::string& name, Transform* parent, Vector2 pos, Vector2 size, float angle, const Color& color) {
+GameObject* Bar(const std::string& name, Transform* parent, Vector2 pos, Vector2 size, float angle,
+                const Color& color) {
     GameObject* go = Node(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
     go->GetTransform()->SetLocalEulerAngles({0, 0, angle});
     ShapeImage* s = Shape(go, color, size.y * 0.5f);
@@ -37,10 +38,10 @@ const Palette& Colors() {
 bool ColorByName(const std::string& name, Color& out) {
     const Palette& p = Colors();
     static const std::map<std::string, Color Palette::*> names = {
-        {"background", &Palette::background}, {"panel", &Palette::panel},       {"panelLight", &Palette::panelLight},
-        {"shadow", &Palette::shadow},         {"primary", &Palette::primary},   {"secondary", &Palette::secondary},
-        {"warning", &Palette::warning},       {"danger", &Palette::danger},     {"text", &Palette::text},
-        {"textMuted", &Palette::textMuted},   {"coin", &Palette::coin},         {"gem", &Palette::gem},
+        {"background", &Palette::background}, {"panel", &Palette::panel},     {"panelLight", &Palette::panelLight},
+        {"shadow", &Palette::shadow},         {"primary", &Palette::primary}, {"secondary", &Palette::secondary},
+        {"warning", &Palette::warning},       {"danger", &Palette::danger},   {"text", &Palette::text},
+        {"textMuted", &Palette::textMuted},   {"coin", &Palette::coin},       {"gem", &Palette::gem},
         {"track", &Palette::track},
     };
     auto it = names.find(name);
@@ -119,7 +120,8 @@ AnimatedButton* Button(GameObject* go, const std::string& label, const Color& co
     GameObject* face = Stretched("Face", go->GetTransform(), 0, 8, 0, 0);
     ShapeImage* faceShape = Shape(face, color, radius);
     faceShape->raycastTarget = false;
-    GameObject* shine = Node("Shine", face->GetTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -6}, {-2 * radius, h * 0.22f});
+    GameObject* shine =
+        Node("Shine", face->GetTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -6}, {-2 * radius, h * 0.22f});
     Shape(shine, Color(1, 1, 1, 0.16f), h * 0.11f)->raycastTarget = false;
     if (!label.empty()) {
         GameObject* text = Stretched("Label", face->GetTransform(), radius * 0.5f, 4, radius * 0.5f, 4);
@@ -160,9 +162,11 @@ void Icon(GameObject* go, const std::string& icon, const Color& c) {
         r->raycastTarget = false;
         Bar("Arrow", t, {s * 0.12f, s * 0.22f}, {s * 0.18f, w}, 30, c);
     } else if (icon == "shop") {
-        GameObject* bag = Node("Bag", t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -s * 0.06f}, {s * 0.5f, s * 0.4f});
+        GameObject* bag =
+            Node("Bag", t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -s * 0.06f}, {s * 0.5f, s * 0.4f});
         Shape(bag, c, s * 0.08f)->raycastTarget = false;
-        GameObject* handle = Node("Handle", t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, s * 0.16f}, {s * 0.28f, s * 0.28f});
+        GameObject* handle =
+            Node("Handle", t, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, s * 0.16f}, {s * 0.28f, s * 0.28f});
         ShapeImage* h = Shape(handle, c, 0, Draw2DShape::Circle);
         h->outlineWidth = w * 0.7f;
         h->raycastTarget = false;
@@ -235,7 +239,8 @@ UIProgressBar* ProgressBar(GameObject* go, const Color& fill, const std::string&
     f->type = Image::Type::Filled;
     f->fillMethod = Image::FillMethod::Horizontal;
     f->raycastTarget = false;
-    GameObject* shine = Node("Shine", fillGo->GetTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -3}, {-h * 0.5f, h * 0.22f});
+    GameObject* shine =
+        Node("Shine", fillGo->GetTransform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -3}, {-h * 0.5f, h * 0.22f});
     Shape(shine, Color(1, 1, 1, 0.18f), h * 0.1f)->raycastTarget = false;
     if (!label.empty()) {
         GameObject* text = Stretched("Label", go->GetTransform(), 8, 0, 8, 0);
@@ -261,7 +266,8 @@ Toggle* ToggleSwitch(GameObject* go, bool on) {
     toggle->graphic = Ref<Graphic>(onShape);
     Ref<RectTransform> knobRect(RectOf(knob));
     auto place = [knobRect, size](bool isOn) {
-        if (RectTransform* k = knobRect.Get()) k->SetAnchoredPosition({isOn ? size.x - size.y * 0.5f : size.y * 0.5f, 0});
+        if (RectTransform* k = knobRect.Get())
+            k->SetAnchoredPosition({isOn ? size.x - size.y * 0.5f : size.y * 0.5f, 0});
     };
     toggle->onValueChanged.AddPersistentListener(place);
     toggle->SetIsOn(on);
@@ -282,7 +288,8 @@ PagingScrollView* Pager(GameObject* go, int pages, float spacing) {
     layout->childForceExpandHeight = true;
     layout->fitWidthToContent = true;
     for (int i = 0; i < pages; ++i)
-        Node("Page" + std::to_string(i + 1), content->GetTransform(), {0, 1}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {size.x, size.y});
+        Node("Page" + std::to_string(i + 1), content->GetTransform(), {0, 1}, {0, 1}, {0.5f, 0.5f}, {0, 0},
+             {size.x, size.y});
     layout->RebuildImmediate();
     PagingScrollView* view = go->AddComponent<PagingScrollView>();
     view->content = Ref<RectTransform>(RectOf(content));

@@ -234,8 +234,7 @@ void DressCannonBarrel(GameObject* barrel, const CannonLook& look, const Materia
                 Quat::Euler(0, 0, 90));
     } else if (look.barrel == "twin") {
         t->SetLocalScale(Vector3(1.1f, 0.28f, 0.28f));
-        for (float z : {-0.62f, 0.62f})
-            AddPart(t, "Twin", VisualMeshes::Barrel(), metal, Vector3(0, 0, z), Vector3(1));
+        for (float z : {-0.62f, 0.62f}) AddPart(t, "Twin", VisualMeshes::Barrel(), metal, Vector3(0, 0, z), Vector3(1));
         SetMesh(barrel, VisualMeshes::RoundedCube(0.3f));  // the yoke between the two tubes
     } else if (look.barrel == "flared") {
         t->SetLocalScale(Vector3(1.15f, 0.38f, 0.38f));
@@ -288,8 +287,8 @@ void DressTurtle(GameObject& root) {
     Transform* bodyT = body ? body->GetTransform() : t;
     (void)bodyT;
     // Head toward the death line (-z), eyes on it; four legs that swing while walking.
-    MeshRenderer* head = AddPart(t, "Head", VisualMeshes::SmoothSphere(), skinMaterial, Vector3(0, 0.02f * s, -0.55f * s),
-                                 Vector3(0.42f * s));
+    MeshRenderer* head = AddPart(t, "Head", VisualMeshes::SmoothSphere(), skinMaterial,
+                                 Vector3(0, 0.02f * s, -0.55f * s), Vector3(0.42f * s));
     MaterialPtr white = Lit(Color(1, 1, 1), "Eye", 0.4f, 0.3f);
     MaterialPtr black = Lit(Color(0.05f, 0.05f, 0.08f), "Pupil", 2.0f, 0.2f);
     for (float side : {-1.0f, 1.0f}) {
@@ -372,8 +371,8 @@ void DressLevel(GameObject& root) {
     GameObject* visuals = GameObject::Create("Visuals", t);
     MeshPtr floor = MeshBuilder::Plane(Vector2(size.x, size.z), 1);
     for (Vector2& uv : floor->uv) uv = Vector2(uv.x * size.x * 0.5f, uv.y * size.z * 0.5f);
-    auto floorMaterial = Lit(bonus ? Color(0.86f, 0.76f, 0.52f) : Color(0.55f, 0.6f, 0.82f), bonus ? "BonusFloor" : "Floor",
-                             0.3f, 0.0f);
+    auto floorMaterial =
+        Lit(bonus ? Color(0.86f, 0.76f, 0.52f) : Color(0.55f, 0.6f, 0.82f), bonus ? "BonusFloor" : "Floor", 0.3f, 0.0f);
     floorMaterial->SetTexture("_MainTex", VisualMeshes::FloorTexture());
     MeshRenderer* floorRenderer = AddPart(visuals->GetTransform(), "Floor", floor, floorMaterial,
                                           Vector3(center.x, floorY, center.z), Vector3(1));
@@ -408,8 +407,8 @@ void DressLevel(GameObject& root) {
             r->SetSharedMaterial(m);
             r->castShadows = false;
             if (auto* f = death->GetComponent<MeshFilter>()) f->mesh = MeshBuilder::Box(Vector3(ds.x, 0.02f, 0.18f));
-            death->GetTransform()->SetPosition(Vector3(death->GetTransform()->Position().x, floorY + 0.02f,
-                                                       death->GetTransform()->Position().z));
+            death->GetTransform()->SetPosition(
+                Vector3(death->GetTransform()->Position().x, floorY + 0.02f, death->GetTransform()->Position().z));
         }
     }
     if (GameObject* zone = Child(root, "PreDeathZone"))

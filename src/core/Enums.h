@@ -5,13 +5,7 @@
 
 enum class ItemType : int32_t { None = 0, Coins = 1, Gems = 2, MazeParts = 10, PlayerSkin = 11 };
 
-enum class CostType : int32_t {
-    Coins = 0,
-    Gems = 1,
-    RewardedVideo = 2,
-    CoinsUpgradable = 3,
-    GemsUpgradable = 4
-};
+enum class CostType : int32_t { Coins = 0, Gems = 1, RewardedVideo = 2, CoinsUpgradable = 3, GemsUpgradable = 4 };
 
 enum class OpenItemMethodType : int32_t { Free = 0, RewardedVideo = 1, SoftMoney = 2, HardMoney = 3 };
 

@@ -49,24 +49,24 @@ public:
     // Each number's range is beside it; content/settings/GameSettings.json values outside it
     // are refused with an error naming the field, and the default is kept.
     float timeBetweenShot = 0.3f;  // seconds, 0..5
-    int fireBallCost = 10;  // 0..1000000
-    int startCoinsValue = 100;  // 0..1000000000
+    int fireBallCost = 10;         // 0..1000000
+    int startCoinsValue = 100;     // 0..1000000000
     int rewardCoinsOnLevel = 125;  // 0..1000000
-    int coinCollectValue = 5;  // 0..1000000
-    float scrollTime = 0.5f;  // seconds, 0..5
+    int coinCollectValue = 5;      // 0..1000000
+    float scrollTime = 0.5f;       // seconds, 0..5
     TemplateRef vfxScroll;
     bool isEnableCannonRotate = false;
-    int cannonShotsCount = 5;  // 1..100
-    float minAngle = 75;  // degrees, 0..180
-    float maxAngle = 115;  // degrees, 0..180
+    int cannonShotsCount = 5;    // 1..100
+    float minAngle = 75;         // degrees, 0..180
+    float maxAngle = 115;        // degrees, 0..180
     float hitScaleDiff = 0.05f;  // 0..1
     TemplateRef cannonBall;
     TemplateRef fireBall;
-    int cutCascades = 5;  // 0..16
-    float explodeForce = 1000;  // 0..1000000
-    int destroyScale = 2;  // 0..100
+    int cutCascades = 5;                     // 0..16
+    float explodeForce = 1000;               // 0..1000000
+    int destroyScale = 2;                    // 0..100
     float meshDisappearenceDuration = 0.1f;  // seconds, 0..10
-    float meshDisappearenceDelay = 2;  // seconds, 0..60
+    float meshDisappearenceDelay = 2;        // seconds, 0..60
     TemplateRef fxCollisionWithBlocks;
     TemplateRef fxAmmoCollect;
     TemplateRef fxCoinCollect;
@@ -75,11 +75,11 @@ public:
     TemplateRef announcerTemplate;
     float scaleDuration = 0;  // seconds, 0..10
     Ease scaleEaseType = Ease::Linear;
-    float moveOffset = 0;  // world units, -100..100
-    float moveDelay = 0;  // seconds, 0..10
+    float moveOffset = 0;    // world units, -100..100
+    float moveDelay = 0;     // seconds, 0..10
     float moveDuration = 0;  // seconds, 0..10
     Ease moveEaseType = Ease::Linear;
-    float fadeDelay = 0;  // seconds, 0..10
+    float fadeDelay = 0;     // seconds, 0..10
     float fadeDuration = 0;  // seconds, 0..10
     Ease fadeEase = Ease::Linear;
 };

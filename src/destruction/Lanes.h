@@ -34,8 +34,7 @@ inline Floats Load(const Vector3* p) {
 // Lanes 0 and 1 from a texture coordinate, 0 in the others.
 inline Floats Load(const Vector2* p) {
 #if defined(RC_LANES_SSE2)
-    return reinterpret_cast<Floats>(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));  // one 8-byte load
+    return reinterpret_cast<Floats>(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));  // one 8-byte load
 #else
     Floats v = {0, 0, 0, 0};
     std::memcpy(&v, p, sizeof(Vector2));

@@ -73,8 +73,7 @@ struct BeforeTable {
     constexpr BeforeTable() : swap() {
         for (int i = 0; i < 256; ++i) {
             const int less = i & 15, same = i >> 4;
-            swap[i] = uint8_t((less & 1) |
-                              ((same & 1) & (((less >> 1) & 1) | ((same >> 1) & (less >> 2) & 1))));
+            swap[i] = uint8_t((less & 1) | ((same & 1) & (((less >> 1) & 1) | ((same >> 1) & (less >> 2) & 1))));
         }
     }
 };
@@ -89,11 +88,10 @@ inline uint32_t SwapOf(lanes::Floats a, lanes::Floats b) {
 // corners read four lanes at a time: the same bits in lanes 0 to 2 (and 0 to 1 for the texture
 // coordinate). The two fractions are worked out side by side in two lanes, each lane as
 // CutEdge works out its fraction; every other lane as CutEdge works out each coordinate.
-inline void CutEdgesLanes(float da, float db, float dc, lanes::Floats A, lanes::Floats B,
-                          lanes::Floats C, lanes::Floats NA, lanes::Floats NB, lanes::Floats NC,
-                          lanes::Floats UA, lanes::Floats UB, lanes::Floats UC, lanes::Floats& P1,
-                          lanes::Floats& NP1, lanes::Floats& UP1, lanes::Floats& P2,
-                          lanes::Floats& NP2, lanes::Floats& UP2) {
+inline void CutEdgesLanes(float da, float db, float dc, lanes::Floats A, lanes::Floats B, lanes::Floats C,
+                          lanes::Floats NA, lanes::Floats NB, lanes::Floats NC, lanes::Floats UA, lanes::Floats UB,
+                          lanes::Floats UC, lanes::Floats& P1, lanes::Floats& NP1, lanes::Floats& UP1,
+                          lanes::Floats& P2, lanes::Floats& NP2, lanes::Floats& UP2) {
     using lanes::Floats;
     using lanes::Ints;
     static constexpr Ints Whole[2] = {{0, 0, 0, 0}, {-1, -1, -1, -1}};
@@ -174,13 +172,10 @@ inline lanes::Floats Distances4(const float* f, lanes::Floats nA, lanes::Floats 
     // a = x0 y0 z0 x1, b = y1 z1 x2 y2, e = z2 x3 y3 z3
     const lanes::Floats pa = a * nA, pb = b * nB, pe = e * nC;
     // Each shuffle takes two lanes of one vector and two of another (one SSE shufps each).
-    const lanes::Floats xs =
-        __builtin_shufflevector(pa, __builtin_shufflevector(pb, pe, 2, 2, 5, 5), 0, 3, 4, 6);
-    const lanes::Floats ys =
-        __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 1, 4, 4),
-                                __builtin_shufflevector(pb, pe, 3, 3, 6, 6), 0, 2, 4, 6);
-    const lanes::Floats zs =
-        __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 2, 5, 5), pe, 0, 2, 4, 7);
+    const lanes::Floats xs = __builtin_shufflevector(pa, __builtin_shufflevector(pb, pe, 2, 2, 5, 5), 0, 3, 4, 6);
+    const lanes::Floats ys = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 1, 1, 4, 4),
+                                                     __builtin_shufflevector(pb, pe, 3, 3, 6, 6), 0, 2, 4, 6);
+    const lanes::Floats zs = __builtin_shufflevector(__builtin_shufflevector(pa, pb, 2, 2, 5, 5), pe, 0, 2, 4, 7);
     return ((xs + ys) + zs) + dd;
 }
 
@@ -206,15 +201,12 @@ inline uint32_t HashLanes(lanes::Floats p) {
 #if defined(RC_LANES_SSE2)
     const __m128i k = reinterpret_cast<__m128i>(p);
     const __m128i xz = _mm_mul_epu32(k, _mm_set_epi32(0, int(0xC2B2AE3Du), 0, int(0x9E3779B1u)));
-    const __m128i y =
-        _mm_mul_epu32(_mm_srli_epi64(k, 32), _mm_set_epi32(0, 0, 0, int(0x85EBCA77u)));
+    const __m128i y = _mm_mul_epu32(_mm_srli_epi64(k, 32), _mm_set_epi32(0, 0, 0, int(0x85EBCA77u)));
     const __m128i sum = _mm_add_epi32(_mm_add_epi32(xz, y), _mm_shuffle_epi32(xz, 2));
     return uint32_t(_mm_cvtsi128_si32(sum)) * 0x2C1B3C6Du;
 #else
     const lanes::Ints k = reinterpret_cast<lanes::Ints>(p);
-    return (uint32_t(k[0]) * 0x9E3779B1u + uint32_t(k[1]) * 0x85EBCA77u +
-            uint32_t(k[2]) * 0xC2B2AE3Du) *
-           0x2C1B3C6Du;
+    return (uint32_t(k[0]) * 0x9E3779B1u + uint32_t(k[1]) * 0x85EBCA77u + uint32_t(k[2]) * 0xC2B2AE3Du) * 0x2C1B3C6Du;
 #endif
 }
 
@@ -285,8 +277,7 @@ struct PointSet {
         for (;;) {
             const uint32_t entry = slots[slot];
             const uint32_t empty = entry == 0;
-            const lanes::Ints e =
-                reinterpret_cast<lanes::Ints>(lanes::Load(list + (entry - 1 + empty)));
+            const lanes::Ints e = reinterpret_cast<lanes::Ints>(lanes::Load(list + (entry - 1 + empty)));
             const uint32_t differs = (lanes::Bits(e == k) & 7) != 7;
             if ((differs & (1 - empty)) == 0) {
                 lanes::Store(list + count, p);
@@ -469,9 +460,10 @@ void Load(Arena& arena, const Vector3* V, size_t count, const Vector3* N, size_t
 }
 
 void LoadPart(Arena& arena, const MeshDestroy::PartMesh& part) {
-    Load(arena, part.Vertices.data(), part.Vertices.size(), part.Normals.data(), part.Normals.size(), part.UV.data(),
-         part.UV.size(), static_cast<int>(part.Triangles.size()),
-         [&](int s) -> const std::vector<int>& { return part.Triangles[size_t(s)]; }, part.Bounds.center);
+    Load(
+        arena, part.Vertices.data(), part.Vertices.size(), part.Normals.data(), part.Normals.size(), part.UV.data(),
+        part.UV.size(), static_cast<int>(part.Triangles.size()),
+        [&](int s) -> const std::vector<int>& { return part.Triangles[size_t(s)]; }, part.Bounds.center);
 }
 
 // Where a pass writes the sides' corners when not into its arena (the last pass of a
@@ -515,10 +507,8 @@ void SideMasks(const Corners& S, uint32_t count, const CutPlane& cp, float* D, u
             bits |= lanes::Bits(dist > 0) << (4 * g);
         }
         // The four triangles' masks, three bits each, spread to one byte each.
-        const uint32_t spread =
-            (bits & 7) | ((bits & 0x38) << 5) | ((bits & 0x1C0) << 10) | ((bits & 0xE00) << 15);
-        const uint8_t m[4] = {uint8_t(spread), uint8_t(spread >> 8), uint8_t(spread >> 16),
-                              uint8_t(spread >> 24)};
+        const uint32_t spread = (bits & 7) | ((bits & 0x38) << 5) | ((bits & 0x1C0) << 10) | ((bits & 0xE00) << 15);
+        const uint8_t m[4] = {uint8_t(spread), uint8_t(spread >> 8), uint8_t(spread >> 16), uint8_t(spread >> 24)};
         std::memcpy(M + k / 3, m, sizeof(m));
     }
     for (; k < count; k += 3) {
@@ -541,8 +531,8 @@ struct SideRoom {
 // side's in the high half. A cut gives the side of its lone corner one triangle and the other
 // side two; a submesh's cap adds one triangle per cut after its first.
 SideRoom CountRoom(const uint8_t* M, const uint32_t* ends, uint32_t submeshes) {
-    static constexpr uint64_t RoomOf[8] = {1, 2 | 1ull << 32, 2 | 1ull << 32, 1 | 2ull << 32,
-                                           2 | 1ull << 32, 1 | 2ull << 32, 1 | 2ull << 32, 1ull << 32};
+    static constexpr uint64_t RoomOf[8] = {
+        1, 2 | 1ull << 32, 2 | 1ull << 32, 1 | 2ull << 32, 2 | 1ull << 32, 1 | 2ull << 32, 1 | 2ull << 32, 1ull << 32};
     SideRoom room;
     uint32_t begin = 0;
     for (uint32_t s = 0; s < submeshes; ++s) {
@@ -598,8 +588,8 @@ struct TriangleWriter {
     const Corners& S;
     const float* D;
     const uint8_t* M;
-    Corners* w;        // [0] negative side, [1] positive side
-    bool searchRuns;   // big pieces only are searched for runs
+    Corners* w;       // [0] negative side, [1] positive side
+    bool searchRuns;  // big pieces only are searched for runs
     Floats positiveCap, negativeCap;
     PointSet& set;
     Vector3* cutPoints;
@@ -666,17 +656,15 @@ struct TriangleWriter {
         // four sums at once.
         const Floats normal = negativeCap;
         const Floats side1 = P1 - anchorLanes, side2 = P2 - anchorLanes;
-        const Floats cross = __builtin_shufflevector(side1, side1, 1, 2, 0, 3) *
-                                 __builtin_shufflevector(side2, side2, 2, 0, 1, 3) -
-                             __builtin_shufflevector(side2, side2, 1, 2, 0, 3) *
-                                 __builtin_shufflevector(side1, side1, 2, 0, 1, 3);
+        const Floats cross =
+            __builtin_shufflevector(side1, side1, 1, 2, 0, 3) * __builtin_shufflevector(side2, side2, 2, 0, 1, 3) -
+            __builtin_shufflevector(side2, side2, 1, 2, 0, 3) * __builtin_shufflevector(side1, side1, 2, 0, 1, 3);
         const Floats a0 = cross * cross, a1 = side1 * side1, a2 = side2 * side2, a3 = cross * normal;
-        const Floats t0 = __builtin_shufflevector(a0, a1, 0, 4, 1, 5),
-                     t1 = __builtin_shufflevector(a2, a3, 0, 4, 1, 5);
-        const Floats t2 = __builtin_shufflevector(a0, a1, 2, 6, 3, 7),
-                     t3 = __builtin_shufflevector(a2, a3, 2, 6, 3, 7);
-        const Floats dots = (__builtin_shufflevector(t0, t1, 0, 1, 4, 5) + __builtin_shufflevector(t0, t1, 2, 3, 6, 7)) +
-                            __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+        const Floats t0 = __builtin_shufflevector(a0, a1, 0, 4, 1, 5), t1 = __builtin_shufflevector(a2, a3, 0, 4, 1, 5);
+        const Floats t2 = __builtin_shufflevector(a0, a1, 2, 6, 3, 7), t3 = __builtin_shufflevector(a2, a3, 2, 6, 3, 7);
+        const Floats dots =
+            (__builtin_shufflevector(t0, t1, 0, 1, 4, 5) + __builtin_shufflevector(t0, t1, 2, 3, 6, 7)) +
+            __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
         constexpr float CollinearSine2 = CollinearSine * CollinearSine;
         if (dots[0] > CollinearSine2 * dots[1] * dots[2]) {
             // Each side winds the segment toward its own cap normal; which way round follows no
@@ -735,9 +723,8 @@ struct TriangleWriter {
 // Cut-point merging: the distinct cut points join both sides, but for one that a side already
 // has as a point of the piece (a corner on the plane). Such a point has that corner's very
 // distance, so only points of the piece whose distance lies among the cut points' are compared.
-void MergeCutPoints(const Vector3* cutPoints, uint32_t cutCount, const Vector3* P, const float* PD,
-                    uint32_t pieceCount, const CutPlane& cp, uint8_t* found, Vector3* const side[2],
-                    uint32_t kept[2]) {
+void MergeCutPoints(const Vector3* cutPoints, uint32_t cutCount, const Vector3* P, const float* PD, uint32_t pieceCount,
+                    const CutPlane& cp, uint8_t* found, Vector3* const side[2], uint32_t kept[2]) {
     using lanes::Floats;
     float low = INFINITY, high = -INFINITY;
     bool unordered = false;
@@ -846,8 +833,16 @@ int SplitPiece(const Arena& from, const Piece& piece, const Plane& plane, Arena&
     int last[2] = {-1, -1};  // the last submesh that received triangles
     work.ends[0].clear();
     work.ends[1].clear();
-    TriangleWriter writer{S, D, M, w, triangles >= 4 * TriangleWriter::LongRun, lanes::Of(-plane.normal),
-                          lanes::Of(plane.normal), work.set, cutPoints, cutCount};
+    TriangleWriter writer{S,
+                          D,
+                          M,
+                          w,
+                          triangles >= 4 * TriangleWriter::LongRun,
+                          lanes::Of(-plane.normal),
+                          lanes::Of(plane.normal),
+                          work.set,
+                          cutPoints,
+                          cutCount};
     uint32_t begin = 0;
     for (uint32_t s = 0; s < piece.submeshes; ++s) {
         const Vector3* const submeshStart[2] = {w[0].v, w[1].v};
@@ -1014,7 +1009,8 @@ MeshDestroy::PartPtr MeshDestroy::MakeMainPart(const Mesh& mesh) {
 }
 
 void MeshDestroy::AddCapSegment(CapFan& fan, int subMesh, PartMesh& partMesh, const Vector3& normal,
-                                const Vector3& vertex1, const Vector3& vertex2, const Vector2& uv1, const Vector2& uv2) {
+                                const Vector3& vertex1, const Vector3& vertex2, const Vector2& uv1,
+                                const Vector2& uv2) {
     if (!fan.set) {
         fan.set = true;
         fan.vertex = vertex1;
@@ -1145,9 +1141,10 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
         Vector3 min = V[0], max = V[0];
         for (const Vector3& v : V) GrowBox(min, max, v);
         entry.arena.Reset();
-        Load(entry.arena, V.data(), V.size(), mesh->normals.data(), mesh->normals.size(), mesh->uv.data(),
-             mesh->uv.size(), mesh->SubMeshCount(), [&](int s) -> const std::vector<int>& { return mesh->GetTriangles(s); },
-             (min + max) * 0.5f);
+        Load(
+            entry.arena, V.data(), V.size(), mesh->normals.data(), mesh->normals.size(), mesh->uv.data(),
+            mesh->uv.size(), mesh->SubMeshCount(),
+            [&](int s) -> const std::vector<int>& { return mesh->GetTriangles(s); }, (min + max) * 0.5f);
         loaded = &entry.arena;
     }
     const Arena& first = *loaded;

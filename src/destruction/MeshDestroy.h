@@ -75,8 +75,8 @@ public:
     // each triangle once. The cutting passes use it.
     void Split(const PartMesh& original, const Plane& plane, PartMesh& positive, PartMesh& negative);
     // One segment of the cap over the cut: the first segment of a submesh only anchors the fan.
-    void AddEdge(int subMesh, PartMesh& partMesh, const Vector3& normal, const Vector3& vertex1,
-                 const Vector3& vertex2, const Vector2& uv1, const Vector2& uv2);
+    void AddEdge(int subMesh, PartMesh& partMesh, const Vector3& normal, const Vector3& vertex1, const Vector3& vertex2,
+                 const Vector2& uv1, const Vector2& uv2);
 
     // The whole-mesh part that the first pass cuts (triangles with indices outside the vertex
     // list are left out; missing normals and texture coordinates read as zero).
@@ -99,7 +99,6 @@ private:
     };
     static void AddCapSegment(CapFan& fan, int subMesh, PartMesh& partMesh, const Vector3& normal,
                               const Vector3& vertex1, const Vector3& vertex2, const Vector2& uv1, const Vector2& uv2);
-
 };
 
 // Convenience for the slicer's tests and tools: the plane through `point` with the direction

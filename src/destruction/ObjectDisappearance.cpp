@@ -4,9 +4,7 @@
 #include "destruction/FragmentPool.h"
 #include "platform/scene/Scene.h"
 
-void ObjectDisappearance::AddObject(GameObject* disappearObject) {
-    disappearObjects.emplace_back(disappearObject);
-}
+void ObjectDisappearance::AddObject(GameObject* disappearObject) { disappearObjects.emplace_back(disappearObject); }
 
 void ObjectDisappearance::Play() {
     const GameSettings* settings = GameSettings::Instance();

@@ -40,9 +40,7 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
     // for a NaN's sign, and a NaN never moves an extreme.
     static constexpr int Lane[Sums] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15};
     const Ints minus = {0, INT32_MIN, 0, INT32_MIN};
-    auto flip = [minus](Floats v) {
-        return reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) ^ minus);
-    };
+    auto flip = [minus](Floats v) { return reinterpret_cast<Floats>(reinterpret_cast<Ints>(v) ^ minus); };
     auto along = [flip](Floats p) {
         const Floats xxyy = __builtin_shufflevector(p, p, 0, 0, 1, 1);
         const Floats yyzz = __builtin_shufflevector(p, p, 1, 1, 2, 2);
@@ -183,10 +181,9 @@ bool SpansVolume(const Vector3* points, size_t count, const Bounds& box) {
 }
 }  // namespace
 
-void MeshDestroy::PartMesh::AddTriangle(int submesh, const Vector3& vert1, const Vector3& vert2,
-                                        const Vector3& vert3, const Vector3& normal1, const Vector3& normal2,
-                                        const Vector3& normal3, const Vector2& uv1, const Vector2& uv2,
-                                        const Vector2& uv3) {
+void MeshDestroy::PartMesh::AddTriangle(int submesh, const Vector3& vert1, const Vector3& vert2, const Vector3& vert3,
+                                        const Vector3& normal1, const Vector3& normal2, const Vector3& normal3,
+                                        const Vector2& uv1, const Vector2& uv2, const Vector2& uv3) {
     if (submesh < 0) return;
     std::vector<int>& indices = SubmeshList(_Triangles, submesh);
     const int first = static_cast<int>(_Verticies.size());
@@ -203,7 +200,8 @@ void MeshDestroy::PartMesh::AddTriangle(int submesh, const Vector3& vert1, const
     _UVs.push_back(uv2);
     _UVs.push_back(uv3);
 
-    SetBox(glm::min(min_, glm::min(vert1, glm::min(vert2, vert3))), glm::max(max_, glm::max(vert1, glm::max(vert2, vert3))));
+    SetBox(glm::min(min_, glm::min(vert1, glm::min(vert2, vert3))),
+           glm::max(max_, glm::max(vert1, glm::max(vert2, vert3))));
 }
 
 void MeshDestroy::PartMesh::SetBox(const Vector3& min, const Vector3& max) {
@@ -296,7 +294,7 @@ int MeshDestroy::PartMesh::TriangleCount() const {
 }
 
 MeshDestroy::PartMesh::Placement MeshDestroy::PartMesh::Placement::For(MeshDestroy& original, Transform* parent,
-                                                                      float destroyScale) {
+                                                                       float destroyScale) {
     if (!(destroyScale > 0)) destroyScale = 1;
     const Transform* placement = original.Parent();
     Placement out;
@@ -325,8 +323,7 @@ FragmentPool::Parts* MeshDestroy::PartMesh::PrepareFragment(MeshDestroy& origina
 }
 
 MeshDestroy::PartMesh::Fragment MeshDestroy::PartMesh::FinishFragment(FragmentPool::Parts& parts,
-                                                                      const MaterialPtr& material,
-                                                                      const Shape& shape) {
+                                                                      const MaterialPtr& material, const Shape& shape) {
     GameObject* fragment = parts.renderer->GetGameObject();
     // The mesh has one submesh: the first list is shown, any others are left out.
     Mesh& mesh = *parts.filter->mesh;

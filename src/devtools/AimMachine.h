@@ -10,11 +10,11 @@ class PointerDragInput;
 
 class AimMachine {
 public:
-    float thinkTime = 0.25f;      // seconds of waiting before a press
-    float holdTime = 3.0f;        // non-stop: seconds the finger stays down
-    float reaimTime = 0.5f;       // non-stop: seconds between re-aims while holding
+    float thinkTime = 0.25f;       // seconds of waiting before a press
+    float holdTime = 3.0f;         // non-stop: seconds the finger stays down
+    float reaimTime = 0.5f;        // non-stop: seconds between re-aims while holding
     float randomAimChance = 0.2f;  // share of shots at a random angle
-    float dragTo = 420;           // px along the line of fire that a drag goes out to
+    float dragTo = 420;            // px along the line of fire that a drag goes out to
     // The finger: a drag input of the bot's own, or (null) the screens' pointer (PointerInput).
     PointerDragInput* input = nullptr;
 

@@ -66,7 +66,11 @@ void AutoPlayer::Level_OnLevelResult(bool win) {
     if (levelLimit > 0 && attempts_ >= levelLimit && !quitting_) {
         quitting_ = true;
         if (Trace::Enabled())
-            TraceEvent("autoplay_done").Field("attempts", attempts_).Field("wins", wins_).Field("losses", losses_).Field("skips", skips_);
+            TraceEvent("autoplay_done")
+                .Field("attempts", attempts_)
+                .Field("wins", wins_)
+                .Field("losses", losses_)
+                .Field("skips", skips_);
         if (Engine* engine = Engine::Current()) engine->RequestQuit();
     }
 }

@@ -18,7 +18,7 @@ public:
     float thinkTime = 0.3f;  // seconds before each shot and each popup answer
     float holdTime = 3.0f;   // non-stop: seconds the finger stays down
     float randomAimChance = 0.15f;
-    int maxLossesInRow = 3;  // losses of one level before the bot skips it
+    int maxLossesInRow = 3;    // losses of one level before the bot skips it
     float giveUpSeconds = 60;  // game seconds without anything to aim at before it gives up
 
     int Attempts() const { return attempts_; }

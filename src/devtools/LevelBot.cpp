@@ -24,7 +24,8 @@ bool LevelBot::ChooseAim(Level* level, float randomAimChance, float dragTo, Vect
     for (const auto& c : level->cubeObjects)
         if (CubeObject* cube = c.Get(); cube && Cannon::ShowsPoint(cube->GetTransform()->Position())) anyShown = true;
     for (const auto& t : level->turtleEnemies)
-        if (TurtleEnemy* turtle = t.Get(); turtle && Cannon::ShowsPoint(turtle->GetTransform()->Position())) anyShown = true;
+        if (TurtleEnemy* turtle = t.Get(); turtle && Cannon::ShowsPoint(turtle->GetTransform()->Position()))
+            anyShown = true;
     if (!anyShown && (!level->cubeObjects.empty() || !level->turtleEnemies.empty())) return false;
     auto onScreen = [](const Vector3& p) {
         return p.x >= 0 && p.x <= static_cast<float>(Screen::Width()) && p.y >= 0 &&

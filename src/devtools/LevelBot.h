@@ -13,10 +13,10 @@ class Level;
 class LevelBot : public Component {
 public:
     Ref<LevelPlayer> player;
-    float thinkTime = 0.25f;      // seconds between the end of a turn and the next press
+    float thinkTime = 0.25f;       // seconds between the end of a turn and the next press
     float randomAimChance = 0.2f;  // share of shots at a random angle
-    float holdTime = 3.0f;        // non-stop: seconds the finger stays down
-    float reaimTime = 0.5f;       // non-stop: seconds between re-aims while holding
+    float holdTime = 3.0f;         // non-stop: seconds the finger stays down
+    float reaimTime = 0.5f;        // non-stop: seconds between re-aims while holding
 
     void Update() override;
     int Shots() const { return shots_; }

@@ -43,8 +43,11 @@ bool ParsePointerScript(const std::string& source, std::string_view text, std::v
         if (auto click = e.find("click"); click != e.end()) {
             ++found;
             ev.kind = PointerEvent::Kind::Click;
-            if (click->is_string() && !click->get<std::string>().empty()) ev.path = click->get<std::string>();
-            else reader.Error(path + ".click", "must be the path of a UI object, e.g. \"Screens/GameScreen/ShopButton\"");
+            if (click->is_string() && !click->get<std::string>().empty())
+                ev.path = click->get<std::string>();
+            else
+                reader.Error(path + ".click",
+                             "must be the path of a UI object, e.g. \"Screens/GameScreen/ShopButton\"");
         }
         for (int k = 0; k < 3; ++k) {
             auto it = e.find(names[k]);
@@ -52,7 +55,8 @@ bool ParsePointerScript(const std::string& source, std::string_view text, std::v
             ++found;
             ev.kind = static_cast<PointerEvent::Kind>(k);
             Vector3 p(0.0f);
-            bool ok = it->is_array() && it->size() == 2 && JsonReader::IsFloat((*it)[0]) && JsonReader::IsFloat((*it)[1]);
+            bool ok =
+                it->is_array() && it->size() == 2 && JsonReader::IsFloat((*it)[0]) && JsonReader::IsFloat((*it)[1]);
             if (ok) {
                 p = Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), 0);
                 ok = std::isfinite(p.x) && std::isfinite(p.y);
@@ -67,7 +71,8 @@ bool ParsePointerScript(const std::string& source, std::string_view text, std::v
         events.push_back(ev);
     }
     if (reader.Errors() > 0) return false;
-    std::stable_sort(events.begin(), events.end(), [](const PointerEvent& a, const PointerEvent& b) { return a.t < b.t; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const PointerEvent& a, const PointerEvent& b) { return a.t < b.t; });
     out = std::move(events);
     return true;
 }
@@ -96,18 +101,32 @@ void PointerReplay::Update() {
         }
         if (throughUi) {
             switch (e.kind) {
-                case PointerEvent::Kind::Press: PointerInput::Press(e.position); break;
-                case PointerEvent::Kind::Move: PointerInput::Move(e.position); break;
-                case PointerEvent::Kind::Release: PointerInput::Release(e.position); break;
-                case PointerEvent::Kind::Click: break;
+                case PointerEvent::Kind::Press:
+                    PointerInput::Press(e.position);
+                    break;
+                case PointerEvent::Kind::Move:
+                    PointerInput::Move(e.position);
+                    break;
+                case PointerEvent::Kind::Release:
+                    PointerInput::Release(e.position);
+                    break;
+                case PointerEvent::Kind::Click:
+                    break;
             }
             continue;
         }
         switch (e.kind) {
-            case PointerEvent::Kind::Press: input_.Press(e.position); break;
-            case PointerEvent::Kind::Move: input_.Move(e.position); break;
-            case PointerEvent::Kind::Release: input_.Release(e.position); break;
-            case PointerEvent::Kind::Click: break;
+            case PointerEvent::Kind::Press:
+                input_.Press(e.position);
+                break;
+            case PointerEvent::Kind::Move:
+                input_.Move(e.position);
+                break;
+            case PointerEvent::Kind::Release:
+                input_.Release(e.position);
+                break;
+            case PointerEvent::Kind::Click:
+                break;
         }
     }
 }

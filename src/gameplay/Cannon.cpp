@@ -28,8 +28,8 @@ float Cannon::MAXAngle() {
 }
 
 void Cannon::Initialize() {
-    trajectoryPool = std::make_unique<TrajectoryPool>(GameSettings::Instance()->TrajectoryTemplate(),
-                                                      trajectoryTransform.Get());
+    trajectoryPool =
+        std::make_unique<TrajectoryPool>(GameSettings::Instance()->TrajectoryTemplate(), trajectoryTransform.Get());
     trajectoryObjects.reserve(10);
     Transform* root = rootTransform.Get();
     Vector3 viewport = ViewportPoint();
@@ -109,8 +109,10 @@ Vector3 Cannon::ScreenPointForAngle(float angle, float distance) {
     float middle = (lo + hi) / 2;
     angle = Mathf::Clamp(angle, std::min(lo, hi), std::max(lo, hi));
     float a = 0;
-    if (angle >= middle && hi != middle) a = (angle - middle) / (hi - middle);
-    else if (angle < middle && lo != middle) a = -(angle - middle) / (lo - middle);
+    if (angle >= middle && hi != middle)
+        a = (angle - middle) / (hi - middle);
+    else if (angle < middle && lo != middle)
+        a = -(angle - middle) / (lo - middle);
     a = Mathf::Clamp(a, -1.0f, 1.0f);
     float up = std::sqrt(std::max(0.0f, 1 - a * a));
     return Vector3(cannonPositionOnUi.x + a * distance, cannonPositionOnUi.y + up * distance, 0);

@@ -82,7 +82,11 @@ void CannonBall::FixedUpdate() {
             stalledSteps = 0;
             currentVelocity = -currentVelocity;
             if (Trace::Enabled())
-                TraceEvent("contact").Field("ball", id).Field("kind", "stuck").Field("health", health - 1).Field("point", position);
+                TraceEvent("contact")
+                    .Field("ball", id)
+                    .Field("kind", "stuck")
+                    .Field("health", health - 1)
+                    .Field("point", position);
             if (health - 1 <= 0) TraceReturn("health");
             SetHealth(health - 1);
             if (!GetGameObject()->ActiveInHierarchy()) return;
@@ -126,7 +130,11 @@ void CannonBall::OnCollisionEnter(const Collision& collision) {
         hittable->Hit(cannonBallSettings ? cannonBallSettings->Damage() : 1);
     }
     if (Trace::Enabled())
-        TraceEvent("contact").Field("ball", id).Field("kind", kind).Field("health", health - 1).Field("point", contact.point);
+        TraceEvent("contact")
+            .Field("ball", id)
+            .Field("kind", kind)
+            .Field("health", health - 1)
+            .Field("point", contact.point);
     OnContact.Raise(Contact{this, kind, other, contact.point});
     if (health - 1 <= 0) TraceReturn("health");
     SetHealth(health - 1);

@@ -93,7 +93,8 @@ void CubeObject::Hit(int damage) {
             Instantiate(destroyFX, t->Parent(), t->Position(), Quat::Identity);
         }
         DestroyMesh();
-        if (Trace::Enabled()) TraceEvent("block_destroyed").Field("type", ToString(cubeType)).Field("position", t->Position());
+        if (Trace::Enabled())
+            TraceEvent("block_destroyed").Field("type", ToString(cubeType)).Field("position", t->Position());
         OnDestroyCube.Raise(this);
         // The block stays "in process" while it dies, so a second contact of the same step
         // cannot destroy it (and count it) again.
@@ -194,6 +195,9 @@ void CubeObject::SpawnAt(const Vector3& position, const Vector3& target, const Q
     });
     spawnSequence.Play();
     if (Trace::Enabled())
-        TraceEvent("block_spawned").Field("type", ToString(cubeType)).Field("position", position).Field("target", target);
+        TraceEvent("block_spawned")
+            .Field("type", ToString(cubeType))
+            .Field("position", position)
+            .Field("target", target);
     OnSpawn.Raise(this);
 }

@@ -82,8 +82,7 @@ bool CubeSpawnManager::FindFreePlaces(const Vector3& center, const Vector3& righ
             }
         }
     }
-    for (int h = 0; h < 2; ++h)
-        out[h] = center + Vector3(u.x, 0, u.y) * (separation * 0.5f * (h == 0 ? 1.0f : -1.0f));
+    for (int h = 0; h < 2; ++h) out[h] = center + Vector3(u.x, 0, u.y) * (separation * 0.5f * (h == 0 ? 1.0f : -1.0f));
     return false;
 }
 
@@ -98,7 +97,8 @@ void CubeSpawnManager::GatherObstacles(CubeObject* destroyed) {
         Transform* t = c->GetTransform();
         Transform* parent = t->Parent();
         float size = c->defaultScale * (parent ? parent->LossyScale().x : 1.0f);
-        obstacles_.push_back({Flat(c->RestPosition()), Vector2(size * 0.5f), FlatAxis(t->Right()), FlatAxis(t->Forward())});
+        obstacles_.push_back(
+            {Flat(c->RestPosition()), Vector2(size * 0.5f), FlatAxis(t->Right()), FlatAxis(t->Forward())});
     }
     for (const Ref<TurtleEnemy>& turtle : level->turtleEnemies)
         if (TurtleEnemy* e = turtle.Get())
@@ -138,7 +138,9 @@ void CubeSpawnManager::Prewarm(int small, int medium, int large) {
     obstacles_.reserve(static_cast<size_t>(64 + small + medium + large));
 }
 
-void CubeSpawnManager::OnEnable() { CubeObject::OnDestroyCube.Subscribe(this, &CubeSpawnManager::CubeObjectOnDestroyCube); }
+void CubeSpawnManager::OnEnable() {
+    CubeObject::OnDestroyCube.Subscribe(this, &CubeSpawnManager::CubeObjectOnDestroyCube);
+}
 
 void CubeSpawnManager::OnDisable() { CubeObject::OnDestroyCube.Unsubscribe(this); }
 
@@ -147,10 +149,17 @@ void CubeSpawnManager::CubeObjectOnDestroyCube(CubeObject* cubeObject) {
     CreatePools();
     CubePools* pool = nullptr;
     switch (cubeObject->GetCubeType()) {
-        case CubeType::Medium: pool = smallCubePools.get(); break;
-        case CubeType::Large: pool = mediumCubePools.get(); break;
-        case CubeType::Extra: pool = largeCubePools.get(); break;
-        default: break;
+        case CubeType::Medium:
+            pool = smallCubePools.get();
+            break;
+        case CubeType::Large:
+            pool = mediumCubePools.get();
+            break;
+        case CubeType::Extra:
+            pool = largeCubePools.get();
+            break;
+        default:
+            break;
     }
     Transform* destroyed = cubeObject->GetTransform();
     if (pool) {

@@ -7,5 +7,7 @@ class DeathTrigger : public StateMachineBehaviour {
 public:
     static inline Event<Animator*> OnDeathAnimationComplete;
 
-    void OnStateExit(Animator& animator, const AnimatorStateInfo&) override { OnDeathAnimationComplete.Raise(&animator); }
+    void OnStateExit(Animator& animator, const AnimatorStateInfo&) override {
+        OnDeathAnimationComplete.Raise(&animator);
+    }
 };

@@ -1,9 +1,8 @@
 #pragma once
 // The level's pool of one-shot particle effects (the sparks of a ball's contacts). A rented
 // effect bursts where it is asked to and goes back to the pool once its particles are over,
-// so a contact creates and destroys nothing; at most `maxInstances` are ever made. Instances keep their template's look; the
-// template's own clean-up (a one-shot effect removes its object) is switched off, the pool
-// takes it over.
+// so a contact creates and destroys nothing; at most `maxInstances` are ever made. Instances keep their template's
+// look; the template's own clean-up (a one-shot effect removes its object) is switched off, the pool takes it over.
 #include <vector>
 
 #include "gameplay/ExtendetPool.h"

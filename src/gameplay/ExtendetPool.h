@@ -108,8 +108,7 @@ private:
             return nullptr;
         }
         if (created_.size() == created_.capacity()) {  // forget instances destroyed elsewhere
-            created_.erase(std::remove_if(created_.begin(), created_.end(),
-                                          [](const Ref<T>& r) { return !r; }),
+            created_.erase(std::remove_if(created_.begin(), created_.end(), [](const Ref<T>& r) { return !r; }),
                            created_.end());
         }
         created_.push_back(Ref<T>(item));

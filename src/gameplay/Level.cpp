@@ -73,11 +73,16 @@ bool Reporting() { return AnalyticsManager::InstanceIfExist() != nullptr; }
 
 int Level::ProgressOf(CubeType type) {
     switch (type) {
-        case CubeType::Small: return 1;
-        case CubeType::Medium: return 3;
-        case CubeType::Large: return 7;
-        case CubeType::Extra: return 15;
-        case CubeType::None: return 1;  // a block that never splits is its own split tree
+        case CubeType::Small:
+            return 1;
+        case CubeType::Medium:
+            return 3;
+        case CubeType::Large:
+            return 7;
+        case CubeType::Extra:
+            return 15;
+        case CubeType::None:
+            return 1;  // a block that never splits is its own split tree
     }
     return 1;
 }
@@ -223,8 +228,8 @@ void Level::FrameCamera(Camera* camera) {
             if (!box) continue;
             Vector3 half = box->Size() * 0.5f;
             for (int i = 0; i < 8; ++i) {
-                Vector3 p = w->TransformPoint(Vector3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
-                                                      i & 4 ? half.z : -half.z));
+                Vector3 p = w->TransformPoint(
+                    Vector3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z));
                 p.x = Mathf::Clamp(p.x, xmin - 0.5f, xmax + 0.5f);
                 p.z = Mathf::Clamp(p.z, zmin - 0.5f, zmax + 0.5f);
                 p.y = std::max(p.y, floorHeight);
@@ -344,8 +349,10 @@ void Level::SetCurrentCannonBallCount(int value) {
 void Level::ShowBallCount() {
     Cannon* c = cannon.Get();
     if (!c) return;
-    if (isNonStop) c->UpdateBallLabel(EndlessBallLabel);
-    else c->UpdateBallCount(currentCannonBallCount);
+    if (isNonStop)
+        c->UpdateBallLabel(EndlessBallLabel);
+    else
+        c->UpdateBallCount(currentCannonBallCount);
 }
 
 int Level::RewardedCoinsOnLevel() const {

@@ -27,6 +27,7 @@ bool Fit(Camera& camera, const std::vector<Vector3>& points, const Rect& area, f
 // The vertical field of view for `aspect` (width / height) that keeps the horizontal view of a
 // screen of the reference shape (`defaultResolution` (dx, dy): aspect dy / dx; the UI's 720 × 1280
 // portrait is (1280, 720)) shot with `referenceFov`, never below `floorFov`.
-float AdaptedFov(float referenceFov, float aspect, float floorFov, const Vector2& defaultResolution = Vector2(1280, 720));
+float AdaptedFov(float referenceFov, float aspect, float floorFov,
+                 const Vector2& defaultResolution = Vector2(1280, 720));
 
 }  // namespace LevelFraming

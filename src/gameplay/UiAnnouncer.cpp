@@ -21,7 +21,7 @@ Sequence UiAnnouncer::PlayAnimation() {
     sequence_ = Tweens::CreateSequence();
     sequence_.Insert(0, Tweens::Scale(t, Vector3(1), s->ScaleDuration()).SetEase(s->ScaleEaseType()));
     sequence_.Insert(s->MoveDelay(),
-                      Tweens::MoveY(t, t->Position().y + s->MoveOffset(), s->MoveDuration()).SetEase(s->MoveEaseType()));
+                     Tweens::MoveY(t, t->Position().y + s->MoveOffset(), s->MoveDuration()).SetEase(s->MoveEaseType()));
     if (TextMesh* text = textLabel.Get()) {
         Tween fade = Tweens::To([text] { return text->Opacity(); }, [text](float a) { text->SetOpacity(a); }, 0.0f,
                                 s->FadeDuration(), text);

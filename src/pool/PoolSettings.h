@@ -35,11 +35,11 @@ public:
     bool operator==(const PoolSettings& other) const;
 
 private:
-    bool prewarm = false;            // fill to minItems (and trim to threshold) at start
-    bool autoCreate = true;          // popping from an empty pool creates an item
-    bool autoEnableDisable = true;   // items inactive while pooled, active when popped
-    int minItems = 0;                // lower bound the pool fills up to
-    int threshold = 0;               // upper bound the pool trims down to
-    float speed = 1;                 // seconds per fill/trim period; 0 stops both
-    bool _debug = false;             // write the pool's log lines
+    bool prewarm = false;           // fill to minItems (and trim to threshold) at start
+    bool autoCreate = true;         // popping from an empty pool creates an item
+    bool autoEnableDisable = true;  // items inactive while pooled, active when popped
+    int minItems = 0;               // lower bound the pool fills up to
+    int threshold = 0;              // upper bound the pool trims down to
+    float speed = 1;                // seconds per fill/trim period; 0 stops both
+    bool _debug = false;            // write the pool's log lines
 };

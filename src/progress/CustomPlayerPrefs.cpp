@@ -37,9 +37,12 @@ bool CustomPlayerPrefs::GetBool(const std::string& key, bool defaultValue) {
 namespace {
 const char* TypeName(StoreEntryType type) {
     switch (type) {
-        case StoreEntryType::Int: return "an integer";
-        case StoreEntryType::Float: return "a float";
-        case StoreEntryType::String: return "a string";
+        case StoreEntryType::Int:
+            return "an integer";
+        case StoreEntryType::Float:
+            return "a float";
+        case StoreEntryType::String:
+            return "a string";
     }
     return "an unknown entry";
 }
@@ -83,9 +86,12 @@ void WarnMistyped(const std::string& key, StoreEntryType type, const char* wante
         int32_t i;
         float f;
         std::string text;
-        if (t == StoreEntryType::Int && store.TryGetInt(key, i)) store.SetInt(aside, i);
-        else if (t == StoreEntryType::Float && store.TryGetFloat(key, f)) store.SetFloat(aside, f);
-        else if (store.TryGetString(key, text)) store.SetString(aside, text);
+        if (t == StoreEntryType::Int && store.TryGetInt(key, i))
+            store.SetInt(aside, i);
+        else if (t == StoreEntryType::Float && store.TryGetFloat(key, f))
+            store.SetFloat(aside, f);
+        else if (store.TryGetString(key, text))
+            store.SetString(aside, text);
     }
     Log::Warning("The stored value under '" + key + "' is " + TypeName(type) + ", not " + wanted +
                  "; using the default, the stored value is kept under '" + aside + "'");

@@ -31,9 +31,14 @@ std::shared_ptr<Sprite> ChunkIcon(const LevelChunkSettings& chunk) {
     Color color = UiKit::Colors().secondary;
     if (!UiKit::ColorByName(chunk.chunkImageName, color)) {
         switch (chunk.levelChunkType) {
-            case LevelChunkType::Green: color = UiKit::Colors().primary; break;
-            case LevelChunkType::Red: color = UiKit::Colors().danger; break;
-            default: break;
+            case LevelChunkType::Green:
+                color = UiKit::Colors().primary;
+                break;
+            case LevelChunkType::Red:
+                color = UiKit::Colors().danger;
+                break;
+            default:
+                break;
         }
     }
     auto sprite = std::make_shared<Sprite>();
@@ -212,7 +217,9 @@ const LevelResultRecord& LevelsManager::Record(LevelResultRecord::Kind kind, boo
     if (Trace::Enabled()) {
         TraceEvent ev("result_stored");
         ev.Field("kind", kind == LevelResultRecord::Kind::Win ? "win" : "skip").Field("number", played);
-        ev.Field("coins", record_.coins).Field("gems", record_.gems).Field("skin_prize", std::string_view(record_.skinPrize ? record_.progressSkinKey : ""));
+        ev.Field("coins", record_.coins)
+            .Field("gems", record_.gems)
+            .Field("skin_prize", std::string_view(record_.skinPrize ? record_.progressSkinKey : ""));
         ev.Field("next", CommonUtility::SaturatingAdd(stats->CurrentLevelNumber().Value(), 1));
     }
     return record_;

@@ -21,14 +21,14 @@ class Level;
 struct LevelResultRecord {
     enum class Kind { Win, Skip };
     Kind kind = Kind::Win;
-    int levelNumber = 0;          // the 0-based number of the level played
-    int coins = 0;                // paid by a win
-    int gems = 0;                 // paid by a won bonus level
-    bool listedAsSkipped = false; // a skip that went into the skipped levels (a gem skip does not)
-    std::string progressSkinKey;  // the skin in progress when the result was decided
-    bool skinPrize = false;       // that skin was handed out with this win
-    bool wasComplete = false;     // the game was complete before this result
-    bool completedGame = false;   // this result completed the level list
+    int levelNumber = 0;           // the 0-based number of the level played
+    int coins = 0;                 // paid by a win
+    int gems = 0;                  // paid by a won bonus level
+    bool listedAsSkipped = false;  // a skip that went into the skipped levels (a gem skip does not)
+    std::string progressSkinKey;   // the skin in progress when the result was decided
+    bool skinPrize = false;        // that skin was handed out with this win
+    bool wasComplete = false;      // the game was complete before this result
+    bool completedGame = false;    // this result completed the level list
 };
 
 class LevelsManager : public SingletonComponent<LevelsManager>,

@@ -20,8 +20,8 @@ void StatisticsManager::Awake() {
 void StatisticsManager::Load() {
     if (currentLevelNumber_) return;
     currentLevelNumber_ = std::make_unique<IntPrefsReactiveProperty>(GamePrefs::CurrentLevelNumber, 0);
-    coinsCount_ = std::make_unique<IntPrefsReactiveProperty>(GamePrefs::CoinsCount,
-                                                             GameSettings::Instance()->StartCoinsValue());
+    coinsCount_ =
+        std::make_unique<IntPrefsReactiveProperty>(GamePrefs::CoinsCount, GameSettings::Instance()->StartCoinsValue());
     gemsCount_ = std::make_unique<IntPrefsReactiveProperty>(GamePrefs::GemsCount, 0);
     isFirstLaunch_ = std::make_unique<BoolPrefsReactiveProperty>(GamePrefs::IsFirstLaunch, true);
     isCompleteGame_ = std::make_unique<BoolPrefsReactiveProperty>(GamePrefs::IsCompleteGame, false);

@@ -39,12 +39,18 @@ std::vector<const void*>& PlayInputSenders() {
 
 const char* StateName(ScreenState s) {
     switch (s) {
-        case ScreenState::Main: return "Main";
-        case ScreenState::Game: return "Game";
-        case ScreenState::Shop: return "Shop";
-        case ScreenState::Win: return "Win";
-        case ScreenState::Lose: return "Lose";
-        default: return "None";
+        case ScreenState::Main:
+            return "Main";
+        case ScreenState::Game:
+            return "Game";
+        case ScreenState::Shop:
+            return "Shop";
+        case ScreenState::Win:
+            return "Win";
+        case ScreenState::Lose:
+            return "Lose";
+        default:
+            return "None";
     }
 }
 
@@ -119,7 +125,8 @@ void GameScreen::Initialize(void* settings, const UiControlCallbacksInfo& callba
         replayListener_ = replay->onClick.AddListener([this] { ReplayButton_OnClick(); });
     if (Button* pause = pauseButton.Get())
         pauseListener_ = pause->onClick.AddListener([this] { PauseButton_OnClick(); });
-    if (Text* label = levelLabel.Get()) label->SetText("Level " + std::to_string(CommonUtility::SaturatingAdd(levelNumber, 1)));
+    if (Text* label = levelLabel.Get())
+        label->SetText("Level " + std::to_string(CommonUtility::SaturatingAdd(levelNumber, 1)));
     if (MiniMap* map = miniMap.Get())
         if (LevelsManager* levels = LevelsManager::InstanceIfExist()) map->Initialize(levels->GetMiniMapSettings());
     if (Button* cheat = cheatButton.Get()) cheat->GetGameObject()->SetActive(cheatsEnabled);
@@ -201,7 +208,8 @@ void GameScreen::SwitchScreenState(ScreenState state) {
         case ScreenState::Lose:
             if (look) look->SetTrigger(Lose);
             break;
-        case ScreenState::None: break;
+        case ScreenState::None:
+            break;
     }
 }
 
@@ -289,7 +297,9 @@ void GameScreen::Level_OnScoreChange(int previous, int current) {
             if (!scoreTextSequence.IsActive()) {
                 Transform* t = text->GetTransform();
                 scoreTextSequence = Tweens::CreateSequence();
-                scoreTextSequence.Append(Tweens::Scale(t, 1.15f, 0.05f)).Append(Tweens::Scale(t, 1.0f, 0.05f)).SetAutoKill(false);
+                scoreTextSequence.Append(Tweens::Scale(t, 1.15f, 0.05f))
+                    .Append(Tweens::Scale(t, 1.0f, 0.05f))
+                    .SetAutoKill(false);
             } else if (scoreTextSequence.IsComplete()) {
                 scoreTextSequence.Restart();
             } else {
@@ -299,8 +309,10 @@ void GameScreen::Level_OnScoreChange(int previous, int current) {
     }
     UiControl* panel = scoreRoot.Get();
     if (!panel) return;
-    if (previous == 0 && current != 0) panel->Show();
-    else if (previous != 0 && current == 0) panel->Hide();
+    if (previous == 0 && current != 0)
+        panel->Show();
+    else if (previous != 0 && current == 0)
+        panel->Hide();
 }
 
 void GameScreen::Level_OnLevelResult(bool win) {

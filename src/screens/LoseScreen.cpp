@@ -14,8 +14,10 @@ void LoseScreen::Initialize(void* settings, const UiControlCallbacksInfo& callba
     if (Button* b = skipButton.Get()) b->onClick.AddListener([this] { SkipButton_OnClick(); });
     if (Button* b = gemSkipButton.Get()) {
         b->onClick.AddListener([this] { GemSkipButton_OnClick(); });
-        if (Text* label = gemSkipCostLabel.Get()) label->SetText(std::to_string(EconomySettings::Instance()->gemSkipCost));
-        gemsSubscription_ = StatisticsManager::Instance()->GemsCount().Subscribe([this](int gems) { UpdateGemSkip(gems); });
+        if (Text* label = gemSkipCostLabel.Get())
+            label->SetText(std::to_string(EconomySettings::Instance()->gemSkipCost));
+        gemsSubscription_ =
+            StatisticsManager::Instance()->GemsCount().Subscribe([this](int gems) { UpdateGemSkip(gems); });
     }
 }
 

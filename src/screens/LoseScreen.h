@@ -17,8 +17,8 @@ public:
 
     Ref<Button> replayButton;
     Ref<Button> skipButton;
-    Ref<Animator> animator;  // optional
-    Ref<Button> gemSkipButton;  // optional
+    Ref<Animator> animator;      // optional
+    Ref<Button> gemSkipButton;   // optional
     Ref<Text> gemSkipCostLabel;  // optional: the gem price
 
     void Initialize(void* settings, const UiControlCallbacksInfo& callbacks) override;

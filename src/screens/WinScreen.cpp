@@ -37,7 +37,8 @@ void WinScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbac
     if (Button* b = nextButton.Get()) nextListener_ = b->onClick.AddListener([this] { NextButton_OnClick(); });
     if (Button* b = getButton.Get()) getListener_ = b->onClick.AddListener([this] { NextButton_OnClick(); });
     Level* level = LiveLevel();
-    if (Text* coins = coinsValueLabel.Get()) coins->SetText("+" + std::to_string(level ? level->RewardedCoinsOnLevel() : 0));
+    if (Text* coins = coinsValueLabel.Get())
+        coins->SetText("+" + std::to_string(level ? level->RewardedCoinsOnLevel() : 0));
 
     // The win was stored when it was decided; the popup shows what was stored.
     LevelsManager* levels = LevelsManager::InstanceIfExist();
@@ -81,9 +82,11 @@ void WinScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbac
         if (UIProgressBar* bar = uiCannon ? uiCannon->ProgressBar() : nullptr) {
             bar->UpdateFill(ChunkFraction(chunkSettings, currentLevelNumber, false), true);
             Ref<Text> label = progressText;
-            bar->OnFillValueChange.Subscribe([label](float value) {
-                if (Text* t = label.Get()) t->SetText(Percent(value));
-            }, this);
+            bar->OnFillValueChange.Subscribe(
+                [label](float value) {
+                    if (Text* t = label.Get()) t->SetText(Percent(value));
+                },
+                this);
             if (Text* t = progressText.Get()) {
                 float span = bar->maxFill - bar->minFill;
                 t->SetText(Percent(span > 0 ? (bar->currentFill - bar->minFill) / span : 0));

@@ -31,8 +31,8 @@ public:
     Ref<Text> cannonNameLabel;
     Ref<Transform> coinImageTransform;
     Ref<Text> coinsValueLabel;
-    Ref<Text> gemsValueLabel;     // optional: a bonus level's gems, "+{0}"
-    Ref<GameObject> gemsReward;   // optional: shown beside the coins when the level pays gems
+    Ref<Text> gemsValueLabel;    // optional: a bonus level's gems, "+{0}"
+    Ref<GameObject> gemsReward;  // optional: shown beside the coins when the level pays gems
     int currentLevelNumber = 0;
     const LevelChunkSettings* chunkSettings = nullptr;
 

@@ -7,7 +7,12 @@
 template <>
 struct JsonCodec<ContentItemBase::BaseSerializedData> {
     static void Write(JsonWriter& w, const ContentItemBase::BaseSerializedData& d) {
-        w.BeginObject().Key("contentKey").String(d.contentKey).Key("serializedData").String(d.serializedData).EndObject();
+        w.BeginObject()
+            .Key("contentKey")
+            .String(d.contentKey)
+            .Key("serializedData")
+            .String(d.serializedData)
+            .EndObject();
     }
     static bool Read(const Json& j, ContentItemBase::BaseSerializedData& d) {
         if (!j.is_object()) return false;

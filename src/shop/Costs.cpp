@@ -67,8 +67,8 @@ void CoinsCostValue::ReadAuthored(const Json& json, JsonReader& reader) {
 void CoinsCostValue::InitializeInternal() {
     StatisticsManager* stats = StatisticsManager::Instance();
     if (!stats) return;
-    _coinsChangeDisposable =
-        stats->CoinsCount().Subscribe([this](const int& balance) { FireOnPurchaseAbilityChange(balance >= coinsValue); });
+    _coinsChangeDisposable = stats->CoinsCount().Subscribe(
+        [this](const int& balance) { FireOnPurchaseAbilityChange(balance >= coinsValue); });
 }
 
 void CoinsCostValue::ReleaseInternal() { DisposeAndReset(_coinsChangeDisposable); }
@@ -110,10 +110,14 @@ void WriteCurve(JsonWriter& w, const AnimationCurve& curve) {
     w.BeginArray();
     for (const Keyframe& k : curve.Keys())
         w.BeginObject()
-            .Key("time").Float(k.time)
-            .Key("value").Float(k.value)
-            .Key("inTangent").Float(k.inTangent)
-            .Key("outTangent").Float(k.outTangent)
+            .Key("time")
+            .Float(k.time)
+            .Key("value")
+            .Float(k.value)
+            .Key("inTangent")
+            .Float(k.inTangent)
+            .Key("outTangent")
+            .Float(k.outTangent)
             .EndObject();
     w.EndArray();
 }
@@ -156,10 +160,14 @@ void UpgradableCostValue::DeserializeInternal(const std::string& jsonData) {
 std::string UpgradableCostValue::SerializeInternal() const {
     JsonWriter w;
     w.BeginObject()
-        .Key("maxLevel").Int(maxLevel)
-        .Key("startCost").Int(startCost)
-        .Key("finalCost").Int(finalCost)
-        .Key("roundValue").Int(roundValue)
+        .Key("maxLevel")
+        .Int(maxLevel)
+        .Key("startCost")
+        .Int(startCost)
+        .Key("finalCost")
+        .Int(finalCost)
+        .Key("roundValue")
+        .Int(roundValue)
         .Key("growCostCurve");
     WriteCurve(w, growCostCurve);
     w.EndObject();

@@ -25,14 +25,17 @@ bool RewardedPlacements::IsAvailable(const std::string& placement) {
 void RewardedPlacements::Show(const std::string& placement, std::function<void(RewardedVideoResult)> onFinished) {
     IRewardedVideoProvider& provider = RewardedVideo::Current();
     if (!provider.IsAvailable(placement)) {
-        if (Trace::Enabled()) TraceEvent("rewarded_video").Field("event", "not_available").Field("placement", placement);
+        if (Trace::Enabled())
+            TraceEvent("rewarded_video").Field("event", "not_available").Field("placement", placement);
         if (onFinished) onFinished(RewardedVideoResult::NotAvailable);
         return;
     }
     Report(AnalyticKeys::RewardedVideoShown, placement);
     provider.Show(placement, [placement, onFinished](RewardedVideoResult result) {
-        if (result == RewardedVideoResult::Completed) Report(AnalyticKeys::RewardedVideoCompleted, placement);
-        else if (result == RewardedVideoResult::Skipped) Report(AnalyticKeys::RewardedVideoSkipped, placement);
+        if (result == RewardedVideoResult::Completed)
+            Report(AnalyticKeys::RewardedVideoCompleted, placement);
+        else if (result == RewardedVideoResult::Skipped)
+            Report(AnalyticKeys::RewardedVideoSkipped, placement);
         else if (Trace::Enabled())
             TraceEvent("rewarded_video").Field("event", ToString(result)).Field("placement", placement);
         if (onFinished) onFinished(result);

@@ -74,7 +74,8 @@ void CoinsShop::Pay(IShopItem*, CostValue* costValue) {
 
 bool CoinsUpgradableShop::CanPurchase(CostValue* costValue, IShopItem* contentItem) const {
     int price;
-    return UpgradablePrice<CoinsUpgradableCostValue>(costValue, contentItem, price) && Balance(ItemType::Coins) >= price;
+    return UpgradablePrice<CoinsUpgradableCostValue>(costValue, contentItem, price) &&
+           Balance(ItemType::Coins) >= price;
 }
 
 void CoinsUpgradableShop::Pay(IShopItem* shopItem, CostValue* costValue) {
@@ -131,8 +132,12 @@ void RewardedVideoShop::Buy(IShopItem* shopItem, CostValue* costValue, const Pur
                     result.purchaseResultState = PurchaseResultState::OK;
                 }
                 break;
-            case RewardedVideoResult::Skipped: result.purchaseResultState = PurchaseResultState::Cancelled; break;
-            default: result.purchaseResultState = PurchaseResultState::Error; break;
+            case RewardedVideoResult::Skipped:
+                result.purchaseResultState = PurchaseResultState::Cancelled;
+                break;
+            default:
+                result.purchaseResultState = PurchaseResultState::Error;
+                break;
         }
         finish(result);
     });

@@ -18,7 +18,8 @@ struct JsonCodec<ShopInfosSerializable::ShopItemsGroupInfo> {
         if (!j.is_object()) return false;
         JsonFields::Get(j, "groupKey", g.groupKey);
         int32_t buttons = static_cast<int32_t>(g.buttonsGroupType);
-        if (JsonFields::Get(j, "buttonsGroupType", buttons)) g.buttonsGroupType = static_cast<ButtonsGroupType>(buttons);
+        if (JsonFields::Get(j, "buttonsGroupType", buttons))
+            g.buttonsGroupType = static_cast<ButtonsGroupType>(buttons);
         if (const Json* a = JsonFields::Array(j, "costsKeys"))
             if (!JsonCodec<std::vector<std::string>>::Read(*a, g.costsKeys)) return false;
         if (const Json* a = JsonFields::Array(j, "itemsKeys"))

@@ -279,7 +279,8 @@ bool ShopManager::CanPurchaseAnyItem(ItemType itemType) {
                 for (ShopItemBase* item : group.shopItems)
                     if (item && !item->IsOpen() && !item->IsDefault()) candidates.push_back(item);
                 if (candidates.empty()) continue;
-                ShopItemBase* pick = candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
+                ShopItemBase* pick =
+                    candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
                 if (CanPurchase(cost, pick)) return true;
             }
         }
@@ -297,8 +298,9 @@ void ShopManager::CollectAllShopItems() {
     std::vector<ShopItemBase*> all;
     for (auto& item : ownedItems_) all.push_back(item.get());
     shopItems.clear();
-    AssignKeys(all, [](ShopItemBase* i) -> const std::string& { return i->ContentKey(); },
-               [](ShopItemBase* i, const std::string& k) { i->SetContentKey(k); });
+    AssignKeys(
+        all, [](ShopItemBase* i) -> const std::string& { return i->ContentKey(); },
+        [](ShopItemBase* i, const std::string& k) { i->SetContentKey(k); });
     shopItems = all;
     ResetCaches();
 }
@@ -307,8 +309,9 @@ void ShopManager::CollectAllCostValues() {
     std::vector<CostValue*> all;
     for (auto& cost : ownedCosts_) all.push_back(cost.get());
     costValues.clear();
-    AssignKeys(all, [](CostValue* c) -> const std::string& { return c->CostKey(); },
-               [](CostValue* c, const std::string& k) { c->SetCostKey(k); });
+    AssignKeys(
+        all, [](CostValue* c) -> const std::string& { return c->CostKey(); },
+        [](CostValue* c, const std::string& k) { c->SetCostKey(k); });
     costValues = all;
 }
 

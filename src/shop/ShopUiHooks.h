@@ -5,7 +5,8 @@
 // without any UI: a pack is credited at once and counters do nothing. Every new engine run
 // starts with the defaults, so fill them from a component's Awake, not at static start-up.
 //
-//   ShopUiHooks::CollectPack() = [](ItemType type, int amount, const Vector3* from, std::function<void()> credit) {...};
+//   ShopUiHooks::CollectPack() = [](ItemType type, int amount, const Vector3* from, std::function<void()> credit)
+//   {...};
 #include <functional>
 
 #include "core/Enums.h"

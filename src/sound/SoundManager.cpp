@@ -23,9 +23,9 @@
 #include "ui/UiManager.h"
 
 const char* const SoundManager::Names[SoundManager::SoundCount] = {
-    "shot", "fire_shot", "wall", "block_hit", "block_break", "block_split", "turtle_hit",
-    "turtle_defeat", "fire_hit", "ammo_pickup", "coin_pickup", "combo", "warning", "win", "lose",
-    "click", "popup", "roulette_tick", "purchase", "coin_count"};
+    "shot",          "fire_shot", "wall",        "block_hit",     "block_break", "block_split", "turtle_hit",
+    "turtle_defeat", "fire_hit",  "ammo_pickup", "coin_pickup",   "combo",       "warning",     "win",
+    "lose",          "click",     "popup",       "roulette_tick", "purchase",    "coin_count"};
 
 void SoundManager::Awake() {
     SingletonComponent<SoundManager>::Awake();

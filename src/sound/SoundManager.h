@@ -55,9 +55,27 @@ public:
 
 private:
     enum Sound {
-        Shot, FireShot, Wall, BlockHit, BlockBreak, BlockSplit, TurtleHit, TurtleDefeat, FireHit,
-        AmmoPickup, CoinPickup, Combo, Warning, Win, Lose, Click, Popup, RouletteTick, Purchase,
-        CoinCount, SoundCount
+        Shot,
+        FireShot,
+        Wall,
+        BlockHit,
+        BlockBreak,
+        BlockSplit,
+        TurtleHit,
+        TurtleDefeat,
+        FireHit,
+        AmmoPickup,
+        CoinPickup,
+        Combo,
+        Warning,
+        Win,
+        Lose,
+        Click,
+        Popup,
+        RouletteTick,
+        Purchase,
+        CoinCount,
+        SoundCount
     };
     static const char* const Names[SoundCount];
     static constexpr int BlockHitVariants = 4;

@@ -36,8 +36,10 @@ void SoundSettings::Deserialize(const Json& json, JsonReader& reader) {
     if (json.contains("clips") && json["clips"].is_array()) {
         for (const Json& c : json["clips"]) {
             SynthPatch patch;
-            if (ReadSynthPatch(c, reader, patch)) clips.push_back(std::move(patch));
-            else reader.Error("clips", "has a clip without a name or layers");
+            if (ReadSynthPatch(c, reader, patch))
+                clips.push_back(std::move(patch));
+            else
+                reader.Error("clips", "has a clip without a name or layers");
         }
     }
 }

@@ -15,14 +15,14 @@ class SoundSettings : public SettingsAsset {
 public:
     static constexpr const char* FileName = "Sounds";
 
-    float volume = 0.8f;        // the master gain of the mix
-    float panWidth = 0.7f;      // pan at the screen's edges (0: everything in the centre)
-    float pitchJitter = 0.03f;  // each start's pitch varies by up to this fraction
-    float shotPitchStep = 0.015f;  // each ball of a burst a little higher...
-    float shotPitchMax = 1.3f;     // ...up to this
+    float volume = 0.8f;                                      // the master gain of the mix
+    float panWidth = 0.7f;                                    // pan at the screen's edges (0: everything in the centre)
+    float pitchJitter = 0.03f;                                // each start's pitch varies by up to this fraction
+    float shotPitchStep = 0.015f;                             // each ball of a burst a little higher...
+    float shotPitchMax = 1.3f;                                // ...up to this
     std::vector<float> blockPitch{1.35f, 1.1f, 0.9f, 0.75f};  // Small, Medium, Large, Extra
-    int brightBelow = 8;  // hits on a block whose number is at or below this get brighter
-    int comboEvery = 5;   // a combo note every this many contacts of a burst...
+    int brightBelow = 8;       // hits on a block whose number is at or below this get brighter
+    int comboEvery = 5;        // a combo note every this many contacts of a burst...
     float comboSemitones = 1;  // ...each this much higher than the last
     int comboMaxSteps = 14;
     float countPitchStep = 0.02f;  // coins counting into a counter rise in pitch...

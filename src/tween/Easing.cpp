@@ -18,8 +18,10 @@ enum class Kind { In, Out, InOut };
 
 float Evaluate(double s, EasingType type, Kind kind) {
     switch (type) {
-        case EasingType::Step: return s < 0.5 ? 0.0f : 1.0f;
-        case EasingType::Linear: return static_cast<float>(s);
+        case EasingType::Step:
+            return s < 0.5 ? 0.0f : 1.0f;
+        case EasingType::Linear:
+            return static_cast<float>(s);
         case EasingType::Sine:
             return static_cast<float>(kind == Kind::In    ? Easing::Sine::EaseIn(s)
                                       : kind == Kind::Out ? Easing::Sine::EaseOut(s)

@@ -76,7 +76,8 @@ void MTween::UpdateLoopMode() {
             }
             _currentTime = PingPong(_globalTime, d);
             break;
-        default: return;  // a loop type outside the enumeration updates nothing
+        default:
+            return;  // a loop type outside the enumeration updates nothing
     }
     ApplyCurrentTime();
 }
@@ -97,10 +98,14 @@ float MTween::GetTweenFactor(float relativeTime) const {
         case EasingMethod::Curve:
             if (currentCurve.Empty()) return relativeTime;
             return currentCurve.Evaluate(std::clamp(relativeTime, 0.0f, 1.0f));
-        case EasingMethod::EaseIn: return Easing::EaseIn(relativeTime, easingType);
-        case EasingMethod::EaseOut: return Easing::EaseOut(relativeTime, easingType);
-        case EasingMethod::EaseInOut: return Easing::EaseInOut(relativeTime, easingType);
-        default: return relativeTime;
+        case EasingMethod::EaseIn:
+            return Easing::EaseIn(relativeTime, easingType);
+        case EasingMethod::EaseOut:
+            return Easing::EaseOut(relativeTime, easingType);
+        case EasingMethod::EaseInOut:
+            return Easing::EaseInOut(relativeTime, easingType);
+        default:
+            return relativeTime;
     }
 }
 

@@ -4,14 +4,18 @@
 
 void TweenTransform::WritePosition(Transform* t, int space, const Vector3& p) {
     if (!t) return;
-    if (space == TweenSpace::Local) t->SetLocalPosition(p);
-    else if (space == TweenSpace::World) t->SetPosition(p);
+    if (space == TweenSpace::Local)
+        t->SetLocalPosition(p);
+    else if (space == TweenSpace::World)
+        t->SetPosition(p);
 }
 
 void TweenTransform::WriteRotation(Transform* t, int space, const Quaternion& q) {
     if (!t) return;
-    if (space == TweenSpace::Local) t->SetLocalRotation(q);
-    else if (space == TweenSpace::World) t->SetRotation(q);
+    if (space == TweenSpace::Local)
+        t->SetLocalRotation(q);
+    else if (space == TweenSpace::World)
+        t->SetRotation(q);
 }
 
 Vector3 TweenRotation::EulerBlend(const Vector3& a, const Vector3& b, float t) {

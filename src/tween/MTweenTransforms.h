@@ -121,4 +121,3 @@ class MTweenScale : public MTweenScaleOf<Transform> {};
 class MTweenUIPosition : public MTweenPositionOf<RectTransform> {};
 class MTweenUIRotation : public MTweenRotationOf<RectTransform> {};
 class MTweenUIScale : public MTweenScaleOf<RectTransform> {};
-

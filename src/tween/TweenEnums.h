@@ -1,7 +1,14 @@
 #pragma once
 // The enumerations of the designer tweens (MTween) and their sequencer (MTweenAnimation).
 
-enum class MTweenState : int { None = 0, PlayedForward = 1, BeginState = 2, Pause = 3, PlayedBackward = 4, EndState = 5 };
+enum class MTweenState : int {
+    None = 0,
+    PlayedForward = 1,
+    BeginState = 2,
+    Pause = 3,
+    PlayedBackward = 4,
+    EndState = 5
+};
 
 enum class LoopType : int { None = 0, Loop = 1, PingPong = 2 };
 

@@ -7,7 +7,7 @@ class MTween;
 class TweenInfo {
 public:
     float delay = 0;
-    Ref<MTween> tween;  // may be empty: the entry is skipped
+    Ref<MTween> tween;            // may be empty: the entry is skipped
     float animationDuration = 0;  // editor display only
     float progressBar = 0;        // editor display only
 };

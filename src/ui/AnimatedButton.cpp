@@ -73,8 +73,10 @@ void AnimatedButton::PressEffect() {
 
 void AnimatedButton::ReleaseEffect() {
     if (scaleAnimation) {
-        if (Transform* t = targetScaleTransform.Get()) Tweens::Kill(static_cast<const void*>(t));
-        else Tweens::Kill(static_cast<const void*>(this));
+        if (Transform* t = targetScaleTransform.Get())
+            Tweens::Kill(static_cast<const void*>(t));
+        else
+            Tweens::Kill(static_cast<const void*>(this));
     }
     Effects(beginScale, releaseDuration, releaseCurve, normalSprite, false);
 }

@@ -38,8 +38,10 @@ void CanvasScaleMode::Awake() {
     if (!(h > 0) || !(scaler->referenceResolution.y > 0)) return;  // no aspect to compare
     float reference = scaler->referenceResolution.x / scaler->referenceResolution.y;
     float screen = float(Screen::Width()) / h;
-    if (reference > screen) scaler->screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
-    else if (reference < screen) scaler->screenMatchMode = CanvasScaler::ScreenMatchMode::Shrink;
+    if (reference > screen)
+        scaler->screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
+    else if (reference < screen)
+        scaler->screenMatchMode = CanvasScaler::ScreenMatchMode::Shrink;
 }
 
 float CameraFOVUdapter::CalcVerticalFov(float hFovInDeg, float aspectRatio) {
@@ -68,7 +70,8 @@ void UAHelper::OnEnable() {
         clickHandle_ = b->onClick.AddListener([this] { EnableButton_OnClick(); });
         subscribedButton_ = enableButton;
     }
-    showHandle_ = UiManager::OnScreenStartShow.Subscribe([this](UiScreenType t) { UiManager_OnScreenStartShow(t); }, this);
+    showHandle_ =
+        UiManager::OnScreenStartShow.Subscribe([this](UiScreenType t) { UiManager_OnScreenStartShow(t); }, this);
 }
 
 void UAHelper::OnDisable() {
@@ -78,9 +81,9 @@ void UAHelper::OnDisable() {
 }
 
 void UAHelper::DropVanished() {
-    canvasGroups.erase(std::remove_if(canvasGroups.begin(), canvasGroups.end(),
-                                      [](const Ref<CanvasGroup>& g) { return !g; }),
-                       canvasGroups.end());
+    canvasGroups.erase(
+        std::remove_if(canvasGroups.begin(), canvasGroups.end(), [](const Ref<CanvasGroup>& g) { return !g; }),
+        canvasGroups.end());
 }
 
 void UAHelper::UiManager_OnScreenStartShow(UiScreenType screenType) {

@@ -17,8 +17,10 @@ void TweenAnimation::Write(float t) {
     switch (kind) {
         case UiTweenKind::Fade: {
             float a = Mathf::LerpUnclamped(fromFloat, toFloat, t);
-            if (auto* g = TargetAs<CanvasGroup>(target, this)) g->alpha = a;
-            else if (auto* gr = TargetAs<Graphic>(target, this)) gr->color.a = a;
+            if (auto* g = TargetAs<CanvasGroup>(target, this))
+                g->alpha = a;
+            else if (auto* gr = TargetAs<Graphic>(target, this))
+                gr->color.a = a;
             break;
         }
         case UiTweenKind::Scale:
@@ -37,7 +39,8 @@ void TweenAnimation::Write(float t) {
             if (auto* g = TargetAs<Graphic>(target, this)) g->color = Color::Lerp(fromColor, toColor, t);
             break;
         case UiTweenKind::Fill:
-            if (auto* img = TargetAs<Image>(target, this)) img->SetFillAmount(Mathf::LerpUnclamped(fromFloat, toFloat, t));
+            if (auto* img = TargetAs<Image>(target, this))
+                img->SetFillAmount(Mathf::LerpUnclamped(fromFloat, toFloat, t));
             break;
         case UiTweenKind::Rotate:
             GetTransform()->SetLocalRotation(Quat::Euler(Vec::LerpUnclamped(fromVector, toVector, t)));

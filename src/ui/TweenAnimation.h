@@ -8,13 +8,13 @@
 #include "platform/tween/Tween.h"
 
 enum class UiTweenKind {
-    Fade = 0,       // opacity of the target canvas group or graphic (from/to floats)
-    Scale = 1,      // uniform local scale of the object (from/to floats)
-    LocalMove = 2,  // local position of the object (from/to vectors)
-    AnchorMove = 3, // anchored position of the object's rectangle (from/to vectors, x and y)
-    Color = 4,      // colour of the target graphic (from/to colours)
-    Fill = 5,       // fill amount of the target image (from/to floats)
-    Rotate = 6,     // local Euler angles of the object (from/to vectors)
+    Fade = 0,        // opacity of the target canvas group or graphic (from/to floats)
+    Scale = 1,       // uniform local scale of the object (from/to floats)
+    LocalMove = 2,   // local position of the object (from/to vectors)
+    AnchorMove = 3,  // anchored position of the object's rectangle (from/to vectors, x and y)
+    Color = 4,       // colour of the target graphic (from/to colours)
+    Fill = 5,        // fill amount of the target image (from/to floats)
+    Rotate = 6,      // local Euler angles of the object (from/to vectors)
 };
 
 class TweenAnimation : public Component {

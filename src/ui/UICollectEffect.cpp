@@ -38,8 +38,10 @@ void UICollectEffect::Launch(int n, int value, Vector3 position, std::function<v
     batch->guaranteed = guaranteed;
     // Drop finished batches before adding the new one.
     for (size_t i = 0; i < batches_.size();)
-        if (batches_[i]->done) batches_.erase(batches_.begin() + static_cast<std::ptrdiff_t>(i));
-        else ++i;
+        if (batches_[i]->done)
+            batches_.erase(batches_.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
     batches_.push_back(batch);
     float at = 0;
     Ref<UICollectEffect> self(this);

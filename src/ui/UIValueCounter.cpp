@@ -15,8 +15,10 @@ void UIValueCounter::ShowValue(int value, bool counted) {
 }
 
 void UIValueCounter::SetValue(int value) {
-    if (value < prevValue) onValueRecession.Invoke();
-    else onValueGrow.Invoke();
+    if (value < prevValue)
+        onValueRecession.Invoke();
+    else
+        onValueGrow.Invoke();
     ShowValue(value);
 }
 
@@ -31,8 +33,10 @@ void UIValueCounter::SetValue(int from, int to, float duration, float delay, std
 }
 
 Routine UIValueCounter::CountRoutine(int from, int to, float duration, float delay, std::function<void()> onFinish) {
-    if (to < from) onValueRecession.Invoke();
-    else onValueGrow.Invoke();
+    if (to < from)
+        onValueRecession.Invoke();
+    else
+        onValueGrow.Invoke();
     co_await WaitForSeconds(delay);
     float timer = 0;
     while (true) {

@@ -113,8 +113,10 @@ Routine UiControl::StartAnimation(UiControlCallbackList onFinished) {
             if (IsHidden()) DeactivateObjectsToHide();
             co_return;
         }
-        if (isAnimatingIgnoreTimeScale) co_await WaitForSecondsRealtime(0.1f);
-        else co_await WaitForSeconds(0.1f);
+        if (isAnimatingIgnoreTimeScale)
+            co_await WaitForSecondsRealtime(0.1f);
+        else
+            co_await WaitForSeconds(0.1f);
     }
 }
 

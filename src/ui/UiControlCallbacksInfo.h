@@ -14,9 +14,7 @@ struct UiControlCallbackList {
     void Add(UiControlAction action) {
         if (action) items.push_back(std::move(action));
     }
-    void Add(const UiControlCallbackList& other) {
-        items.insert(items.end(), other.items.begin(), other.items.end());
-    }
+    void Add(const UiControlCallbackList& other) { items.insert(items.end(), other.items.begin(), other.items.end()); }
     // Invokes a copy, so a callable may change the list it came from.
     void Invoke(UiControl* control) const {
         std::vector<UiControlAction> copy = items;

@@ -95,8 +95,10 @@ void UiManager::ShowScreen(UiScreenType screenType, SceneShowType sceneShowType,
                 m->RestackScreens();
                 OnScreenStartShow.Raise(screenType);
                 TraceScreen(screenType, "show");
-                if (isShowImmediately) screen->ShowImmediately();
-                else screen->Show();
+                if (isShowImmediately)
+                    screen->ShowImmediately();
+                else
+                    screen->Show();
             }
         }
         m->HideTransition(transitionType);

@@ -96,7 +96,8 @@ TEST_F(Analytics, TheFirstLevelIsReportedAsOne) {
     AnalyticsManager::StandardLevelComplete(n);
     AnalyticsManager::StandardCustomEvent(AnalyticKeys::LevelReplay, AnalyticsManager::ValueParams(n));
     ASSERT_EQ(services.reports.size(), 6u);
-    EXPECT_EQ(services.reports[0].ToJson(), R"({"service":"tenjin","kind":"event","event":"level_complete","value":"1"})");
+    EXPECT_EQ(services.reports[0].ToJson(),
+              R"({"service":"tenjin","kind":"event","event":"level_complete","value":"1"})");
     EXPECT_EQ(services.reports[1].ToJson(),
               R"({"service":"facebook","kind":"event","event":"level_complete","parameters":{"value":1}})");
     EXPECT_FALSE(services.reports[1].number.has_value());  // no value to sum
@@ -119,8 +120,11 @@ TEST_F(Analytics, AttributionNeedsAWellFormedKeyThatIsNeverShown) {
         const char* env;
         bool present;
         int warnings;
-    } cases[] = {{nullptr, false, 0}, {"", false, 0}, {"abcdefghijklmnopqrstuvwxyz012345", false, 1},
-                 {"SHORTKEY", false, 1}, {kKey, true, 0}};
+    } cases[] = {{nullptr, false, 0},
+                 {"", false, 0},
+                 {"abcdefghijklmnopqrstuvwxyz012345", false, 1},
+                 {"SHORTKEY", false, 1},
+                 {kKey, true, 0}};
     for (const Case& c : cases) {
         Engine run;
         MemoryLogSink runLog;

@@ -17,7 +17,11 @@ public:
     static int Count() { return static_cast<int>(events.size()); }
 };
 
-class TickManager : public Component, public IInitializable, public IUpdatable, public IFixedUpdatable, public ILateUpdatable {
+class TickManager : public Component,
+                    public IInitializable,
+                    public IUpdatable,
+                    public IFixedUpdatable,
+                    public ILateUpdatable {
 public:
     void Initialize() override { events.push_back("tick.init"); }
     void CustomUpdate(float dt) override { events.push_back("update " + std::to_string(dt > 0)); }
@@ -60,8 +64,8 @@ TEST_F(GameManagerTest, CreatesPreThenPostManagersAndInitialisesEachAtOnce) {
     std::vector<std::string> created;
     for (const auto& line : trace.lines)
         if (line.find("manager_created") != std::string::npos) created.push_back(line.substr(line.find("\"name\":")));
-    EXPECT_EQ(created, (std::vector<std::string>{"\"name\":\"InitA\"}", "\"name\":\"InitB\"}",
-                                                  "\"name\":\"Tick\"}", "\"name\":\"Plain\"}"}));
+    EXPECT_EQ(created, (std::vector<std::string>{"\"name\":\"InitA\"}", "\"name\":\"InitB\"}", "\"name\":\"Tick\"}",
+                                                 "\"name\":\"Plain\"}"}));
     EXPECT_EQ(gm->GetTransform()->ChildCount(), 4);
     EXPECT_NE(gm->GetTransform()->Find("Plain"), nullptr);
     EXPECT_EQ(gm->UpdatableManagers().size(), 1u);

@@ -221,7 +221,8 @@ TEST_F(FragmentTest, AMeshChangedSinceItsLastDestructionIsCutAsItIsNow) {
         slicer->DestroyMesh(1);
         ASSERT_NE(Container(), nullptr);
         double volume = 0;
-        for (GameObject* f : Fragments()) volume += slicetest::Volume(slicetest::TrianglesOf(*f->GetComponent<MeshFilter>()->mesh));
+        for (GameObject* f : Fragments())
+            volume += slicetest::Volume(slicetest::TrianglesOf(*f->GetComponent<MeshFilter>()->mesh));
         EXPECT_NEAR(volume, size * size * size, 1e-4 * size * size * size);
         Destroy(Container());
         engine.Step();
@@ -307,7 +308,8 @@ TEST_F(FragmentTest, PiecesThatHaveShrunkAwayAreReusedAsFreshFragments) {
         for (const Vector3& p : hull->SharedMesh()->vertices)
             EXPECT_TRUE(mesh.GetBounds().Contains(p) || Vec::Approximately(mesh.GetBounds().ClosestPoint(p), p, 1e-5f));
         const Vector3 expected = mesh.GetBounds().center * 100.0f * step;
-        EXPECT_LT(Vec::Magnitude(f->GetComponent<Rigidbody>()->Velocity() - expected), 1e-3f * Vec::Magnitude(expected) + 1e-5f);
+        EXPECT_LT(Vec::Magnitude(f->GetComponent<Rigidbody>()->Velocity() - expected),
+                  1e-3f * Vec::Magnitude(expected) + 1e-5f);
     }
     EXPECT_NEAR(volume, 1.0, 1e-4);
 }

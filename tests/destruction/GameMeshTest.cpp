@@ -81,8 +81,8 @@ TEST_F(GameMeshTest, BlockAndTurtleMeshesCutIntoClosedPiecesThatKeepTheirVolume)
 }
 
 TEST_F(GameMeshTest, ADestroyedBlockLeavesHalfSizeFragmentsBesideIt) {
-    GameObject* block = Instantiate(BlockTemplateName(CubeType::Large), level->GetTransform(), Vector3(1, 0.75f, 6),
-                                    Quat::Identity);
+    GameObject* block =
+        Instantiate(BlockTemplateName(CubeType::Large), level->GetTransform(), Vector3(1, 0.75f, 6), Quat::Identity);
     ASSERT_NE(block, nullptr);
     auto* cube = block->GetComponent<CubeObject>();
     ASSERT_NE(cube, nullptr);
@@ -104,7 +104,8 @@ TEST_F(GameMeshTest, ADestroyedBlockLeavesHalfSizeFragmentsBesideIt) {
 }
 
 TEST_F(GameMeshTest, ATurtleIsCutFromItsRestPoseAtFullSizeAndItsFragmentsOutliveIt) {
-    GameObject* turtle = Instantiate(kTurtleTemplate, level->GetTransform(), Vector3(0, 0.3f, 6), Quat::Euler(0, 40, 0));
+    GameObject* turtle =
+        Instantiate(kTurtleTemplate, level->GetTransform(), Vector3(0, 0.3f, 6), Quat::Euler(0, 40, 0));
     ASSERT_NE(turtle, nullptr);
     auto* skin = turtle->GetComponentInChildren<SkinnedMeshRenderer>();
     auto* slicer = turtle->GetComponentInChildren<SkinMeshDestroy>();
@@ -167,7 +168,9 @@ TEST_F(GameMeshTest, FragmentsOfAShippedLevelComeToRestOnItsFloor) {
         float lowest = 1e9f;
         for (const Vector3& v : f->GetComponent<MeshFilter>()->mesh->vertices)
             lowest = std::min(lowest, f->GetTransform()->TransformPoint(v).y);
-        EXPECT_NEAR(lowest, floorTop, 0.03f) << "fell from " << at.x << "," << at.y << "," << at.z << " to " << f->GetTransform()->Position().x << "," << f->GetTransform()->Position().y << "," << f->GetTransform()->Position().z;
+        EXPECT_NEAR(lowest, floorTop, 0.03f)
+            << "fell from " << at.x << "," << at.y << "," << at.z << " to " << f->GetTransform()->Position().x << ","
+            << f->GetTransform()->Position().y << "," << f->GetTransform()->Position().z;
         EXPECT_LT(Vec::Magnitude(f->GetComponent<Rigidbody>()->Velocity()), 0.2f);
     }
     // Only fragments meet the floor.

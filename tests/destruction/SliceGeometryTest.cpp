@@ -120,7 +120,8 @@ TEST(SliceCaps, FanClosesEachSegmentWithTheAnchorFacingTheCapNormal) {
         part.Clear();
         slicer.AddEdge(0, part, down, v1, v2, Vector2(1, 0), Vector2(1, 1));
         ASSERT_EQ(part._Verticies.size(), 3u);
-        const Vector3 face = glm::cross(part._Verticies[1] - part._Verticies[0], part._Verticies[2] - part._Verticies[0]);
+        const Vector3 face =
+            glm::cross(part._Verticies[1] - part._Verticies[0], part._Verticies[2] - part._Verticies[0]);
         EXPECT_LT(face.y, 0);
         EXPECT_EQ(part._Normals[0], down);
         EXPECT_EQ(part._UVs[0], Vector2(0));  // the anchor's coordinate comes first
@@ -150,7 +151,8 @@ TEST(SliceCaps, BoxCutThroughTheMiddleGivesTwoClosedHalvesCappedIntoTheCut) {
         for (size_t i = 0; i < half->Normals.size(); i += 3) {
             if (half->Normals[i] != capNormal) continue;
             ++caps;
-            const Vector3 face = glm::cross(half->Vertices[i + 1] - half->Vertices[i], half->Vertices[i + 2] - half->Vertices[i]);
+            const Vector3 face =
+                glm::cross(half->Vertices[i + 1] - half->Vertices[i], half->Vertices[i + 2] - half->Vertices[i]);
             EXPECT_GT(glm::dot(face, capNormal), 0);
         }
         EXPECT_GE(caps, 1);

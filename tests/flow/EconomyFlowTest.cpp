@@ -257,8 +257,11 @@ TEST_F(EconomyFlow, TheGemSkipClearsALostLevelForGemsAndIsGreyWithoutThem) {
             EXPECT_TRUE(Stats()->SkippedLevels().Value().empty());
             EXPECT_EQ(Reports("gem_skip"), 1);
         }
-        ASSERT_TRUE(Run([&] { return CurrentLevel() && InputEnabled() && !Fading() &&
-                                     !Screen<LoseScreen>(UiScreenType::LosePopup); }, 10));
+        ASSERT_TRUE(Run(
+            [&] {
+                return CurrentLevel() && InputEnabled() && !Fading() && !Screen<LoseScreen>(UiScreenType::LosePopup);
+            },
+            10));
     }
 }
 

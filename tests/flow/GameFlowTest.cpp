@@ -87,7 +87,8 @@ protected:
                 Button* b = button();
                 if (!b || !UiManager::Instance()->IsInputEnabled() || Fading()) return false;
                 float scale = 1;
-                for (Transform* t = b->GetTransform(); t && !t->GetGameObject()->GetComponent<Canvas>(); t = t->Parent())
+                for (Transform* t = b->GetTransform(); t && !t->GetGameObject()->GetComponent<Canvas>();
+                     t = t->Parent())
                     scale *= t->LocalScale().x;
                 return scale > 0.99f;
             },
@@ -142,7 +143,6 @@ protected:
             out.push_back(analytics->reports[i].service + ":" + analytics->reports[i].event);
         return out;
     }
-
 };
 
 TEST_F(GameFlow, StartShowsLoaderThenFirstLevelBehindFadeWithHintAndMap) {
@@ -243,13 +243,17 @@ TEST_F(GameFlow, SkipFromTheLoseScreenIsReportedTwiceAndMarksTheLevelFailed) {
         LoseScreen* lose = Screen<LoseScreen>(UiScreenType::LosePopup);
         return lose ? lose->skipButton.Get() : nullptr;
     });
-    EXPECT_EQ(Reports(before), (std::vector<std::string>{"tenjin:level_skip", "facebook:level_skip",
-                                                         "gameanalytics:level_skip", "engine:level_skip",
-                                                         "tenjin:level_skip", "facebook:level_skip"}));
+    EXPECT_EQ(Reports(before),
+              (std::vector<std::string>{"tenjin:level_skip", "facebook:level_skip", "gameanalytics:level_skip",
+                                        "engine:level_skip", "tenjin:level_skip", "facebook:level_skip"}));
     for (size_t i = before; i < analytics->reports.size(); ++i) {
         const AnalyticsReport& r = analytics->reports[i];
-        if (r.text) { EXPECT_EQ(*r.text, "1"); }
-        if (r.index) { EXPECT_EQ(*r.index, 1); }
+        if (r.text) {
+            EXPECT_EQ(*r.text, "1");
+        }
+        if (r.index) {
+            EXPECT_EQ(*r.index, 1);
+        }
     }
     WaitForNewLevel(first);
     EXPECT_EQ(Stats()->CoinsCount().Value(), coins);  // a skip pays nothing
@@ -412,13 +416,15 @@ TEST_F(GameFlow, TheBotWinsTheFirstLevelThroughTheScreenAndReportsInProtocolOrde
     GameObject* botObject = Scene::Current()->CreateObject("AutoPlayer");
     AutoPlayer* bot = botObject->AddComponent<AutoPlayer>();
     size_t before = analytics->reports.size();
-    ASSERT_TRUE(Run([&] { return bot->Wins() >= 1 && LevelNumber() == 1 && CurrentLevel() &&
-                                 !LevelsManager::Instance()->IsLevelChangePending(); },
-                    240));
+    ASSERT_TRUE(Run(
+        [&] {
+            return bot->Wins() >= 1 && LevelNumber() == 1 && CurrentLevel() &&
+                   !LevelsManager::Instance()->IsLevelChangePending();
+        },
+        240));
     std::vector<std::string> rows = Reports(before);
-    std::vector<std::string> expected = {"tenjin:first_tap", "facebook:first_tap",
-                                         "gameanalytics:Start", "engine:level_start",
-                                         "tenjin:level_complete", "facebook:level_complete",
+    std::vector<std::string> expected = {"tenjin:first_tap",       "facebook:first_tap",    "gameanalytics:Start",
+                                         "engine:level_start",     "tenjin:level_complete", "facebook:level_complete",
                                          "gameanalytics:Complete", "engine:level_complete"};
     std::vector<std::string> seen;
     for (const std::string& r : rows)

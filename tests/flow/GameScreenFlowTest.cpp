@@ -139,7 +139,11 @@ TEST_F(GameScreenFlow, PopupTextsFitTheirBoxesAndPopupsDrawAboveTheGameScreen) {
             BaseScreen* screen = popup->GetComponent<BaseScreen>();
             ExpectFits(screen, "Window/Ribbon/Title", 16);
             if (std::string(name) == "WinPopup") {
-                screen->GetTransform()->Find("Window/Reward/Value")->GetGameObject()->GetComponent<Text>()->SetText("+12500");
+                screen->GetTransform()
+                    ->Find("Window/Reward/Value")
+                    ->GetGameObject()
+                    ->GetComponent<Text>()
+                    ->SetText("+12500");
                 ExpectFits(screen, "Window/Reward/Value", 16);
                 // The amount starts right of its coin.
                 Box coin = PixelsOf(RectAt(screen, "Window/Reward/Coin"));

@@ -128,8 +128,9 @@ std::string GameBinary() {
 TEST(HeadlessRun, ALostTraceFailsTheRunAndASignalEndsItCleanly) {
     TempDir dir;
     std::string out = dir.Path() + "/out.txt";
-    int status = std::system((GameBinary() + " --headless --frames 60 --trace /dev/full --save " + dir.Path() +
-                              "/save > " + out + " 2>&1").c_str());
+    int status = std::system(
+        (GameBinary() + " --headless --frames 60 --trace /dev/full --save " + dir.Path() + "/save > " + out + " 2>&1")
+            .c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(CountLines(out, "Cannot write the trace file /dev/full"), 1);
@@ -158,7 +159,7 @@ TEST(HeadlessRun, ALostTraceFailsTheRunAndASignalEndsItCleanly) {
         std::ifstream in(trace);
         std::string line, last;
         while (std::getline(in, line)) last = line;
-        EXPECT_EQ(last.back(), '}') << last;  // no half line
+        EXPECT_EQ(last.back(), '}') << last;                                            // no half line
         EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/save/prefs.sqlite3-wal"));  // closed cleanly
     }
 }
@@ -170,8 +171,8 @@ TEST(HeadlessRun, WithNoPlayableLevelTheRunFailsWithTheError) {
     CopyContent(content, "", "", "");
     for (const auto& entry : std::filesystem::directory_iterator(content + "/levels"))
         std::ofstream(entry.path(), std::ios::trunc) << "{\"name\": 3}";
-    std::string command = GameBinary() + " --headless --autoplay --levels 2 --content " + content + " --save " + dir.Path() +
-                          "/save > " + dir.Path() + "/out.txt 2>&1";
+    std::string command = GameBinary() + " --headless --autoplay --levels 2 --content " + content + " --save " +
+                          dir.Path() + "/save > " + dir.Path() + "/out.txt 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

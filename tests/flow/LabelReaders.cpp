@@ -6,4 +6,6 @@
 #include "platform/render/TextMesh.h"
 
 float BlockLabelOutline(CubeObject* cube) { return cube->healthText ? cube->healthText->outlineWidth : 0; }
-std::string BallLabel(Cannon* cannon) { return cannon->cannonBallsCountText ? cannon->cannonBallsCountText->Text() : ""; }
+std::string BallLabel(Cannon* cannon) {
+    return cannon->cannonBallsCountText ? cannon->cannonBallsCountText->Text() : "";
+}

@@ -100,7 +100,6 @@ protected:
     static bool Shown(UIAnimatedButtonWrapper* w) {
         return w && w->GetGameObject()->ActiveInHierarchy() && w->GetTransform()->LocalScale().x > 0.99f;
     }
-
 };
 
 TEST_F(ShopFlow, TheShopButtonOpensTheCatalogueAndTheBackButtonClosesIt) {
@@ -187,7 +186,8 @@ TEST_F(ShopFlow, RouletteWinsALockedSkinWhichTheLevelFiresWithAndTheNextCostsMor
     // The level swapped its cannon for the skin won.
     engine->Step();
     ASSERT_NE(level->cannon.Get(), nullptr);
-    EXPECT_EQ(level->cannon->GetGameObject()->Name(), dynamic_cast<PlayerSkinShopItem*>(won->ShopItem)->itemTemplate.name);
+    EXPECT_EQ(level->cannon->GetGameObject()->Name(),
+              dynamic_cast<PlayerSkinShopItem*>(won->ShopItem)->itemTemplate.name);
     EXPECT_NE(level->cannon->GetGameObject()->Name(), oldCannon);
     // One skin of the group is owned now (the default is not counted): the next spin costs more.
     auto* upgradable = dynamic_cast<CoinsUpgradableCostValue*>(skins->FindPage(0)->_groupInfo->costsValues[0]);

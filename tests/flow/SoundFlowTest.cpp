@@ -36,7 +36,8 @@ struct Heard {
     }
     // Root mean square of the mix (both channels, full scale 1) over [from, from + length) seconds.
     double Rms(double from, double length) const {
-        size_t a = static_cast<size_t>(from * wav.sampleRate) * 2, b = static_cast<size_t>((from + length) * wav.sampleRate) * 2;
+        size_t a = static_cast<size_t>(from * wav.sampleRate) * 2,
+               b = static_cast<size_t>((from + length) * wav.sampleRate) * 2;
         b = std::min(b, wav.samples.size());
         double sum = 0;
         for (size_t i = a; i < b; ++i) sum += double(wav.samples[i]) * wav.samples[i];
@@ -52,9 +53,9 @@ struct Heard {
 class SoundFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("ricochet_sound_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("ricochet_sound_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -181,7 +182,8 @@ protected:
         std::vector<Json> out;
         for (size_t i = from; i < trace->lines.size(); ++i) {
             Json j;
-            if (ParseJson(trace->lines[i], j) && j.value("ev", "") == "sound" && j.value("name", "") == name) out.push_back(j);
+            if (ParseJson(trace->lines[i], j) && j.value("ev", "") == "sound" && j.value("name", "") == name)
+                out.push_back(j);
         }
         return out;
     }
@@ -197,7 +199,12 @@ TEST_F(ScreenSounds, ButtonsClickOnTheirSideThePopupOpensAndTheRouletteTicksSlow
     ASSERT_EQ(clicks.size(), 1u);
     // The click pans toward the button's side of the screen.
     float x = game->shopButton->GetGameObject()->GetComponent<RectTransform>()->WorldPoint(Vector2(0.5f, 0.5f)).x;
-    float centre = UiManager::Instance()->GetGameObject()->GetComponentInChildren<Canvas>()->GetRectTransform()->WorldPoint(Vector2(0.5f, 0.5f)).x;
+    float centre = UiManager::Instance()
+                       ->GetGameObject()
+                       ->GetComponentInChildren<Canvas>()
+                       ->GetRectTransform()
+                       ->WorldPoint(Vector2(0.5f, 0.5f))
+                       .x;
     EXPECT_EQ(clicks[0]["pan"].get<double>() < 0, x < centre);
     EXPECT_NE(clicks[0]["pan"].get<double>(), 0.0);
     ASSERT_TRUE(Run([&] { return Screen<ShopPopup>(UiScreenType::ShopPopup) && InputEnabled(); }, 3));

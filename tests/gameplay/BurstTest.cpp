@@ -85,7 +85,8 @@ TEST_F(GameplayTest, AnAttemptWhereNoBallReturnsAndNothingIsHitIsLostAfterAMinut
     d.deathLine = {Vector3(0, 0, -40), Vector3(1, 1, 1), 0};
     d.preDeathZone = {Vector3(0, 0, -40), Vector3(1, 1, 1), 0};
     d.blocks = {Block(CubeType::Small, 50, 0, -20)};  // far outside the box
-    for (const char* name : {"CannonBallSettings", "FireBallSettings"}) CannonBallSettings::Load(name)->health = 1000000;
+    for (const char* name : {"CannonBallSettings", "FireBallSettings"})
+        CannonBallSettings::Load(name)->health = 1000000;
     Level* level = Start(d);
     Fire(level, 100);
     ASSERT_TRUE(engine.RunUntil([&] { return level->IsResultDecided(); }, 90));

@@ -105,11 +105,12 @@ TEST_F(GameplayTest, SplitHalvesTakeFreePlacesClearOfEachOtherNeighboursAndWalls
         std::vector<LevelBlock> blocks;
     };
     const Case cases[] = {
-        {"between two close blocks", {Block(CubeType::Medium, 1, 0, 8), Block(CubeType::Small, 5, -1.1f, 8),
-                                      Block(CubeType::Small, 5, 1.1f, 8)}},
+        {"between two close blocks",
+         {Block(CubeType::Medium, 1, 0, 8), Block(CubeType::Small, 5, -1.1f, 8), Block(CubeType::Small, 5, 1.1f, 8)}},
         {"against the left wall", {Block(CubeType::Medium, 1, -3.85f, 8)}},
-        {"in a row of three", {Block(CubeType::Large, 1, 0, 8), Block(CubeType::Medium, 5, -1.45f, 8),
-                               Block(CubeType::Medium, 5, 1.45f, 8), Block(CubeType::Small, 5, 0, 9.2f)}},
+        {"in a row of three",
+         {Block(CubeType::Large, 1, 0, 8), Block(CubeType::Medium, 5, -1.45f, 8), Block(CubeType::Medium, 5, 1.45f, 8),
+          Block(CubeType::Small, 5, 0, 9.2f)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

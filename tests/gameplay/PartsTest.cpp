@@ -51,7 +51,8 @@ TEST_F(GameplayTest, TrajectoryIsTenDotsThatBendOnceAtAWall) {
     cannon->UpdateTrajectory(straight);
     Vector3 origin = cannon->trajectoryTransform->Position();
     for (int i = 0; i < 10; ++i)
-        EXPECT_NEAR(Vec::Distance(cannon->trajectoryObjects[i]->Position(), origin + Vec3::Forward * float(i + 1)), 0, 1e-3f)
+        EXPECT_NEAR(Vec::Distance(cannon->trajectoryObjects[i]->Position(), origin + Vec3::Forward * float(i + 1)), 0,
+                    1e-3f)
             << i;
 
     // A wall across the line of fire 4.5 units ahead: the dots past it turn back toward the cannon.

@@ -26,8 +26,8 @@ TEST_P(ShippedLevelsTest, BotWinsTheLevelWithinFiveAttempts) {
         ASSERT_TRUE(done) << GetParam() << ": no result after 300 s, progress " << level->CurrentProgress() << "/"
                           << level->totalProgress;
         won = player->Won();
-        attempts += " " + std::to_string(player->ResultTime() - start) + " s (" + std::to_string(level->CurrentProgress()) +
-                    "/" + std::to_string(level->totalProgress) + ")";
+        attempts += " " + std::to_string(player->ResultTime() - start) + " s (" +
+                    std::to_string(level->CurrentProgress()) + "/" + std::to_string(level->totalProgress) + ")";
         RecordProperty("attempt" + std::to_string(attempt + 1), std::to_string(player->ResultTime() - start));
     }
     EXPECT_TRUE(won) << GetParam() << " lost five times:" << attempts;

@@ -54,12 +54,12 @@ TEST(CheckerTest, FramingFaultsOnlyWhenTheArenaLeavesTheScreenOrReachesTheBar) {
         const char* expected;  // "" for none
     } cases[] = {
         {{10, 20, 710, 1000}, 1100, ""},
-        {{0, 0, 720, 1100}, 1100, ""},             // touching the edges and the bar is fine
+        {{0, 0, 720, 1100}, 1100, ""},  // touching the edges and the bar is fine
         {{-30, 20, 710, 1000}, 1100, "outside the screen"},
         {{10, 20, 760, 1000}, 1100, "outside the screen"},
         {{10, 20, 710, 1300}, 0, "outside the screen"},
         {{10, 20, 710, 1150}, 1100, "under the top bar"},
-        {{10, 20, 710, 1150}, 0, ""},               // no bar: only the screen counts
+        {{10, 20, 710, 1150}, 0, ""},  // no bar: only the screen counts
     };
     for (const Case& c : cases) {
         LevelFraming f;

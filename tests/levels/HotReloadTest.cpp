@@ -8,15 +8,14 @@
 #include "support/TempDir.h"
 
 namespace {
-void Save(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::trunc) << text;
-}
+void Save(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::trunc) << text; }
 
 std::string LevelJson(const std::string& blocks) {
     return R"({"name": "Hot", "isNonStop": false, "speed": 1, "overrideCameraFOV": false, "cameraFOV": 55,
       "cannonSpawn": [0, 0, -5.5],
       "walls": [{"center": [-4.75, 0, 3.5], "size": [0.5, 2, 21]}, {"center": [4.75, 0, 3.5], "size": [0.5, 2, 21]}],
-      "blocks": [)" + blocks + R"(], "turtles": [], "ammo": [], "coins": [],
+      "blocks": [)" +
+           blocks + R"(], "turtles": [], "ammo": [], "coins": [],
       "deathLine": {"center": [0, 0, -4.25], "size": [9, 2, 0.5]},
       "preDeathZone": {"center": [0, 0, -2.5], "size": [9, 2, 3]},
       "arena": {"center": [0, 0, 3.5], "size": [10, 4, 22]}})";
@@ -91,8 +90,7 @@ TEST_F(HotReloadTest, SavedSettingsApplyInPlaceAndRestartTheLevel) {
     // The settings as the game has them, one value changed, in a content folder of the test's own.
     Content::SetRoot(content.Path());
     reload->Reload(content.Path() + "/settings/Missing.json");  // no such asset in use: nothing happens
-    Save(content.Path() + "/settings/GameSettings.json",
-         "{\"cannonShotsCount\": " + std::to_string(shots + 4) + "}");
+    Save(content.Path() + "/settings/GameSettings.json", "{\"cannonShotsCount\": " + std::to_string(shots + 4) + "}");
     Level* old = player->CurrentLevel();
     // The watcher was started on the shipped content; a file of the new root is given directly.
     ContentHotReload* other = player->GetGameObject()->AddComponent<ContentHotReload>();

@@ -61,7 +61,7 @@ TEST_F(AssetLoaderTest, OnlyKeysOfThePackagedContentLoad) {
         const char* key;
         bool refused;
     };
-    const Case cases[] = {{"../secrets", true},       {"/etc/passwd", true}, {"levels/../../x", true},
+    const Case cases[] = {{"../secrets", true},           {"/etc/passwd", true},   {"levels/../../x", true},
                           {"http://cdn.example/a", true}, {"C:\\assets\\a", true}, {"", true},
                           {"NoSuchTemplate", false}};
     for (const Case& c : cases) {

@@ -44,17 +44,14 @@ struct Progress {
 };
 
 int StartCoins() {
-    json settings = json::parse(
-        process::ReadText(process::ContentRoot() + "/settings/GameSettings.json"), nullptr, false);
-    return settings.is_object() && settings.contains("startCoinsValue")
-               ? settings["startCoinsValue"].get<int>()
-               : 100;
+    json settings =
+        json::parse(process::ReadText(process::ContentRoot() + "/settings/GameSettings.json"), nullptr, false);
+    return settings.is_object() && settings.contains("startCoinsValue") ? settings["startCoinsValue"].get<int>() : 100;
 }
 
 // The last level number of every chunk.
 std::set<int> ChunkEnds() {
-    json seq = json::parse(
-        process::ReadText(process::ContentRoot() + "/settings/LevelsManager.json"), nullptr, false);
+    json seq = json::parse(process::ReadText(process::ContentRoot() + "/settings/LevelsManager.json"), nullptr, false);
     std::set<int> ends;
     if (seq.is_object() && seq.contains("chunks"))
         for (const json& c : seq["chunks"]) ends.insert(c["chunkLevels"][1].get<int>());
@@ -62,16 +59,14 @@ std::set<int> ChunkEnds() {
 }
 
 int LevelsCount() {
-    json seq = json::parse(
-        process::ReadText(process::ContentRoot() + "/settings/LevelsManager.json"), nullptr, false);
+    json seq = json::parse(process::ReadText(process::ContentRoot() + "/settings/LevelsManager.json"), nullptr, false);
     return seq.is_object() && seq.contains("levels") ? int(seq["levels"].size()) : 0;
 }
 
 Progress ReadProgress(const std::string& dir, int startCoins) {
     Progress p;
     p.coins = startCoins;
-    if (!std::filesystem::exists(dir + "/" + SqliteStore::FileName))
-        return p;  // killed before the first write
+    if (!std::filesystem::exists(dir + "/" + SqliteStore::FileName)) return p;  // killed before the first write
     MemoryLogSink log;
     auto store = SqliteStore::Open(dir);
     if (!store) {
@@ -88,8 +83,7 @@ Progress ReadProgress(const std::string& dir, int startCoins) {
     p.equipped = store->GetString("shop_equipped_items_key", "");
     // Every entry is read through the same table the game writes.
     for (const std::string& key : store->Keys())
-        if (key.size() > 8 && key.compare(key.size() - 8, 8, "_is_open") == 0 &&
-            store->GetInt(key, 0) == 1)
+        if (key.size() > 8 && key.compare(key.size() - 8, 8, "_is_open") == 0 && store->GetInt(key, 0) == 1)
             p.openSkins.insert(key);
     return p;
 }
@@ -145,9 +139,7 @@ void WaitForLines(const std::string& path, const std::string& fragment, int coun
     while (std::chrono::steady_clock::now() < until) {
         std::string text = process::ReadText(path);
         int found = 0;
-        for (size_t at = text.find(fragment); at != std::string::npos;
-             at = text.find(fragment, at + 1))
-            ++found;
+        for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++found;
         if (found >= count) return;
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
@@ -171,12 +163,11 @@ TEST(KillRelaunch, NothingEarnedIsLostOrPaidTwice) {
         std::string dir = keep.empty() ? tmp.Path() : keep;
         std::string trace = dir + "/run" + std::to_string(run) + ".jsonl";
         std::string log = dir + "/run" + std::to_string(run) + ".log";
-        std::filesystem::remove(
-            trace);  // a kill before the game opens it must not leave an old one
-        pid_t pid = process::Spawn(
-            {"--headless", "--autoplay", "--seconds", "100000", "--seed", std::to_string(run + 1),
-             "--content", process::ContentRoot(), "--save", save, "--trace", trace},
-            log);
+        std::filesystem::remove(trace);  // a kill before the game opens it must not leave an old one
+        pid_t pid =
+            process::Spawn({"--headless", "--autoplay", "--seconds", "100000", "--seed", std::to_string(run + 1),
+                            "--content", process::ContentRoot(), "--save", save, "--trace", trace},
+                           log);
         ASSERT_GT(pid, 0);
         // A third of the kills at any moment, a third right after a store write, a third right
         // after a level result.
@@ -186,27 +177,23 @@ TEST(KillRelaunch, NothingEarnedIsLostOrPaidTwice) {
                     std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 2500)(rng)));
                 break;
             case 1:
-                WaitForLines(trace, "\"ev\":\"store\"",
-                             std::uniform_int_distribution<int>(1, 30)(rng), 20);
+                WaitForLines(trace, "\"ev\":\"store\"", std::uniform_int_distribution<int>(1, 30)(rng), 20);
                 break;
             default:
-                WaitForLines(trace, "\"ev\":\"result\"",
-                             std::uniform_int_distribution<int>(1, 4)(rng), 20);
+                WaitForLines(trace, "\"ev\":\"result\"", std::uniform_int_distribution<int>(1, 4)(rng), 20);
                 break;
         }
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run << " ended by itself with "
-                                         << WEXITSTATUS(status) << ": " << process::ReadText(log);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run << " ended by itself with " << WEXITSTATUS(status) << ": "
+                                         << process::ReadText(log);
         ++kills;
 
         int reportedWins = 0;
         std::vector<Stored> ledger = ReadLedger(trace, reportedWins);
-        int storedWins =
-            int(std::count_if(ledger.begin(), ledger.end(), [](const Stored& r) { return r.win; }));
-        EXPECT_LE(reportedWins, storedWins)
-            << "run " << run << ": the level reported a win that was not stored";
+        int storedWins = int(std::count_if(ledger.begin(), ledger.end(), [](const Stored& r) { return r.win; }));
+        EXPECT_LE(reportedWins, storedWins) << "run " << run << ": the level reported a win that was not stored";
         Progress after = ReadProgress(save, startCoins);
         std::string where = "run " + std::to_string(run) + " (trace " + trace + ")";
         if (!after.clean && !before.existed) {
@@ -217,12 +204,10 @@ TEST(KillRelaunch, NothingEarnedIsLostOrPaidTwice) {
         }
         ASSERT_TRUE(after.clean) << where << ": the save did not open clean after the kill";
         // Nothing goes back.
-        EXPECT_FALSE(before.complete && !after.complete)
-            << where << ": the completed game was lost";
-        EXPECT_TRUE(IsPrefix(before.skipped, after.skipped))
-            << where << ": skipped levels went back";
-        EXPECT_TRUE(std::includes(after.openSkins.begin(), after.openSkins.end(),
-                                  before.openSkins.begin(), before.openSkins.end()))
+        EXPECT_FALSE(before.complete && !after.complete) << where << ": the completed game was lost";
+        EXPECT_TRUE(IsPrefix(before.skipped, after.skipped)) << where << ": skipped levels went back";
+        EXPECT_TRUE(std::includes(after.openSkins.begin(), after.openSkins.end(), before.openSkins.begin(),
+                                  before.openSkins.end()))
             << where << ": an open skin was lost";
         if (!after.complete) {  // once complete, levels are drawn at random
             EXPECT_GE(after.level, before.level) << where << ": the level went back";
@@ -237,25 +222,21 @@ TEST(KillRelaunch, NothingEarnedIsLostOrPaidTwice) {
                      (expected.complete || after.level == expected.level);
         if (!exact) {
             int played = expected.level + 1;  // the result whose trace line the kill cut off
-            bool oneSkip = after.coins == expected.coins &&
-                           after.skipped.size() == expected.skipped.size() + 1 &&
-                           IsPrefix(expected.skipped, after.skipped) &&
-                           after.skipped.back() == played;
+            bool oneSkip = after.coins == expected.coins && after.skipped.size() == expected.skipped.size() + 1 &&
+                           IsPrefix(expected.skipped, after.skipped) && after.skipped.back() == played;
             bool oneWin = after.coins > expected.coins && after.coins - expected.coins <= 10000 &&
                           after.skipped == expected.skipped;
             int newSkins = int(after.openSkins.size() - expected.openSkins.size());
-            bool skinsOk = std::includes(after.openSkins.begin(), after.openSkins.end(),
-                                         expected.openSkins.begin(), expected.openSkins.end()) &&
-                           (newSkins == 0 || (newSkins == 1 && oneWin && !expected.complete &&
-                                              chunkEnds.count(played)));
+            bool skinsOk =
+                std::includes(after.openSkins.begin(), after.openSkins.end(), expected.openSkins.begin(),
+                              expected.openSkins.end()) &&
+                (newSkins == 0 || (newSkins == 1 && oneWin && !expected.complete && chunkEnds.count(played)));
             bool levelOk = expected.complete || after.complete || after.level == played;
             EXPECT_TRUE((oneSkip || oneWin) && skinsOk && levelOk)
-                << where
-                << ": the store is neither what the trace stored nor one result more (level "
-                << after.level << " coins " << after.coins << " skips " << after.skipped.size()
-                << " skins " << after.openSkins.size() << "; traced: level " << expected.level
-                << " coins " << expected.coins << " skips " << expected.skipped.size() << " skins "
-                << expected.openSkins.size() << ")";
+                << where << ": the store is neither what the trace stored nor one result more (level " << after.level
+                << " coins " << after.coins << " skips " << after.skipped.size() << " skins " << after.openSkins.size()
+                << "; traced: level " << expected.level << " coins " << expected.coins << " skips "
+                << expected.skipped.size() << " skins " << expected.openSkins.size() << ")";
             ++cutAfterCommit;
         }
         int prizes = int(after.openSkins.size() - before.openSkins.size());

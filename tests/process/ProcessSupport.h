@@ -22,9 +22,7 @@ inline std::string GameBinary() {
     return dir.substr(0, dir.rfind('/')) + "/ricochet";
 }
 
-inline std::string ContentRoot() {
-    return std::string(RICOCHET_SOURCE_DIR) + "/content";
-}
+inline std::string ContentRoot() { return std::string(RICOCHET_SOURCE_DIR) + "/content"; }
 
 // Starts the game with `args`; its standard output and error go to `logFile`. Returns the pid.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile,

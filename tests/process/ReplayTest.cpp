@@ -87,8 +87,7 @@ int PlayWindowed(const std::string& save, const std::string& trace) {
             int64_t at = 30 + shot * 240;
             if (t == at) PushMouse(SDL_MOUSEBUTTONDOWN, 360, 850);
             if (t > at && t < at + 8)
-                PushMouse(SDL_MOUSEMOTION, 360 + (xs[shot] - 360) * int(t - at) / 7,
-                          850 - 60 * int(t - at));
+                PushMouse(SDL_MOUSEMOTION, 360 + (xs[shot] - 360) * int(t - at) / 7, 850 - 60 * int(t - at));
             if (t == at + 8) PushMouse(SDL_MOUSEBUTTONUP, xs[shot], 430);
         }
         if (t == 800) {
@@ -107,12 +106,10 @@ TEST(Replay, WindowedSessionReplaysHeadlessWithTheSameTrace) {
 
     // The game kept its own record of the session.
     std::vector<std::string> records;
-    for (const auto& e : std::filesystem::directory_iterator(save + "/sessions"))
-        records.push_back(e.path().string());
+    for (const auto& e : std::filesystem::directory_iterator(save + "/sessions")) records.push_back(e.path().string());
     ASSERT_EQ(records.size(), 1u);
     std::string record = process::ReadText(records[0]);
-    EXPECT_NE(record.find("\"press\":[0,"), std::string::npos)
-        << "the window's pointer input is in the record";
+    EXPECT_NE(record.find("\"press\":[0,"), std::string::npos) << "the window's pointer input is in the record";
     EXPECT_NE(record.find("\"dt\":"), std::string::npos);
 
     std::string game = GameLines(windowed);
@@ -120,14 +117,13 @@ TEST(Replay, WindowedSessionReplaysHeadlessWithTheSameTrace) {
     ASSERT_NE(game.find("\"ev\":\"contact\""), std::string::npos);
 
     std::string replayed = tmp.Path() + "/replayed.jsonl";
-    ASSERT_EQ(process::Run({"--replay", records[0], "--trace", replayed, "--content",
-                            process::ContentRoot()},
+    ASSERT_EQ(process::Run({"--replay", records[0], "--trace", replayed, "--content", process::ContentRoot()},
                            tmp.Path() + "/replay.log"),
               0)
         << process::ReadText(tmp.Path() + "/replay.log");
     std::string again = GameLines(replayed);
-    EXPECT_TRUE(again == game) << "the replay's trace differs from the session's (" << again.size()
-                               << " bytes, " << game.size() << " recorded)";
+    EXPECT_TRUE(again == game) << "the replay's trace differs from the session's (" << again.size() << " bytes, "
+                               << game.size() << " recorded)";
     // The replay wrote nothing to the player's save folder.
     EXPECT_FALSE(std::filesystem::exists(tmp.Path() + "/save/sessions/replayed.jsonl"));
 }
@@ -135,10 +131,9 @@ TEST(Replay, WindowedSessionReplaysHeadlessWithTheSameTrace) {
 TEST(Replay, ARecordOfOtherContentIsRefused) {
     TempDir tmp;
     std::string record = tmp.Path() + "/s.jsonl", content = tmp.Path() + "/content";
-    std::filesystem::copy(process::ContentRoot(), content,
-                          std::filesystem::copy_options::recursive);
-    ASSERT_EQ(process::Run({"--headless", "--frames", "30", "--content", content, "--save",
-                            tmp.Path() + "/save", "--record", record},
+    std::filesystem::copy(process::ContentRoot(), content, std::filesystem::copy_options::recursive);
+    ASSERT_EQ(process::Run({"--headless", "--frames", "30", "--content", content, "--save", tmp.Path() + "/save",
+                            "--record", record},
                            tmp.Path() + "/a.log"),
               0);
     {
@@ -146,8 +141,7 @@ TEST(Replay, ARecordOfOtherContentIsRefused) {
         edit << "\n";
     }
     ASSERT_EQ(process::Run({"--replay", record, "--content", content}, tmp.Path() + "/b.log"), 1);
-    EXPECT_NE(process::ReadText(tmp.Path() + "/b.log").find("was recorded with other content"),
-              std::string::npos);
+    EXPECT_NE(process::ReadText(tmp.Path() + "/b.log").find("was recorded with other content"), std::string::npos);
 }
 
 TEST(Replay, TheGameKeepsItsLastFiveSessions) {

@@ -28,9 +28,9 @@ TEST_F(Prefs, FlagsReadTheMarkerAsAbsentAndOnlyOneAsTrue) {
         bool defaultValue;
         bool expected;
     } cases[] = {
-        {false, 0, false, false}, {false, 0, true, true},   // never written
+        {false, 0, false, false}, {false, 0, true, true},      // never written
         {true, 1010, true, true}, {true, 1010, false, false},  // the marker reads as absent
-        {true, 1, false, true},   {true, 0, true, false},  {true, 2, true, false}, {true, -1, true, false},
+        {true, 1, false, true},   {true, 0, true, false},     {true, 2, true, false}, {true, -1, true, false},
     };
     for (const Case& c : cases) {
         store.DeleteAll();

@@ -64,9 +64,11 @@ protected:
         cost->coinsValue = 300;
         coins300 = static_cast<CoinsCostValue*>(shop->AddCost(std::move(cost)));
         video = static_cast<RewardedVideoCostValue*>(shop->AddCost(std::make_unique<RewardedVideoCostValue>()));
-        upgradable = static_cast<CoinsUpgradableCostValue*>(shop->AddCost(std::make_unique<CoinsUpgradableCostValue>()));
+        upgradable =
+            static_cast<CoinsUpgradableCostValue*>(shop->AddCost(std::make_unique<CoinsUpgradableCostValue>()));
         ShopInfo& info = shop->MutableShopInfo();
-        info.data.push_back({ItemType::PlayerSkin, {{"Skins", ButtonsGroupType::Coins, {coins300, video}, {defaultSkin, skin7, skin9}}}});
+        info.data.push_back({ItemType::PlayerSkin,
+                             {{"Skins", ButtonsGroupType::Coins, {coins300, video}, {defaultSkin, skin7, skin9}}}});
         info.data.push_back({ItemType::Coins, {{"Coins", ButtonsGroupType::CoinsAndCoinsForAds, {video}, {coinPack}}}});
         StatisticsManager::Instance();
         ShopManager::SetInstanceForTests(std::move(manager));
@@ -160,14 +162,10 @@ TEST_F(Shop, PurchaseOutcomes) {
     // Affordability is tested before ownership.
     const Case cases[] = {
         {"ok", 450, false, false, PurchaseResultState::OK, 150},
-        {"short", 250, false, false,
-         PurchaseResultState::InsufficientFunds, 250},
-        {"owned", 450, true, false,
-         PurchaseResultState::AlreadyPurchased, 450},
-        {"owned and short", 100, true, false,
-         PurchaseResultState::InsufficientFunds, 100},
-        {"video", 99999, false, true,
-         PurchaseResultState::InsufficientFunds, 99999},
+        {"short", 250, false, false, PurchaseResultState::InsufficientFunds, 250},
+        {"owned", 450, true, false, PurchaseResultState::AlreadyPurchased, 450},
+        {"owned and short", 100, true, false, PurchaseResultState::InsufficientFunds, 100},
+        {"video", 99999, false, true, PurchaseResultState::InsufficientFunds, 99999},
     };
     for (const Case& c : cases) {
         Storage::Current().DeleteKey("7_is_open");
@@ -405,8 +403,9 @@ TEST_F(Shop, SerialisedFormsNestTextTwice) {
     coins300->coinsValue = 500;
     EXPECT_EQ(coins300->Serialize(), R"({"costKey":"123","serializedData":"{\"coinsValue\":500}"})");
     CostsInfosSerializable infos = CostsInfosSerializable::CreateData({coins300});
-    EXPECT_EQ(infos.ToJson(),
-              R"({"data":[{"costId":"123","serializedData":"{\"costKey\":\"123\",\"serializedData\":\"{\\\"coinsValue\\\":500}\"}"}]})");
+    EXPECT_EQ(
+        infos.ToJson(),
+        R"({"data":[{"costId":"123","serializedData":"{\"costKey\":\"123\",\"serializedData\":\"{\\\"coinsValue\\\":500}\"}"}]})");
     coins300->coinsValue = 1;
     CostsInfosSerializable::SetValuesData(infos, {coins300});
     EXPECT_EQ(coins300->coinsValue, 500);
@@ -428,10 +427,12 @@ TEST_F(Shop, SerialisedFormsNestTextTwice) {
     for (int level : {0, 1, 25, 50}) EXPECT_EQ(copy.GetCost(level), up.GetCost(level));
 
     shop->SerializeShopInfo();
-    EXPECT_EQ(shop->shopInfoSerializedString,
-              R"({"data":[{"type":11,"costsGroups":[{"groupKey":"Skins","buttonsGroupType":0,"costsKeys":["123",")" +
-                  video->CostKey() + R"("],"itemsKeys":["1","7","9"]}]},{"type":1,"costsGroups":[{"groupKey":"Coins","buttonsGroupType":1,"costsKeys":[")" +
-                  video->CostKey() + R"("],"itemsKeys":["50"]}]}]})");
+    EXPECT_EQ(
+        shop->shopInfoSerializedString,
+        R"({"data":[{"type":11,"costsGroups":[{"groupKey":"Skins","buttonsGroupType":0,"costsKeys":["123",")" +
+            video->CostKey() +
+            R"("],"itemsKeys":["1","7","9"]}]},{"type":1,"costsGroups":[{"groupKey":"Coins","buttonsGroupType":1,"costsKeys":[")" +
+            video->CostKey() + R"("],"itemsKeys":["50"]}]}]})");
     shop->MutableShopInfo().data.clear();
     shop->DeserializeShopInfo();
     ASSERT_EQ(shop->GetShopInfo().data.size(), 2u);

@@ -63,8 +63,8 @@ TEST_F(PreviewGl, TheStageShowsInTheRawImageAndNowhereElse) {
     Templates::Register("PreviewCanvas", [](GameObject& root) {
         root.SetLayer("UI");
         UiKit::CanvasRoot(&root);
-        GameObject* host = UiKit::Node("Preview", root.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                       {0, 0}, {600, 400});
+        GameObject* host =
+            UiKit::Node("Preview", root.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 400});
         AddShopPreview(host);
     });
     GameObject* canvas = Instantiate("PreviewCanvas");
@@ -85,10 +85,10 @@ TEST_F(PreviewGl, TheStageShowsInTheRawImageAndNowhereElse) {
     int covered = 0;
     for (int y = 230; y < 320; y += 4)
         for (int x = 130; x < 230; x += 4) covered += IsBackground(Pixel(image, x, y)) ? 0 : 1;
-    EXPECT_GT(covered, 150);  // of 25 x 23
-    EXPECT_TRUE(IsBackground(Pixel(image, 30, 320)));    // beside the image
-    EXPECT_TRUE(IsBackground(Pixel(image, 185, 560)));   // above it
-    EXPECT_TRUE(IsBackground(Pixel(image, 40, 235)));    // inside it, far left of the stage
+    EXPECT_GT(covered, 150);                            // of 25 x 23
+    EXPECT_TRUE(IsBackground(Pixel(image, 30, 320)));   // beside the image
+    EXPECT_TRUE(IsBackground(Pixel(image, 185, 560)));  // above it
+    EXPECT_TRUE(IsBackground(Pixel(image, 40, 235)));   // inside it, far left of the stage
     // Nothing of the stage reaches the screen outside the image.
     for (int x = 0; x < 360; x += 6) EXPECT_TRUE(IsBackground(Pixel(image, x, 100))) << x;
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
@@ -99,8 +99,8 @@ TEST_F(PreviewGl, TheSkinPictureFillsFromTheBottomInTheSkinsColour) {
     Templates::Register("SkinCanvas", [](GameObject& root) {
         root.SetLayer("UI");
         UiKit::CanvasRoot(&root);
-        GameObject* skin = UiKit::Node("Skin", root.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                                       {400, 400});
+        GameObject* skin =
+            UiKit::Node("Skin", root.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
         for (const char* name : {"BackShape", "Shape"})
             UiKit::Stretched(name, skin->GetTransform())->AddComponent<Image>();
         // The base stands off to the side here, so that the body is seen whole.
@@ -120,9 +120,11 @@ TEST_F(PreviewGl, TheSkinPictureFillsFromTheBottomInTheSkinsColour) {
     Save(image, "skin_picture.png");
     // The picture spans 200 x 200 pixels centred at (180, 320): picture point (u, v) is at
     // (80 + 200u, 220 + 200v).
-    auto at = [&](float u, float v) { return Pixel(image, 80 + static_cast<int>(200 * u), 220 + static_cast<int>(200 * v)); };
-    const uint8_t* dome = at(0.45f, 0.2f);     // the dome's lower part: filled
-    const uint8_t* barrel = at(0.6f, 0.62f);   // the barrel: not yet
+    auto at = [&](float u, float v) {
+        return Pixel(image, 80 + static_cast<int>(200 * u), 220 + static_cast<int>(200 * v));
+    };
+    const uint8_t* dome = at(0.45f, 0.2f);    // the dome's lower part: filled
+    const uint8_t* barrel = at(0.6f, 0.62f);  // the barrel: not yet
     EXPECT_GT(dome[0], 170);
     EXPECT_LT(dome[1], 110);
     EXPECT_LT(barrel[0], 90);

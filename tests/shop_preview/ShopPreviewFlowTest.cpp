@@ -106,7 +106,6 @@ protected:
             });
         return found;
     }
-
 };
 
 TEST_F(ShopPreviewFlow, TheShopShowsTheEquippedSkinLiveAndLeavesNothingWhenClosed) {
@@ -207,11 +206,13 @@ TEST_F(ShopPreviewFlow, TheWinPopupDrawsTheSkinInProgressFillingUp) {
     ASSERT_NE(pictures, nullptr);
     Level()->Win();
     WinScreen* win = nullptr;
-    ASSERT_TRUE(engine->RunUntil([&] {
-        BaseScreen* s = nullptr;
-        if (UiManager::Instance()->TryGetActiveScreen(UiScreenType::WinPopup, s)) win = dynamic_cast<WinScreen*>(s);
-        return win != nullptr;
-    }, 5));
+    ASSERT_TRUE(engine->RunUntil(
+        [&] {
+            BaseScreen* s = nullptr;
+            if (UiManager::Instance()->TryGetActiveScreen(UiScreenType::WinPopup, s)) win = dynamic_cast<WinScreen*>(s);
+            return win != nullptr;
+        },
+        5));
     UiCannon* cannon = win->uiCannon.Get();
     ASSERT_NE(cannon, nullptr);
     EXPECT_TRUE(cannon->GetGameObject()->ActiveInHierarchy());

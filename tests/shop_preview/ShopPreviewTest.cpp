@@ -97,11 +97,12 @@ protected:
         Templates::Register("PreviewHost", [size, withCoinScene](GameObject& root) {
             root.SetLayer("UI");
             UiKit::CanvasRoot(&root);
-            GameObject* host = UiKit::Node("Preview", root.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                           {0, 0}, size);
+            GameObject* host =
+                UiKit::Node("Preview", root.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
             UIShopPreview* preview = AddShopPreview(host);
             preview->shopScreenSceneTemplates = {{ItemType::PlayerSkin, TemplateRef("Scene/Skin")}};
-            if (withCoinScene) preview->shopScreenSceneTemplates.push_back({ItemType::Coins, TemplateRef("Scene/Coins")});
+            if (withCoinScene)
+                preview->shopScreenSceneTemplates.push_back({ItemType::Coins, TemplateRef("Scene/Coins")});
         });
         hostObject = Instantiate("PreviewHost");
         return hostObject->GetComponentInChildren<UIShopPreview>();
@@ -147,9 +148,8 @@ TEST(ShopPreviewTargetSize, TwiceTheRectangleTruncatedAndAtLeastOnePixel) {
         float width, height;
         int targetWidth, targetHeight;
     } cases[] = {
-        {300.7f, 200, 600, 400}, {620, 240, 1240, 480}, {0.5f, 1.9f, 1, 2},
-        {0, 0, 1, 1},            {-40, 10, 1, 20},      {nan, 3, 1, 6},
-        {1e9f, 1, 16384, 2},
+        {300.7f, 200, 600, 400}, {620, 240, 1240, 480}, {0.5f, 1.9f, 1, 2},  {0, 0, 1, 1},
+        {-40, 10, 1, 20},        {nan, 3, 1, 6},        {1e9f, 1, 16384, 2},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;
@@ -273,8 +273,10 @@ TEST_F(ShopPreviewTest, NothingIsLeftBehindWhenThePreviewGoes) {
         engine.RunFrames(c.framesFirst);
         std::weak_ptr<RenderTexture> target = preview->CurrentRenderTexture();
         int built = counts.skinScenes;
-        if (c.destroy) Destroy(hostObject);
-        else hostObject->SetActive(false);
+        if (c.destroy)
+            Destroy(hostObject);
+        else
+            hostObject->SetActive(false);
         engine.RunFrames(3);
         EXPECT_TRUE(LiveScenes().empty());
         EXPECT_TRUE(target.expired());

@@ -50,12 +50,10 @@ protected:
             ShopScreenCell* cell = root.AddComponent<ShopScreenCell>();
             cell->selectButton = root.AddComponent<Button>();
         });
-        Templates::Register("PopupPage", [](GameObject& root) {
-            root.AddComponent<ShopScreenPage>()->cellTemplate = "PopupCell";
-        });
-        Templates::Register("PopupGroup", [](GameObject& root) {
-            root.AddComponent<ShopScreenGroup>()->pageTemplate = "PopupPage";
-        });
+        Templates::Register("PopupPage",
+                            [](GameObject& root) { root.AddComponent<ShopScreenPage>()->cellTemplate = "PopupCell"; });
+        Templates::Register("PopupGroup",
+                            [](GameObject& root) { root.AddComponent<ShopScreenGroup>()->pageTemplate = "PopupPage"; });
         Templates::Register("PopupTab", [](GameObject& root) {
             ShopScreenTab* tab = root.AddComponent<ShopScreenTab>();
             tab->groupTemplate = "PopupGroup";
@@ -430,12 +428,16 @@ TEST(ShopWrapperTest, ShowAndHideFinishFromEveryState) {
         tween->AddTween(scale);
         tween->UpdateDuration();
         w->showTween = Ref<MTweenAnimation>(tween);
-        if (c.start == Start::Hidden) ShopScreenTab::HideWrapper(w, true);
-        else ShopScreenTab::ShowWrapper(w, true);
+        if (c.start == Start::Hidden)
+            ShopScreenTab::HideWrapper(w, true);
+        else
+            ShopScreenTab::ShowWrapper(w, true);
         if (c.start == Start::ShownButSwitchedOff) go->SetActive(false);
         int done = 0;
-        if (c.show) ShopScreenTab::ShowWrapper(w, false, [&] { ++done; });
-        else ShopScreenTab::HideWrapper(w, false, [&] { ++done; });
+        if (c.show)
+            ShopScreenTab::ShowWrapper(w, false, [&] { ++done; });
+        else
+            ShopScreenTab::HideWrapper(w, false, [&] { ++done; });
         EXPECT_EQ(done, c.doneAtOnce ? 1 : 0);
         engine.RunSeconds(0.5);
         EXPECT_EQ(done, 1);

@@ -203,17 +203,18 @@ TEST(Easing, FormulasTable) {
         float expected;
     };
     const Case cases[] = {
-        {2, EasingType::Quadratic, 0.5, 0.5f},     {2, EasingType::Quadratic, 0.25, 0.125f},
-        {2, EasingType::Quadratic, 0.75, 0.875f},  {1, EasingType::Cubic, 0.5, 0.875f},
-        {1, EasingType::Quadratic, 0.5, 0.75f},    {0, EasingType::Quartic, 0.5, 0.0625f},
-        {1, EasingType::Quintic, 0.5, 0.96875f},   {2, EasingType::Cubic, 0.75, 0.9375f},
-        {0, EasingType::Sine, 0.5, 0.29289322f},   {1, EasingType::Sine, 0.5, 0.70710678f},
-        {2, EasingType::Sine, 0.25, 0.14644661f},  {0, EasingType::Step, 0.5, 1.0f},
-        {1, EasingType::Linear, 0.3, 0.3f},        {2, EasingType::Quartic, 1.0, 1.0f},
+        {2, EasingType::Quadratic, 0.5, 0.5f},    {2, EasingType::Quadratic, 0.25, 0.125f},
+        {2, EasingType::Quadratic, 0.75, 0.875f}, {1, EasingType::Cubic, 0.5, 0.875f},
+        {1, EasingType::Quadratic, 0.5, 0.75f},   {0, EasingType::Quartic, 0.5, 0.0625f},
+        {1, EasingType::Quintic, 0.5, 0.96875f},  {2, EasingType::Cubic, 0.75, 0.9375f},
+        {0, EasingType::Sine, 0.5, 0.29289322f},  {1, EasingType::Sine, 0.5, 0.70710678f},
+        {2, EasingType::Sine, 0.25, 0.14644661f}, {0, EasingType::Step, 0.5, 1.0f},
+        {1, EasingType::Linear, 0.3, 0.3f},       {2, EasingType::Quartic, 1.0, 1.0f},
     };
     for (const Case& c : cases) {
-        float v = c.kind == 0 ? Easing::EaseIn(c.s, c.type) : c.kind == 1 ? Easing::EaseOut(c.s, c.type)
-                                                                          : Easing::EaseInOut(c.s, c.type);
+        float v = c.kind == 0   ? Easing::EaseIn(c.s, c.type)
+                  : c.kind == 1 ? Easing::EaseOut(c.s, c.type)
+                                : Easing::EaseInOut(c.s, c.type);
         EXPECT_NEAR(v, c.expected, 1e-6) << c.kind << " " << static_cast<int>(c.type) << " " << c.s;
     }
     EXPECT_FLOAT_EQ(Easing::Ease(0.5, 1, EasingType::Quadratic), 0.25f);

@@ -38,7 +38,11 @@ void Shoot(int width, int height) {
         if (!root) return;
         if (auto* screen = root->GetComponent<BaseScreen>()) screen->Show();
         // What the game's screens do with these widgets: fill the bar, start the timer.
-        root->GetTransform()->Find("SafeArea/Progress")->GetGameObject()->GetComponent<UIProgressBar>()->UpdateFill(0.62f, true);
+        root->GetTransform()
+            ->Find("SafeArea/Progress")
+            ->GetGameObject()
+            ->GetComponent<UIProgressBar>()
+            ->UpdateFill(0.62f, true);
         root->GetTransform()->Find("SafeArea/Window/Timer")->GetGameObject()->GetComponent<UiTimer>()->Show();
     };
     std::string png;

@@ -6,7 +6,8 @@ TEST(InputScriptTest, ClickEntriesNameAnObjectPathAndPressIt) {
     Engine engine;
     MemoryLogSink log;
     std::vector<PointerEvent> events;
-    ASSERT_TRUE(ParsePointerScript("script.json", R"([{"t": 0.5, "click": "Canvas/Buy"}, {"t": 0.1, "press": [1, 2]}])", events));
+    ASSERT_TRUE(ParsePointerScript("script.json", R"([{"t": 0.5, "click": "Canvas/Buy"}, {"t": 0.1, "press": [1, 2]}])",
+                                   events));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].kind, PointerEvent::Kind::Click);
     EXPECT_EQ(events[1].path, "Canvas/Buy");
@@ -18,7 +19,8 @@ TEST(InputScriptTest, ClickEntriesNameAnObjectPathAndPressIt) {
     GameObject* canvas = GameObject::Create("Canvas");
     UiKit::CanvasRoot(canvas);
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
-    GameObject* buy = UiKit::Node("Buy", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 90});
+    GameObject* buy =
+        UiKit::Node("Buy", canvas->GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 90});
     int clicks = 0;
     UiKit::Button(buy, "BUY", UiKit::Colors().primary)->onClick.AddListener([&] { ++clicks; });
     GameObject* host = GameObject::Create("Replay");

@@ -49,7 +49,9 @@ TEST_F(AdaptationTest, CanvasScaleModePicksExpandOrShrinkByAspect) {
         CanvasScaler::ScreenMatchMode mode;
     };
     using M = CanvasScaler::ScreenMatchMode;
-    const Case cases[] = {{1080, 2340, M::Expand}, {1536, 2048, M::Shrink}, {1080, 1920, M::MatchWidthOrHeight},
+    const Case cases[] = {{1080, 2340, M::Expand},
+                          {1536, 2048, M::Shrink},
+                          {1080, 1920, M::MatchWidthOrHeight},
                           {0, 0, M::MatchWidthOrHeight}};
     for (const Case& c : cases) {
         Screen::SetSize(c.w, c.h);
@@ -84,7 +86,8 @@ TEST_F(AdaptationTest, FieldOfViewKeepsTheReferenceWidthInView) {
         a->defaultResolution = {1920, 1080};
         engine.Step();
         float aspect = c.h > 0 ? float(c.w) / float(c.h) : 1;
-        float expected = c.w > 0 ? 2 * std::atan(std::tan(30 * Mathf::Deg2Rad) * (1080.0f / 1920) / aspect) * Mathf::Rad2Deg : 60;
+        float expected =
+            c.w > 0 ? 2 * std::atan(std::tan(30 * Mathf::Deg2Rad) * (1080.0f / 1920) / aspect) * Mathf::Rad2Deg : 60;
         EXPECT_NEAR(cam->fieldOfView, expected, 1e-3f) << c.w << "x" << c.h;
         EXPECT_NEAR(cam->fieldOfView, c.expected, 0.1f);
     }

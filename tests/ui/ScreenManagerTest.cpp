@@ -74,12 +74,10 @@ TEST_F(ScreenFixture, ScreenWithoutAnimationsRunsItsCallbacksInsideTheCall) {
     std::vector<std::string> order;
     UiManager::OnScreenStartShow.Subscribe([&](UiScreenType) { order.push_back("start"); });
     UiControlCallbacksInfo callbacks;
-    callbacks.beforeShowCallback.Add([&](UiControl*) {
-        order.push_back(manager->IsEnableInput() ? "before(input on)" : "before(input off)");
-    });
-    callbacks.afterShowCallback.Add([&](UiControl*) {
-        order.push_back(manager->IsEnableInput() ? "after(input on)" : "after(input off)");
-    });
+    callbacks.beforeShowCallback.Add(
+        [&](UiControl*) { order.push_back(manager->IsEnableInput() ? "before(input on)" : "before(input off)"); });
+    callbacks.afterShowCallback.Add(
+        [&](UiControl*) { order.push_back(manager->IsEnableInput() ? "after(input on)" : "after(input off)"); });
     Show(T::CheatScreen, S::Additive, UiTransitionType::None, callbacks);
     // The caller's callables run before the manager's: input is blocked after "before" and
     // unblocked after "after".

@@ -49,7 +49,8 @@ inline void RegisterTestScreen(const std::string& name, UiScreenType type, float
         if (hideTime > 0) AddFade(s, false, hideTime);
         if (popup) {
             GameObject* close = UiKit::Node("Close", root.GetTransform(), {1, 1}, {1, 1}, {1, 1}, {0, 0}, {80, 80});
-            static_cast<BasePopup*>(s)->closeButton = Ref<Button>(UiKit::IconButton(close, "close", UiKit::Colors().danger));
+            static_cast<BasePopup*>(s)->closeButton =
+                Ref<Button>(UiKit::IconButton(close, "close", UiKit::Colors().danger));
         }
     });
 }

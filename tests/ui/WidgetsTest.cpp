@@ -21,7 +21,8 @@ protected:
         canvasObject = GameObject::Create("Canvas");
         UiKit::CanvasRoot(canvasObject);
         GameObject::Create("EventSystem")->AddComponent<EventSystem>();
-        Templates::Register("Coin", [](GameObject& root) { UiKit::Shape(&root, UiKit::Colors().coin, 0, Draw2DShape::Circle); });
+        Templates::Register(
+            "Coin", [](GameObject& root) { UiKit::Shape(&root, UiKit::Colors().coin, 0, Draw2DShape::Circle); });
     }
     Transform* Root() { return canvasObject->GetTransform(); }
 

@@ -12,7 +12,8 @@ TEST(UtilTest, RoundDownTowardZeroToAStep) {
     struct Case {
         float value, step, expected;
     };
-    for (const Case& c : std::vector<Case>{{1234, 100, 1200}, {99, 100, 0}, {-150, 100, -100}, {500, 100, 500}, {12.5f, 5, 10}})
+    for (const Case& c :
+         std::vector<Case>{{1234, 100, 1200}, {99, 100, 0}, {-150, 100, -100}, {500, 100, 500}, {12.5f, 5, 10}})
         EXPECT_FLOAT_EQ(CommonUtility::RoundDown(c.value, c.step), c.expected) << c.value << " by " << c.step;
 }
 

@@ -24,9 +24,7 @@ inline void Check(bool ok, const char* what) {
     if (!ok) Fail(what);
 }
 
-inline bool Finite(float v) {
-    return std::isfinite(v);
-}
+inline bool Finite(float v) { return std::isfinite(v); }
 
 // A private content folder (settings/ and screens/ inside) that the loaders read from.
 inline const std::string& ScratchContent() {
@@ -51,7 +49,5 @@ inline void WriteContentFile(const std::string& relative, std::string_view data)
     std::fclose(f);
 }
 
-inline void Quiet() {
-    Log::SetConsole(false);
-}
+inline void Quiet() { Log::SetConsole(false); }
 }  // namespace fuzz

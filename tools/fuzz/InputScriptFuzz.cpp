@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.kind == PointerEvent::Kind::Click)
             fuzz::Check(!e.path.empty(), "a click without a path");
         else
-            fuzz::Check(std::isfinite(e.position.x) && std::isfinite(e.position.y),
-                        "a point is not finite");
+            fuzz::Check(std::isfinite(e.position.x) && std::isfinite(e.position.y), "a point is not finite");
     }
     return 0;
 }

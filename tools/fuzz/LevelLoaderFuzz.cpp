@@ -9,20 +9,16 @@
 #include "content/LevelData.h"
 
 namespace {
-bool FinitePoint(const Vector3& p) {
-    return fuzz::Finite(p.x) && fuzz::Finite(p.y) && fuzz::Finite(p.z);
-}
+bool FinitePoint(const Vector3& p) { return fuzz::Finite(p.x) && fuzz::Finite(p.y) && fuzz::Finite(p.z); }
 
 void CheckBox(const LevelBox& b) {
-    fuzz::Check(FinitePoint(b.center) && FinitePoint(b.size) && fuzz::Finite(b.angle),
-                "a box number is not finite");
+    fuzz::Check(FinitePoint(b.center) && FinitePoint(b.size) && fuzz::Finite(b.angle), "a box number is not finite");
     fuzz::Check(b.size.x > 0 && b.size.y > 0 && b.size.z > 0, "a box size is not positive");
 }
 
 void CheckLevel(const LevelData& level) {
     fuzz::Check(!level.name.empty(), "an accepted level has no name");
-    fuzz::Check(fuzz::Finite(level.speed) && level.speed >= 0 && level.speed <= 100,
-                "speed out of range");
+    fuzz::Check(fuzz::Finite(level.speed) && level.speed >= 0 && level.speed <= 100, "speed out of range");
     fuzz::Check(fuzz::Finite(level.cameraFOV) && level.cameraFOV > 1 && level.cameraFOV < 179,
                 "field of view out of range");
     fuzz::Check(FinitePoint(level.cannonSpawn), "cannon spawn not finite");
@@ -31,19 +27,15 @@ void CheckLevel(const LevelData& level) {
     CheckBox(level.preDeathZone);
     CheckBox(level.arena);
     for (const auto& b : level.blocks) {
-        fuzz::Check(FinitePoint(b.position) && fuzz::Finite(b.angle),
-                    "a block number is not finite");
+        fuzz::Check(FinitePoint(b.position) && fuzz::Finite(b.angle), "a block number is not finite");
         fuzz::Check(b.health >= 1, "a block health below 1");
     }
     for (const auto& t : level.turtles) {
-        fuzz::Check(FinitePoint(t.position) && fuzz::Finite(t.angle),
-                    "a turtle number is not finite");
+        fuzz::Check(FinitePoint(t.position) && fuzz::Finite(t.angle), "a turtle number is not finite");
         fuzz::Check(t.health >= 1, "a turtle health below 1");
     }
-    for (const auto& p : level.ammo)
-        fuzz::Check(FinitePoint(p.position), "an ammo pickup is not finite");
-    for (const auto& p : level.coins)
-        fuzz::Check(FinitePoint(p.position), "a coin pickup is not finite");
+    for (const auto& p : level.ammo) fuzz::Check(FinitePoint(p.position), "an ammo pickup is not finite");
+    for (const auto& p : level.coins) fuzz::Check(FinitePoint(p.position), "a coin pickup is not finite");
 }
 }  // namespace
 

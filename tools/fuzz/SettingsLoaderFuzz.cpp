@@ -20,19 +20,16 @@
 
 namespace {
 void CheckGameSettings(const GameSettings& g) {
-    const float times[] = {
-        g.timeBetweenShot,       g.scrollTime, g.scaleDuration, g.moveDelay,
-        g.moveDuration,          g.fadeDelay,  g.fadeDuration,  g.meshDisappearenceDuration,
-        g.meshDisappearenceDelay};
-    for (float t : times)
-        fuzz::Check(fuzz::Finite(t) && t >= 0, "a GameSettings time is not a finite span");
+    const float times[] = {g.timeBetweenShot,       g.scrollTime, g.scaleDuration, g.moveDelay,
+                           g.moveDuration,          g.fadeDelay,  g.fadeDuration,  g.meshDisappearenceDuration,
+                           g.meshDisappearenceDelay};
+    for (float t : times) fuzz::Check(fuzz::Finite(t) && t >= 0, "a GameSettings time is not a finite span");
     const float others[] = {g.minAngle, g.maxAngle, g.hitScaleDiff, g.explodeForce, g.moveOffset};
     for (float v : others) fuzz::Check(fuzz::Finite(v), "a GameSettings number is not finite");
 }
 
 void CheckBall(const CannonBallSettings& b) {
-    fuzz::Check(fuzz::Finite(b.velocity) && b.velocity > 0,
-                "a ball velocity that does not move the ball");
+    fuzz::Check(fuzz::Finite(b.velocity) && b.velocity > 0, "a ball velocity that does not move the ball");
 }
 
 template <class T>
@@ -90,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             JsonReader reader("fuzz.json");
             LevelChunkSettings chunk;
             if (chunk.Deserialize(json, reader))
-                fuzz::Check(chunk.MinChunkLevel() <= chunk.MaxChunkLevel(),
-                            "a chunk that ends before it starts");
+                fuzz::Check(chunk.MinChunkLevel() <= chunk.MaxChunkLevel(), "a chunk that ends before it starts");
             break;
         }
     }

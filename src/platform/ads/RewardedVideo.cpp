@@ -5,10 +5,14 @@
 
 const char* ToString(RewardedVideoResult result) {
     switch (result) {
-        case RewardedVideoResult::Completed: return "completed";
-        case RewardedVideoResult::Skipped: return "skipped";
-        case RewardedVideoResult::Failed: return "failed";
-        case RewardedVideoResult::NotAvailable: return "not_available";
+        case RewardedVideoResult::Completed:
+            return "completed";
+        case RewardedVideoResult::Skipped:
+            return "skipped";
+        case RewardedVideoResult::Failed:
+            return "failed";
+        case RewardedVideoResult::NotAvailable:
+            return "not_available";
     }
     return "failed";
 }
@@ -19,8 +23,9 @@ bool LocalRewardedVideo::IsAvailable(const std::string& placement) const {
 
 void LocalRewardedVideo::Show(const std::string& placement, Finished onFinished) {
     if (showing_ || !presenter || placement.empty()) {
-        if (onFinished) onFinished(placement.empty() || !presenter ? RewardedVideoResult::NotAvailable
-                                                                  : RewardedVideoResult::Failed);
+        if (onFinished)
+            onFinished(placement.empty() || !presenter ? RewardedVideoResult::NotAvailable
+                                                       : RewardedVideoResult::Failed);
         return;
     }
     showing_ = true;

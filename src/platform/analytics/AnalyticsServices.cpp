@@ -7,10 +7,14 @@
 
 const char* ToString(GAProgressionStatus status) {
     switch (status) {
-        case GAProgressionStatus::Undefined: return "Undefined";
-        case GAProgressionStatus::Start: return "Start";
-        case GAProgressionStatus::Complete: return "Complete";
-        case GAProgressionStatus::Fail: return "Fail";
+        case GAProgressionStatus::Undefined:
+            return "Undefined";
+        case GAProgressionStatus::Start:
+            return "Start";
+        case GAProgressionStatus::Complete:
+            return "Complete";
+        case GAProgressionStatus::Fail:
+            return "Fail";
     }
     return "Undefined";
 }

@@ -8,14 +8,14 @@
 #include "platform/analytics/AnalyticsServices.h"
 
 struct AnalyticsReport {
-    std::string service;  // "facebook", "tenjin", "gameanalytics", "engine"
-    std::string kind;     // "event", "progression", "design", "standard", "custom"
-    std::string event;    // the event name; a progression's status name
-    std::optional<std::string> text;  // Tenjin's value text
-    std::optional<double> number;     // a design event's value; Facebook's value to sum
-    std::optional<std::string> level; // a progression's name, a standard event's level name
-    std::optional<int> index;         // a standard event's level index
-    AnalyticsParams params;           // Facebook parameters, custom event data
+    std::string service;               // "facebook", "tenjin", "gameanalytics", "engine"
+    std::string kind;                  // "event", "progression", "design", "standard", "custom"
+    std::string event;                 // the event name; a progression's status name
+    std::optional<std::string> text;   // Tenjin's value text
+    std::optional<double> number;      // a design event's value; Facebook's value to sum
+    std::optional<std::string> level;  // a progression's name, a standard event's level name
+    std::optional<int> index;          // a standard event's level index
+    AnalyticsParams params;            // Facebook parameters, custom event data
     bool hasParams = false;
 
     // The report as one JSON object (without a time), fields in the order above.

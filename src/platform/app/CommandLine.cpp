@@ -44,7 +44,8 @@ bool ToSize(const std::string& s, int& w, int& h) {
 
 const std::vector<Option>& Options() {
     static const std::vector<Option> options = {
-        {"--help", nullptr, "print this help and exit", [](AppOptions& o, const std::string&) { return o.help = true; }},
+        {"--help", nullptr, "print this help and exit",
+         [](AppOptions& o, const std::string&) { return o.help = true; }},
         {"--version", nullptr, "print the version and exit",
          [](AppOptions& o, const std::string&) { return o.version = true; }},
         {"--headless", nullptr, "run without a window (null renderer, virtual clock)",
@@ -97,7 +98,8 @@ const std::vector<Option>& Options() {
              for (int k = 0; k < 4; ++k) {
                  size_t comma = v.find(',', start);
                  if ((k < 3) != (comma != std::string::npos)) return false;
-                 if (!ToInt(v.substr(start, comma == std::string::npos ? std::string::npos : comma - start), 0, 16384, n[k]))
+                 if (!ToInt(v.substr(start, comma == std::string::npos ? std::string::npos : comma - start), 0, 16384,
+                            n[k]))
                      return false;
                  start = comma + 1;
              }
@@ -139,8 +141,9 @@ const std::vector<Option>& Options() {
          }},
         {"--mute", nullptr, "no sound for this run (not stored: the game's sound switch keeps its setting)",
          [](AppOptions& o, const std::string&) { return o.mute = true; }},
-        {"--audio-out", "FILE", "write the run's exact mix to FILE as a 16-bit 48 kHz stereo WAV (headless too), "
-                                "mixed by the game's clock instead of played",
+        {"--audio-out", "FILE",
+         "write the run's exact mix to FILE as a 16-bit 48 kHz stereo WAV (headless too), "
+         "mixed by the game's clock instead of played",
          [](AppOptions& o, const std::string& v) {
              o.audioOut = v;
              return !v.empty();
@@ -239,11 +242,14 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
 }
 
 std::string CommandLineHelp() {
-    std::string text = "Usage: ricochet [options]\n\nRicochet: aim the cannon, bounce the balls, break the blocks.\n\nOptions:\n";
+    std::string text =
+        "Usage: ricochet [options]\n\nRicochet: aim the cannon, bounce the balls, break the blocks.\n\nOptions:\n";
     for (const auto& o : Options()) {
         std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
-        if (left.size() < 24) left.resize(24, ' ');
-        else left += "  ";
+        if (left.size() < 24)
+            left.resize(24, ' ');
+        else
+            left += "  ";
         text += left + o.help + "\n";
     }
     return text;

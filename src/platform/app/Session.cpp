@@ -86,8 +86,7 @@ Json StoreToJson(const StoreEntries& entries) {
 bool StoreFromJson(const Json& list, StoreEntries& out) {
     if (!list.is_array()) return false;
     for (const Json& row : list) {
-        if (!row.is_array() || row.size() != 3 || !row[0].is_string() || !row[1].is_string())
-            return false;
+        if (!row.is_array() || row.size() != 3 || !row[0].is_string() || !row[1].is_string()) return false;
         StoreEntry e;
         std::string type = row[1].get<std::string>();
         if (type == "int" && row[2].is_number_integer()) {
@@ -143,8 +142,7 @@ bool HeaderFromJson(const Json& j, SessionHeader& h) {
     h.seed = j.value("seed", 0u);
     h.contentDigest = j.value("content_digest", "");
     const Json& size = j.contains("size") ? j["size"] : Json();
-    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() ||
-        !size[1].is_number_integer())
+    if (!size.is_array() || size.size() != 2 || !size[0].is_number_integer() || !size[1].is_number_integer())
         return false;
     o.width = size[0].get<int>();
     o.height = size[1].get<int>();
@@ -229,9 +227,7 @@ SessionRecorder::~SessionRecorder() {
     if (current == this) current = nullptr;
 }
 
-SessionRecorder* SessionRecorder::Current() {
-    return current;
-}
+SessionRecorder* SessionRecorder::Current() { return current; }
 
 bool SessionRecorder::Open(const std::string& path, const SessionHeader& header) {
     file_ = std::fopen(path.c_str(), "w");
@@ -261,15 +257,14 @@ void SessionRecorder::Line(const char* text, bool flush) {
 
 void SessionRecorder::Pointer(SessionEvent::Kind kind, int pointerId, const Vector2& p) {
     char line[160];
-    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"%s\":[%d,%.9g,%.9g]}\n",
-                  Time::FrameCount(), KindName(kind), pointerId, p.x, p.y);
+    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"%s\":[%d,%.9g,%.9g]}\n", Time::FrameCount(), KindName(kind),
+                  pointerId, p.x, p.y);
     Line(line, true);
 }
 
 void SessionRecorder::Size(int width, int height) {
     char line[96];
-    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"size\":[%d,%d]}\n", Time::FrameCount(),
-                  width, height);
+    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"size\":[%d,%d]}\n", Time::FrameCount(), width, height);
     Line(line, true);
 }
 
@@ -290,8 +285,7 @@ void SessionRecorder::Delta(float delta) {
     if (delta == lastDelta_) return;
     lastDelta_ = delta;
     char line[96];
-    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"dt\":%.9g}\n", Time::FrameCount(),
-                  delta);
+    std::snprintf(line, sizeof line, "{\"f\":%" PRId64 ",\"dt\":%.9g}\n", Time::FrameCount(), delta);
     Line(line, false);
 }
 
@@ -354,8 +348,8 @@ bool SessionRecord::Load(const std::string& path) {
             if (ok) e.delta = j["dt"].get<float>();
         } else if (j.contains("size")) {
             e.kind = SessionEvent::Kind::Size;
-            ok = ReadVector(j["size"], e.position) && e.position.x >= 1 && e.position.y >= 1 &&
-                 e.position.x <= 16384 && e.position.y <= 16384;
+            ok = ReadVector(j["size"], e.position) && e.position.x >= 1 && e.position.y >= 1 && e.position.x <= 16384 &&
+                 e.position.y <= 16384;
         } else if (j.contains("focus")) {
             e.kind = SessionEvent::Kind::Focus;
             ok = j["focus"].is_boolean();
@@ -376,8 +370,7 @@ bool SessionRecord::Load(const std::string& path) {
             }
         }
         if (!ok || (!events_.empty() && e.frame < events_.back().frame)) {
-            Log::Error(path + ": line " + std::to_string(number) +
-                       " is not a session event in frame order");
+            Log::Error(path + ": line " + std::to_string(number) + " is not a session event in frame order");
             return false;
         }
         events_.push_back(e);
@@ -388,8 +381,7 @@ bool SessionRecord::Load(const std::string& path) {
     }
     if (!ended) {
         endFrame_ = events_.empty() ? 0 : events_.back().frame + 1;
-        Log::Warning(path + ": the record was cut off; replaying its " + std::to_string(endFrame_) +
-                     " frames");
+        Log::Warning(path + ": the record was cut off; replaying its " + std::to_string(endFrame_) + " frames");
     }
     return true;
 }
@@ -398,8 +390,8 @@ bool SessionRecord::CheckFiles(const std::string& contentRoot) const {
     bool ok = true;
     std::string digest = FolderDigest(contentRoot);
     if (digest != header_.contentDigest) {
-        Log::Error(path_ + " was recorded with other content (digest " + header_.contentDigest +
-                   ", " + contentRoot + " has " + digest + "): it would not play the same");
+        Log::Error(path_ + " was recorded with other content (digest " + header_.contentDigest + ", " + contentRoot +
+                   " has " + digest + "): it would not play the same");
         ok = false;
     }
     const AppOptions& o = header_.options;
@@ -422,14 +414,12 @@ std::string NewSessionPath(const std::string& saveDirectory, int keep) {
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
-            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".jsonl") == 0)
-                old.push_back(name);
+            if (name.size() > 6 && name.compare(name.size() - 6, 6, ".jsonl") == 0) old.push_back(name);
         }
         closedir(d);
     }
     std::sort(old.begin(), old.end());  // names are UTC times: oldest first
-    for (size_t i = 0; i + keep <= old.size() && i < old.size(); ++i)
-        std::remove((dir + "/" + old[i]).c_str());
+    for (size_t i = 0; i + keep <= old.size() && i < old.size(); ++i) std::remove((dir + "/" + old[i]).c_str());
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);

@@ -32,12 +32,11 @@ void Frame(void*) {
 // The insets in CSS pixels, read from a probe element whose padding is env(safe-area-inset-*).
 EM_JS(void, rc_page_safe_insets, (double* out), {
     var probe = document.getElementById('safe-area-probe');
-    var v = [0, 0, 0, 0];
+    var v = [ 0, 0, 0, 0 ];
     if (probe) {
         var s = getComputedStyle(probe);
-        v = [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft].map(function(x) {
-            return parseFloat(x) || 0;
-        });
+        v = [ s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft ].map(
+            function(x) { return parseFloat(x) || 0; });
     }
     for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = v[i];
 });

@@ -209,7 +209,7 @@ void WindowedRunner::Pointer(PointerPhase phase, int id, const Vector2& position
         onPointer(phase, id, position);
         return;
     }
-    auto kind = phase == PointerPhase::Press ? UiSystem::InputKind::Press
+    auto kind = phase == PointerPhase::Press  ? UiSystem::InputKind::Press
                 : phase == PointerPhase::Move ? UiSystem::InputKind::Move
                                               : UiSystem::InputKind::Release;
     UiSystem::Get().Queue(kind, id, position);

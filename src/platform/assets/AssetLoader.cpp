@@ -94,10 +94,14 @@ void PruneDeadInstances() {
 
 const char* AssetLoadStatusName(AssetLoadStatus status) {
     switch (status) {
-        case AssetLoadStatus::None: return "None";
-        case AssetLoadStatus::Loading: return "Loading";
-        case AssetLoadStatus::Succeeded: return "Succeeded";
-        case AssetLoadStatus::Failed: return "Failed";
+        case AssetLoadStatus::None:
+            return "None";
+        case AssetLoadStatus::Loading:
+            return "Loading";
+        case AssetLoadStatus::Succeeded:
+            return "Succeeded";
+        case AssetLoadStatus::Failed:
+            return "Failed";
     }
     return "None";
 }

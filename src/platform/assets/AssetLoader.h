@@ -68,10 +68,10 @@ public:
     static bool IsValid(const AssetLoadHandle& handle);
 
     // Bookkeeping, for diagnostics and tests.
-    static int HandleCount();                          // valid handles
-    static int HoldCount(const std::string& key);      // valid handles of one asset
-    static int PendingCount();                         // loads not finished yet
-    static int InstanceCount();                        // tracked instances
+    static int HandleCount();                      // valid handles
+    static int HoldCount(const std::string& key);  // valid handles of one asset
+    static int PendingCount();                     // loads not finished yet
+    static int InstanceCount();                    // tracked instances
     static bool IsTrackedInstance(const GameObject* instance);
 
     // Finishes the loads requested before the current frame. The engine module calls it.

@@ -291,8 +291,7 @@ bool JsonReader::Read(const Json& obj, const char* key, std::vector<float>& out)
     return true;
 }
 
-bool JsonReader::ReadEnumValue(const Json& obj, const char* key, int& out,
-                               const std::vector<std::string>& names) {
+bool JsonReader::ReadEnumValue(const Json& obj, const char* key, int& out, const std::vector<std::string>& names) {
     const Json* v = Field(obj, key);
     if (!v) return false;
     if (v->is_number_integer() && v->get<int64_t>() >= INT32_MIN && v->get<int64_t>() <= INT32_MAX) {

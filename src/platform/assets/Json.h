@@ -32,7 +32,7 @@ public:
     bool Read(const Json& obj, const char* key, std::string& out);
     bool Read(const Json& obj, const char* key, Vector3& out);
     bool Read(const Json& obj, const char* key, Vector2& out);
-    bool Read(const Json& obj, const char* key, Color& out);  // "#rrggbb[aa]" or [r, g, b(, a)]
+    bool Read(const Json& obj, const char* key, Color& out);        // "#rrggbb[aa]" or [r, g, b(, a)]
     bool Read(const Json& obj, const char* key, TemplateRef& out);  // a name, "" or null = empty
     bool Read(const Json& obj, const char* key, std::vector<TemplateRef>& out);
     bool Read(const Json& obj, const char* key, std::vector<std::string>& out);

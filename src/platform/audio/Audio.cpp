@@ -58,8 +58,7 @@ int Audio::PickVoice(ClipId clip) const {
         }
         float left = v.end > v.start ? static_cast<float>(std::fmin(1.0, (v.end - clock_) / (v.end - v.start))) : 0.0f;
         float level = v.gain * left;
-        if (quietest < 0 || level < quietestLevel ||
-            (level == quietestLevel && v.serial < voices_[quietest].serial)) {
+        if (quietest < 0 || level < quietestLevel || (level == quietestLevel && v.serial < voices_[quietest].serial)) {
             quietest = i;
             quietestLevel = level;
         }

@@ -9,8 +9,8 @@ struct AudioClip {
     std::string name;
     std::vector<float> samples;  // mono, at AudioFormat::SampleRate
     int maxVoices = 4;
-    float minGap = 0;    // seconds
-    float gain = 1;      // the clip's own level, multiplied into every start
+    float minGap = 0;  // seconds
+    float gain = 1;    // the clip's own level, multiplied into every start
 };
 
 namespace AudioFormat {

@@ -131,14 +131,18 @@ void AudioMixer::MixBlock(float* out, int frames) {
     const float goal = paused ? 0.0f : target;
     float master = master_, gain = limiterGain_;
     for (int i = 0; i < frames; ++i) {
-        if (master < goal) master = master + masterStep_ > goal ? goal : master + masterStep_;
-        else if (master > goal) master = master - masterStep_ < goal ? goal : master - masterStep_;
+        if (master < goal)
+            master = master + masterStep_ > goal ? goal : master + masterStep_;
+        else if (master > goal)
+            master = master - masterStep_ < goal ? goal : master - masterStep_;
         float l = acc_[2 * i] * master, r = acc_[2 * i + 1] * master;
         // Peak limiter with instant attack: the gain drops at once to what keeps this frame
         // at the ceiling, then recovers toward 1.
         float peak = std::fabs(l) > std::fabs(r) ? std::fabs(l) : std::fabs(r);
-        if (peak * gain > Ceiling) gain = Ceiling / peak;
-        else gain += (1.0f - gain) * limiterRelease_;
+        if (peak * gain > Ceiling)
+            gain = Ceiling / peak;
+        else
+            gain += (1.0f - gain) * limiterRelease_;
         l *= gain;
         r *= gain;
         // Rounding in the gain above may leave a hair over: the ceiling holds exactly.

@@ -21,7 +21,7 @@ public:
         const float* samples = nullptr;
         uint32_t length = 0;
         float gainLeft = 0, gainRight = 0;
-        float pitch = 1;  // playback rate: 2 is an octave up and half as long
+        float pitch = 1;           // playback rate: 2 is an octave up and half as long
         uint32_t delayFrames = 0;  // silent frames before the sound begins
     };
 

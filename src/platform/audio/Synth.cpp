@@ -100,7 +100,9 @@ void RenderLayer(const SynthLayer& l, float gain, float semitones, uint32_t seed
                 }
                 break;
             }
-            case SynthWave::Noise: x = noise.Next(); break;
+            case SynthWave::Noise:
+                x = noise.Next();
+                break;
         }
         phase += f * dt;
         f *= glideStep;
@@ -149,9 +151,12 @@ void ReadPair(const Json& json, JsonReader& reader, const char* key, float& a, f
     }
     std::vector<float> v;
     if (!reader.Read(json, key, v)) return;
-    if (v.size() == 1) a = b = v[0];
-    else if (v.size() == 2) a = v[0], b = v[1];
-    else reader.Error(key, "needs one or two numbers");
+    if (v.size() == 1)
+        a = b = v[0];
+    else if (v.size() == 2)
+        a = v[0], b = v[1];
+    else
+        reader.Error(key, "needs one or two numbers");
 }
 }  // namespace
 
@@ -206,7 +211,7 @@ std::vector<float> Synthesize(const SynthPatch& patch, int variant, int rate) {
         float gain = l.gain;
         if (!l.variantGain.empty())
             gain *= l.variantGain[static_cast<size_t>(variant) < l.variantGain.size() ? static_cast<size_t>(variant)
-                                                                                    : l.variantGain.size() - 1];
+                                                                                      : l.variantGain.size() - 1];
         if (gain == 0) continue;
         const size_t notes = l.notes.empty() ? 1 : l.notes.size();
         for (size_t n = 0; n < notes; ++n) {
@@ -215,8 +220,8 @@ std::vector<float> Synthesize(const SynthPatch& patch, int variant, int rate) {
             int frames = static_cast<int>(std::ceil(l.duration * static_cast<float>(rate)));
             if (at >= out.size()) continue;
             if (at + static_cast<size_t>(frames) > out.size()) frames = static_cast<int>(out.size() - at);
-            RenderLayer(l, gain, l.notes.empty() ? 0.0f : l.notes[n], Hash(patch.name, layerIndex * 131u + static_cast<uint32_t>(n)),
-                        rate, out.data() + at, frames);
+            RenderLayer(l, gain, l.notes.empty() ? 0.0f : l.notes[n],
+                        Hash(patch.name, layerIndex * 131u + static_cast<uint32_t>(n)), rate, out.data() + at, frames);
         }
     }
     auto normalise = [&out] {

@@ -24,10 +24,10 @@ enum class SynthWave { Sine, Triangle, Square, Saw, Noise };
 
 struct SynthLayer {
     SynthWave wave = SynthWave::Sine;
-    float freqStart = 440, freqEnd = 440;  // Hz
-    std::vector<float> harmonics;          // partial amplitudes of a sine layer (empty: {1})
-    float bandLow = 0, bandHigh = 0;       // Hz; 0 leaves that side open
-    float delay = 0, duration = 0.1f;      // seconds
+    float freqStart = 440, freqEnd = 440;        // Hz
+    std::vector<float> harmonics;                // partial amplitudes of a sine layer (empty: {1})
+    float bandLow = 0, bandHigh = 0;             // Hz; 0 leaves that side open
+    float delay = 0, duration = 0.1f;            // seconds
     float attack = 0.002f, hold = 0, decay = 0;  // decay: e-folding seconds (0: none)
     float gain = 1;
     std::vector<float> notes;  // semitones; each note starts noteStep later

@@ -57,7 +57,8 @@ void WavFileSink::Write(const float* frames, int count) {
             chunk_[i] = static_cast<int16_t>(std::lrint(x * 32767.0f));
         }
         // Little-endian hosts only (x86, ARM, wasm): the samples go out as they are.
-        if (std::fwrite(chunk_, sizeof(int16_t), static_cast<size_t>(n), file_) != static_cast<size_t>(n)) failed_ = true;
+        if (std::fwrite(chunk_, sizeof(int16_t), static_cast<size_t>(n), file_) != static_cast<size_t>(n))
+            failed_ = true;
         dataBytes_ += static_cast<uint32_t>(n) * 2;
         done += n;
     }

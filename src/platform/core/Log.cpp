@@ -14,17 +14,19 @@ bool consoleVerbose = false;
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
     if (consoleEnabled && (level != LogLevel::Info || consoleVerbose)) {
-        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()),
-                     text.data());
+        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
     }
     // Index loop: a sink may register another while writing.
     auto& sinks = Sinks();
@@ -44,8 +46,8 @@ void Log::SetConsole(bool enabled, bool verbose) {
 }
 
 int MemoryLogSink::Count(LogLevel level) const {
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(),
-                                          [&](const Entry& e) { return e.level == level; }));
+    return static_cast<int>(
+        std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.level == level; }));
 }
 
 int MemoryLogSink::Count(LogLevel level, std::string_view fragment) const {

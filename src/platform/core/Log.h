@@ -36,9 +36,7 @@ public:
     };
     MemoryLogSink() { Log::AddSink(this); }
     ~MemoryLogSink() override { Log::RemoveSink(this); }
-    void Write(LogLevel level, std::string_view text) override {
-        entries.push_back({level, std::string(text)});
-    }
+    void Write(LogLevel level, std::string_view text) override { entries.push_back({level, std::string(text)}); }
     int Count(LogLevel level) const;
     // Number of lines of the level whose text contains the fragment.
     int Count(LogLevel level, std::string_view fragment) const;

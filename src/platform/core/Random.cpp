@@ -58,6 +58,4 @@ glm::vec3 Random::OnUnitSphere() {
     return {r * std::cos(a), r * std::sin(a), z};
 }
 
-glm::vec3 Random::InsideUnitSphere() {
-    return OnUnitSphere() * std::cbrt(Value());
-}
+glm::vec3 Random::InsideUnitSphere() { return OnUnitSphere() * std::cbrt(Value()); }

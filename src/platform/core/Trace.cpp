@@ -93,11 +93,21 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
     for (char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char tmp[8];
@@ -149,9 +159,7 @@ void TraceEvent::Key(const char* key) {
     buffer.push_back(':');
 }
 
-TraceEvent& TraceEvent::Field(const char* key, int value) {
-    return Field(key, static_cast<int64_t>(value));
-}
+TraceEvent& TraceEvent::Field(const char* key, int value) { return Field(key, static_cast<int64_t>(value)); }
 
 TraceEvent& TraceEvent::Field(const char* key, int64_t value) {
     if (!active_) return *this;

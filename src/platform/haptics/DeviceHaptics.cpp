@@ -41,21 +41,27 @@ public:
         for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) {
             if (!SDL_IsGameController(i)) continue;
             SDL_GameController* c = SDL_GameControllerOpen(i);
-            if (c && SDL_GameControllerHasRumble(c)) controller_ = c;
-            else if (c) SDL_GameControllerClose(c);
+            if (c && SDL_GameControllerHasRumble(c))
+                controller_ = c;
+            else if (c)
+                SDL_GameControllerClose(c);
         }
         if (controller_) return true;
         for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
             SDL_Haptic* h = SDL_HapticOpen(i);
-            if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) haptic_ = h;
-            else if (h) SDL_HapticClose(h);
+            if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0)
+                haptic_ = h;
+            else if (h)
+                SDL_HapticClose(h);
         }
         return haptic_ != nullptr;
     }
     void Pulse(float strength, int milliseconds) override {
         const Uint16 level = static_cast<Uint16>(strength * 65535.0f);
-        if (controller_) SDL_GameControllerRumble(controller_, level, level, static_cast<Uint32>(milliseconds));
-        else if (haptic_) SDL_HapticRumblePlay(haptic_, strength, static_cast<Uint32>(milliseconds));
+        if (controller_)
+            SDL_GameControllerRumble(controller_, level, level, static_cast<Uint32>(milliseconds));
+        else if (haptic_)
+            SDL_HapticRumblePlay(haptic_, strength, static_cast<Uint32>(milliseconds));
     }
     const char* Name() const override { return controller_ ? "sdl-controller" : "sdl-haptic"; }
 

@@ -24,6 +24,7 @@ bool Haptics::Pulse(float strength, int milliseconds, double now, bool important
     last_ = now;
     strength = strength > 1 ? 1 : strength;
     backend_->Pulse(strength, milliseconds);
-    if (Trace::Enabled()) TraceEvent("vibrate").Field("strength", strength).Field("ms", milliseconds).Field("backend", backend_->Name());
+    if (Trace::Enabled())
+        TraceEvent("vibrate").Field("strength", strength).Field("ms", milliseconds).Field("backend", backend_->Name());
     return true;
 }

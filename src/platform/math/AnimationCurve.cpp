@@ -7,8 +7,7 @@
 #include "platform/assets/Json.h"
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
-    std::stable_sort(keys_.begin(), keys_.end(),
-                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
@@ -25,8 +24,8 @@ AnimationCurve AnimationCurve::EaseInOut(float t0, float v0, float t1, float v1)
 }
 
 void AnimationCurve::AddKey(const Keyframe& key) {
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), key.time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+    auto it =
+        std::upper_bound(keys_.begin(), keys_.end(), key.time, [](float t, const Keyframe& k) { return t < k.time; });
     keys_.insert(it, key);
 }
 
@@ -54,8 +53,7 @@ float AnimationCurve::Evaluate(float time) const {
 float AnimationCurve::EvaluateInside(float time) const {
     if (time <= keys_.front().time) return keys_.front().value;
     if (time >= keys_.back().time) return keys_.back().value;
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), time,
-                               [](float t, const Keyframe& k) { return t < k.time; });
+    auto it = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& b = *it;
     const Keyframe& a = *(it - 1);
     float dt = b.time - a.time;
@@ -69,8 +67,7 @@ float AnimationCurve::EvaluateInside(float time) const {
 }
 
 bool AnimationCurve::operator==(const AnimationCurve& other) const {
-    if (preWrap_ != other.preWrap_ || postWrap_ != other.postWrap_ || keys_.size() != other.keys_.size())
-        return false;
+    if (preWrap_ != other.preWrap_ || postWrap_ != other.postWrap_ || keys_.size() != other.keys_.size()) return false;
     for (size_t i = 0; i < keys_.size(); ++i) {
         const Keyframe &a = keys_[i], &b = other.keys_[i];
         if (a.time != b.time || a.value != b.value || a.inTangent != b.inTangent || a.outTangent != b.outTangent)

@@ -30,9 +30,7 @@ int Clamp(int value, int min, int max) { return value < min ? min : (value > max
 float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
 float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-float InverseLerp(float a, float b, float value) {
-    return a != b ? Clamp01((value - a) / (b - a)) : 0.0f;
-}
+float InverseLerp(float a, float b, float value) { return a != b ? Clamp01((value - a) / (b - a)) : 0.0f; }
 float Repeat(float t, float length) {
     if (length <= 0) return 0;
     return Clamp(t - std::floor(t / length) * length, 0.0f, length);
@@ -134,9 +132,7 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     glm::mat3 m(r, u, f);  // columns: images of +x, +y, +z
     return glm::normalize(glm::quat_cast(m));
 }
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
-    return glm::slerp(a, b, Mathf::Clamp01(t));
-}
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return glm::slerp(a, b, Mathf::Clamp01(t)); }
 Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
 float Angle(const Quaternion& a, const Quaternion& b) {
     float d = std::fabs(glm::dot(a, b));

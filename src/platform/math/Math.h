@@ -122,8 +122,6 @@ struct Rect {
     Vector2 Max() const { return {x + width, y + height}; }
     Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     Vector2 Size() const { return {width, height}; }
-    bool Contains(const Vector2& p) const {
-        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
-    }
+    bool Contains(const Vector2& p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
     bool operator==(const Rect&) const = default;
 };

@@ -23,7 +23,7 @@ struct ContactPoint {
 // Handed to OnCollisionEnter / OnCollisionExit of the components of the receiving object.
 // Valid only during the callback; copy what you need.
 struct Collision {
-    Collider* collider = nullptr;     // the other collider
+    Collider* collider = nullptr;      // the other collider
     GameObject* gameObject = nullptr;  // the other collider's object
     Transform* transform = nullptr;    // the other collider's transform
     Rigidbody* rigidbody = nullptr;    // the other collider's body, or null

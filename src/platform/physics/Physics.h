@@ -15,7 +15,7 @@ class Transform;
 struct RaycastHit {
     Vector3 point{0, 0, 0};
     Vector3 normal{0, 0, 0};  // of the surface hit, pointing back toward the ray's origin side
-    float distance = 0;        // from the origin along the ray
+    float distance = 0;       // from the origin along the ray
     Collider* collider = nullptr;
 
     Rigidbody* GetRigidbody() const;
@@ -50,8 +50,7 @@ bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, R
                 float maxDistance = Infinity, uint32_t layerMask = DefaultRaycastLayers,
                 QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
 // Colliders whose shape overlaps the sphere; returns the count.
-int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
-                  uint32_t layerMask = AllLayers,
+int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask = AllLayers,
                   QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide);
 
 Vector3 Gravity();

@@ -99,10 +99,18 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (isKinematic_) return;
     switch (mode) {
-        case ForceMode::Force: pending_.force += force; break;
-        case ForceMode::Acceleration: pending_.force += force * mass_; break;
-        case ForceMode::Impulse: pending_.impulse += force; break;
-        case ForceMode::VelocityChange: pending_.impulse += force * mass_; break;
+        case ForceMode::Force:
+            pending_.force += force;
+            break;
+        case ForceMode::Acceleration:
+            pending_.force += force * mass_;
+            break;
+        case ForceMode::Impulse:
+            pending_.impulse += force;
+            break;
+        case ForceMode::VelocityChange:
+            pending_.impulse += force * mass_;
+            break;
     }
     pending_.wake = true;
 }
@@ -123,10 +131,18 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (isKinematic_) return;
     switch (mode) {
-        case ForceMode::Force: pending_.torque += torque; break;
-        case ForceMode::Impulse: pending_.angularImpulse += torque; break;
-        case ForceMode::Acceleration: pending_.angularAcceleration += torque; break;
-        case ForceMode::VelocityChange: pending_.angularVelocityChange += torque; break;
+        case ForceMode::Force:
+            pending_.torque += torque;
+            break;
+        case ForceMode::Impulse:
+            pending_.angularImpulse += torque;
+            break;
+        case ForceMode::Acceleration:
+            pending_.angularAcceleration += torque;
+            break;
+        case ForceMode::VelocityChange:
+            pending_.angularVelocityChange += torque;
+            break;
     }
     pending_.wake = true;
 }

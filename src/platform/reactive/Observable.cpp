@@ -197,7 +197,9 @@ void ReactiveModule::OnAfterUpdate() {
         }
         if (e.kind == EntryKind::Guard || e.addedFrame >= frame) continue;
         switch (e.kind) {
-            case EntryKind::Frame: e.onFrame(time); break;
+            case EntryKind::Frame:
+                e.onFrame(time);
+                break;
             case EntryKind::Timer:
                 e.remaining -= e.ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime;
                 if (e.remaining <= 0) {
@@ -212,7 +214,8 @@ void ReactiveModule::OnAfterUpdate() {
                 action();
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     --s.running;

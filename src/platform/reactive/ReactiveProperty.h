@@ -12,8 +12,8 @@
 // write through to storage) BEFORE any subscriber is notified. Equality is the type's
 // operator== (override `AreEqual` for another rule; types without operator== always count as
 // changed). A derived class that wants `prop = value` must say `using ReactiveProperty<T>::operator=;`
-// (C++ hides the base's assignment behind the derived class's own). Notifications walk the subscriber list as it was when they began; a subscriber
-// that sets the value again from inside a notification starts a nested notification.
+// (C++ hides the base's assignment behind the derived class's own). Notifications walk the subscriber list as it was
+// when they began; a subscriber that sets the value again from inside a notification starts a nested notification.
 #include <concepts>
 #include <functional>
 #include <utility>

@@ -21,8 +21,8 @@ struct Bitmap {
 // How far two images of the same size are apart.
 struct ImageDifference {
     bool sameSize = false;
-    int maxChannelDelta = 0;     // largest difference of one channel, 0..255
-    double meanChannelDelta = 0;  // mean absolute difference over every channel
+    int maxChannelDelta = 0;       // largest difference of one channel, 0..255
+    double meanChannelDelta = 0;   // mean absolute difference over every channel
     double differingFraction = 0;  // fraction of pixels with any channel off by more than `threshold`
 };
 ImageDifference CompareImages(const Bitmap& a, const Bitmap& b, int threshold = 16);

@@ -14,11 +14,16 @@ Vector2 EstimateText(std::string_view text, float fontSize, bool bold) {
     for (unsigned char c : text) {
         if ((c & 0xC0) == 0x80) continue;  // UTF-8 continuation byte
         float em = 0.6f;
-        if (c == ' ') em = 0.318f;
-        else if (c >= '0' && c <= '9') em = 0.636f;
-        else if (c >= 'A' && c <= 'Z') em = 0.70f;
-        else if (c >= 'a' && c <= 'z') em = 0.58f;
-        else if (c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '\'' || c == '|') em = 0.32f;
+        if (c == ' ')
+            em = 0.318f;
+        else if (c >= '0' && c <= '9')
+            em = 0.636f;
+        else if (c >= 'A' && c <= 'Z')
+            em = 0.70f;
+        else if (c >= 'a' && c <= 'z')
+            em = 0.58f;
+        else if (c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '\'' || c == '|')
+            em = 0.32f;
         width += em;
     }
     if (bold) width *= 1.1f;

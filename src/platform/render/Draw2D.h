@@ -33,9 +33,15 @@ enum class Draw2DFill : uint8_t {
 };
 
 enum class Draw2DAlign : uint8_t {
-    UpperLeft = 0, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 struct Draw2DCommand {
@@ -45,12 +51,12 @@ struct Draw2DCommand {
     Vector2 axisY{0, 0};
     Color color{1, 1, 1, 1};  // premultiplied by every canvas-group opacity above it
 
-    float cornerRadius = 0;    // RoundedRect, pixels (clamped by the renderer to half the short side)
-    float outlineWidth = 0;    // RoundedRect / Circle: > 0 draws only a ring of that width, pixels
-    float softness = 1;        // edge antialiasing width, pixels
+    float cornerRadius = 0;  // RoundedRect, pixels (clamped by the renderer to half the short side)
+    float outlineWidth = 0;  // RoundedRect / Circle: > 0 draws only a ring of that width, pixels
+    float softness = 1;      // edge antialiasing width, pixels
 
     Draw2DFill fill = Draw2DFill::None;
-    float fillAmount = 1;      // 0..1
+    float fillAmount = 1;  // 0..1
     int fillOrigin = 0;
     bool fillClockwise = true;
 

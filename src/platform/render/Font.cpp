@@ -189,7 +189,7 @@ std::unique_ptr<Font> Font::Load(const std::string& path) {
     std::unique_ptr<Font> font(new Font());
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-        struct stat st{};
+        struct stat st {};
         if (fstat(fd, &st) == 0 && st.st_size > 0) {
             void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (p != MAP_FAILED) {
@@ -283,8 +283,7 @@ Vector2 Font::Measure(std::string_view text, float size) const {
     return {widest * size, lines * (ascent_ + descent_ + lineGap_) * size};
 }
 
-bool Font::BakeDistanceField(uint32_t cp, std::vector<unsigned char>& out, int& w, int& h, int& xoff,
-                             int& yoff) const {
+bool Font::BakeDistanceField(uint32_t cp, std::vector<unsigned char>& out, int& w, int& h, int& xoff, int& yoff) const {
     w = h = xoff = yoff = 0;
     const int glyph = stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp));
     if (glyph == 0) return false;
@@ -319,7 +318,8 @@ const Glyph& Font::GetGlyph(uint32_t cp) {
         Texture& atlas = Atlas();
         auto& px = atlas.Pixels();
         for (int row = 0; row < h; ++row)
-            std::copy(sdf + row * w, sdf + row * w + w, px.begin() + (static_cast<size_t>(ay + row) * kAtlasWidth + ax));
+            std::copy(sdf + row * w, sdf + row * w + w,
+                      px.begin() + (static_cast<size_t>(ay + row) * kAtlasWidth + ax));
         atlas.MarkChanged();
         g.blank = false;
         // stb gives the box's top-left offset with y down; flip to y up about the baseline.

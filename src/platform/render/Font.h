@@ -17,7 +17,7 @@
 struct Glyph {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float advance = 0;
-    Rect uv{};          // in texture space (v up), empty for blank glyphs
+    Rect uv{};  // in texture space (v up), empty for blank glyphs
     bool blank = true;
 };
 
@@ -49,8 +49,7 @@ public:
     Vector2 Measure(std::string_view text, float size) const;
     const Glyph& GetGlyph(uint32_t codepoint);
     // Lays `text` out in a box of `boxSize` pixels; appends to `out` (not cleared).
-    void Layout(std::string_view text, float size, Draw2DAlign align, Vector2 boxSize,
-                std::vector<GlyphQuad>& out);
+    void Layout(std::string_view text, float size, Draw2DAlign align, Vector2 boxSize, std::vector<GlyphQuad>& out);
 
     static uint32_t NextCodepoint(std::string_view text, size_t& i);
 

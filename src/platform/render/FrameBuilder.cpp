@@ -110,8 +110,8 @@ void FxWriter::Quad(const Vector3 corners[4], const Color& color, FxMode mode, c
     batch.indexCount += 6;
 }
 
-void FxWriter::Billboard(const CameraPass& pass, const Vector3& center, Vector2 size, float degrees,
-                         const Color& color, FxMode mode, const Texture* texture, FxBlend blend) {
+void FxWriter::Billboard(const CameraPass& pass, const Vector3& center, Vector2 size, float degrees, const Color& color,
+                         FxMode mode, const Texture* texture, FxBlend blend) {
     float c = std::cos(degrees * Mathf::Deg2Rad), s = std::sin(degrees * Mathf::Deg2Rad);
     Vector3 right = (pass.cameraRight * c - pass.cameraUp * s) * (size.x * 0.5f);
     Vector3 up = (pass.cameraRight * s + pass.cameraUp * c) * (size.y * 0.5f);
@@ -197,7 +197,8 @@ void FrameBuilder::Build(RenderFrame& frame, int width, int height, const DrawLi
     cameras_.assign(Camera::AllCameras().begin(), Camera::AllCameras().end());
     // A stable insertion sort: a handful of cameras, and std::stable_sort would allocate.
     for (size_t i = 1; i < cameras_.size(); ++i)
-        for (size_t j = i; j > 0 && CameraOrder(cameras_[j], cameras_[j - 1]); --j) std::swap(cameras_[j], cameras_[j - 1]);
+        for (size_t j = i; j > 0 && CameraOrder(cameras_[j], cameras_[j - 1]); --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
     for (Camera* camera : cameras_)
         if (camera->IsActiveAndEnabled()) BuildPass(frame, *camera, width, height);
     if (ui) Build2D(frame, *ui, width, height);
@@ -255,8 +256,8 @@ void FrameBuilder::CollectItems(const CameraPass& pass, uint32_t cullingMask) {
         if (!r) continue;
         auto* meshRenderer =
             r->ComponentKind() == Component::Kind::MeshRenderer ? static_cast<MeshRenderer*>(r) : nullptr;
-        auto* skinned = r->ComponentKind() == Component::Kind::SkinnedMeshRenderer ? static_cast<SkinnedMeshRenderer*>(r)
-                                                                                     : nullptr;
+        auto* skinned =
+            r->ComponentKind() == Component::Kind::SkinnedMeshRenderer ? static_cast<SkinnedMeshRenderer*>(r) : nullptr;
         if (!meshRenderer && !skinned) continue;
         GameObject* go = r->GetGameObject();
         if (!go || !(cullingMask & (1u << (go->Layer() & 31)))) continue;
@@ -323,8 +324,8 @@ void FrameBuilder::EmitBatches(RenderFrame& frame, std::vector<Item>& items, boo
     for (const Item& item : items) {
         const Renderer& r = *item.renderer;
         const Material* m = item.material;
-        int triangles = item.mesh->SubMeshCount() > 0 ? static_cast<int>(item.mesh->GetTriangles(item.submesh).size() / 3)
-                                                      : 0;
+        int triangles =
+            item.mesh->SubMeshCount() > 0 ? static_cast<int>(item.mesh->GetTriangles(item.submesh).size() / 3) : 0;
         if (triangles == 0) continue;
         MeshInstance inst;
         inst.model = r.GetTransform()->LocalToWorldMatrix();
@@ -525,18 +526,23 @@ void FrameBuilder::Build2D(RenderFrame& frame, const DrawList2D& list, int width
             Vector2 ax = c.axisX / lx, ay = c.axisY / ly;
             Vector4 shape(3, 0, 0, std::max(c.softness, 0.0f));
             for (const GlyphQuad& g : glyphs_) {
-                const Vector2 corners[4] = {c.origin + ax * g.min.x + ay * g.min.y, c.origin + ax * g.max.x + ay * g.min.y,
-                                            c.origin + ax * g.max.x + ay * g.max.y, c.origin + ax * g.min.x + ay * g.max.y};
-                const Vector2 uv[4] = {{g.uv.x, g.uv.y}, {g.uv.x + g.uv.width, g.uv.y},
-                                       {g.uv.x + g.uv.width, g.uv.y + g.uv.height}, {g.uv.x, g.uv.y + g.uv.height}};
+                const Vector2 corners[4] = {
+                    c.origin + ax * g.min.x + ay * g.min.y, c.origin + ax * g.max.x + ay * g.min.y,
+                    c.origin + ax * g.max.x + ay * g.max.y, c.origin + ax * g.min.x + ay * g.max.y};
+                const Vector2 uv[4] = {{g.uv.x, g.uv.y},
+                                       {g.uv.x + g.uv.width, g.uv.y},
+                                       {g.uv.x + g.uv.width, g.uv.y + g.uv.height},
+                                       {g.uv.x, g.uv.y + g.uv.height}};
                 AddQuad2D(frame, corners, uv, (g.max - g.min) * 0.5f, c.color, shape, Vector4(0, 1, 0, 1), clip,
                           &Font::Atlas(), nullptr);
             }
             continue;
         }
         const Vector2 corners[4] = {c.origin, c.origin + c.axisX, c.origin + c.axisX + c.axisY, c.origin + c.axisY};
-        const Vector2 uv[4] = {{c.uv.x, c.uv.y}, {c.uv.x + c.uv.width, c.uv.y},
-                               {c.uv.x + c.uv.width, c.uv.y + c.uv.height}, {c.uv.x, c.uv.y + c.uv.height}};
+        const Vector2 uv[4] = {{c.uv.x, c.uv.y},
+                               {c.uv.x + c.uv.width, c.uv.y},
+                               {c.uv.x + c.uv.width, c.uv.y + c.uv.height},
+                               {c.uv.x, c.uv.y + c.uv.height}};
         float kind = 4;  // flat colour
         const Texture* texture = nullptr;
         const RenderTarget* target = nullptr;

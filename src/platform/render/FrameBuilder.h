@@ -89,9 +89,9 @@ private:
     // The skinned meshes baked this frame, one per renderer.
     const MeshPtr* SkinnedMeshFor(const class SkinnedMeshRenderer& renderer);
     void DropDeadSkins();
-    void AddQuad2D(RenderFrame& frame, const Vector2 corners[4], const Vector2 uv[4], Vector2 half,
-                   const Color& color, const Vector4& shape, const Vector4& fill, const Vector4& clip,
-                   const Texture* texture, const RenderTarget* target);
+    void AddQuad2D(RenderFrame& frame, const Vector2 corners[4], const Vector2 uv[4], Vector2 half, const Color& color,
+                   const Vector4& shape, const Vector4& fill, const Vector4& clip, const Texture* texture,
+                   const RenderTarget* target);
 
     std::vector<Camera*> cameras_;
     std::vector<Item> opaque_, transparent_;
@@ -105,7 +105,7 @@ private:
         std::vector<int> indices;
     };
     std::vector<WorldBatch> worldBatches_;
-    size_t worldBatchesUsed_ = 0;  // this frame's, over all passes
+    size_t worldBatchesUsed_ = 0;   // this frame's, over all passes
     size_t worldBatchesFirst_ = 0;  // the current pass's first
     void AppendWorldBatched(const Item& item, const MeshInstance& inst);
     void EmitWorldBatches(RenderFrame& frame);

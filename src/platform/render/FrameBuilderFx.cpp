@@ -142,8 +142,14 @@ void FrameBuilder::EmitText(FxWriter& out, const CameraPass& pass, const TextMes
     const Color outline(label.outlineColor.r, label.outlineColor.g, label.outlineColor.b,
                         label.outlineColor.a * label.color.a);
     constexpr float kDiagonal = 0.7071f;
-    const Vector2 ringOffsets[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {kDiagonal, kDiagonal}, {-kDiagonal, kDiagonal},
-                                    {kDiagonal, -kDiagonal}, {-kDiagonal, -kDiagonal}};
+    const Vector2 ringOffsets[8] = {{1, 0},
+                                    {-1, 0},
+                                    {0, 1},
+                                    {0, -1},
+                                    {kDiagonal, kDiagonal},
+                                    {-kDiagonal, kDiagonal},
+                                    {kDiagonal, -kDiagonal},
+                                    {-kDiagonal, -kDiagonal}};
     const int firstPass = ring > 0 ? 0 : shadow ? 8 : 9;
     for (int pass2 = firstPass; pass2 < 10; ++pass2) {
         if (pass2 == 8 && !shadow) continue;

@@ -19,10 +19,10 @@ struct Particle {
     float age = 0;
     float lifetime = 1;
     float startSize = 1;
-    float size = 1;       // current
-    float rotation = 0;   // degrees, on screen
+    float size = 1;      // current
+    float rotation = 0;  // degrees, on screen
     Color startColor;
-    Color color;          // current
+    Color color;  // current
 };
 
 // A value picked uniformly between min and max for each particle.
@@ -50,7 +50,7 @@ public:
     }
 
     // Main.
-    float duration = 1;     // one cycle, seconds
+    float duration = 1;  // one cycle, seconds
     bool loop = true;
     bool playOnAwake = true;
     float startDelay = 0;
@@ -59,22 +59,22 @@ public:
     ParticleRange startSize{1};
     ParticleRange startRotation{0};
     Color startColor;
-    Color startColorAlt;            // with randomColor: a random mix of the two
+    Color startColorAlt;  // with randomColor: a random mix of the two
     bool randomColor = false;
-    float gravityModifier = 0;      // times Physics gravity (0, -9.81, 0)
-    float drag = 0;                 // velocity *= 1 / (1 + drag * dt)
+    float gravityModifier = 0;  // times Physics gravity (0, -9.81, 0)
+    float drag = 0;             // velocity *= 1 / (1 + drag * dt)
     ParticleSpace simulationSpace = ParticleSpace::Local;
     bool useUnscaledTime = false;
     int maxParticles = 1000;
 
     // Emission.
-    float rateOverTime = 10;        // particles per second while emitting
-    float rateOverDistance = 0;     // particles per unit the system moves (world space)
+    float rateOverTime = 10;     // particles per second while emitting
+    float rateOverDistance = 0;  // particles per unit the system moves (world space)
     std::vector<ParticleBurst> bursts;
 
     // Shape: where particles start and which way they go (+z of the object for the cone).
     ParticleShape shape = ParticleShape::Cone;
-    float shapeAngle = 25;          // cone half-angle, degrees
+    float shapeAngle = 25;  // cone half-angle, degrees
     float shapeRadius = 1;
     Vector3 shapeBoxSize{1, 1, 1};
 

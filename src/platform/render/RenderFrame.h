@@ -41,10 +41,10 @@ struct MeshBatch {
 
 // Vertex of the effect shader.
 enum class FxMode : uint8_t {
-    Textured = 0,   // colour times the texture
-    SdfText = 1,    // the font atlas's distance field
-    SoftBlob = 2,   // radial falloff from the quad's centre (shadows, glows); uv spans -1..1
-    SoftDisc = 3,   // a soft-edged disc (particles); uv spans -1..1
+    Textured = 0,  // colour times the texture
+    SdfText = 1,   // the font atlas's distance field
+    SoftBlob = 2,  // radial falloff from the quad's centre (shadows, glows); uv spans -1..1
+    SoftDisc = 3,  // a soft-edged disc (particles); uv spans -1..1
 };
 struct FxVertex {
     Vector3 position;
@@ -65,12 +65,12 @@ struct FxBatch {
 struct Vertex2D {
     Vector2 position;  // screen pixels
     Vector2 uv;
-    Vector2 local;     // pixels from the shape's centre, along its own axes
-    Vector2 half;      // half size in pixels
+    Vector2 local;  // pixels from the shape's centre, along its own axes
+    Vector2 half;   // half size in pixels
     uint8_t color[4];
-    Vector4 shape;     // kind (0 quad, 1 rounded rect, 2 ellipse, 3 text), radius, outline, softness
-    Vector4 fill;      // mode, amount, origin, clockwise
-    Vector4 clip;      // xmin, ymin, xmax, ymax in pixels
+    Vector4 shape;  // kind (0 quad, 1 rounded rect, 2 ellipse, 3 text), radius, outline, softness
+    Vector4 fill;   // mode, amount, origin, clockwise
+    Vector4 clip;   // xmin, ymin, xmax, ymax in pixels
 };
 struct Batch2D {
     const Texture* texture = nullptr;

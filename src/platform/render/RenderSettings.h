@@ -23,7 +23,7 @@ struct RenderSettings {
     float shininess = 24.0f;
 
     bool blobShadows = true;
-    float shadowPlaneY = 0.0f;   // height of the ground that shadows fall on
+    float shadowPlaneY = 0.0f;  // height of the ground that shadows fall on
     float shadowOpacity = 0.5f;
     float shadowFadeHeight = 6.0f;  // shadows fade out over this height above the plane
     float maxBlobSize = 3.5f;       // wider objects (floors, walls) cast no blob

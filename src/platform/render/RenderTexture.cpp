@@ -7,8 +7,11 @@ int AtLeastOne(int v) { return v < 1 ? 1 : v; }
 }  // namespace
 
 RenderTexture::RenderTexture(int width, int height, int msaaSamples, bool depth)
-    : width_(AtLeastOne(width)), height_(AtLeastOne(height)), samples_(msaaSamples < 1 ? 1 : msaaSamples),
-      depth_(depth), id_(nextId++) {}
+    : width_(AtLeastOne(width)),
+      height_(AtLeastOne(height)),
+      samples_(msaaSamples < 1 ? 1 : msaaSamples),
+      depth_(depth),
+      id_(nextId++) {}
 
 RenderTexture::~RenderTexture() {
     if (releaseHook) releaseHook(id_);

@@ -56,7 +56,7 @@ public:
 private:
     bool ownsMaterial_ = false;
     size_t registryIndex_ = SIZE_MAX;  // its slot in All() while enabled
-    static void Compact();  // drops the slots of disabled renderers, keeping the order
+    static void Compact();             // drops the slots of disabled renderers, keeping the order
 };
 
 class MeshRenderer : public Renderer {

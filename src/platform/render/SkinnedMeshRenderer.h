@@ -9,7 +9,7 @@
 class SkinnedMeshRenderer : public Renderer {
 public:
     SkinnedMeshRenderer() { SetComponentKind(Kind::SkinnedMeshRenderer); }
-    MeshPtr sharedMesh;              // rest pose
+    MeshPtr sharedMesh;                 // rest pose
     std::vector<Ref<Transform>> bones;  // index = BoneWeight::boneIndex
     Ref<Transform> rootBone;
 

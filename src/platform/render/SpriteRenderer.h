@@ -12,7 +12,7 @@ public:
     SpriteRenderer() { SetComponentKind(Kind::SpriteRenderer); }
     std::shared_ptr<Texture> texture;  // none: a quad of flat colour
     Rect uv{0, 0, 1, 1};
-    Vector2 size{1, 1};       // width and height in local units
+    Vector2 size{1, 1};         // width and height in local units
     Vector2 pivot{0.5f, 0.5f};  // the point of the quad at the object's origin (0..1 of size)
     Color color;
     bool flipX = false;

@@ -9,9 +9,15 @@ enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
 
 // Which point of the text block sits at the object's origin.
 enum class TextAnchor {
-    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
-    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
 };
 
 class TextMesh : public Renderer {
@@ -23,13 +29,13 @@ public:
 
     const std::string& Text() const { return text_; }
     void SetText(std::string text);
-    Color color;                 // its alpha is the opacity
-    float fontSize = 1;          // height of one line in local units
-    float lineSpacing = 1.2f;    // times fontSize between baselines
+    Color color;               // its alpha is the opacity
+    float fontSize = 1;        // height of one line in local units
+    float lineSpacing = 1.2f;  // times fontSize between baselines
     TextAlignment alignment = TextAlignment::Center;
     TextAnchor anchor = TextAnchor::MiddleCenter;
-    bool faceCamera = false;     // turn toward the camera instead of lying in the local x/y plane
-    int fontStyle = 0;           // 0 regular, 1 bold (the renderer may draw bold with an outline)
+    bool faceCamera = false;  // turn toward the camera instead of lying in the local x/y plane
+    int fontStyle = 0;        // 0 regular, 1 bold (the renderer may draw bold with an outline)
     // A ring of `outlineColor` around every glyph, `outlineWidth` times fontSize wide (0: none),
     // so the text reads on any background.
     Color outlineColor{0, 0, 0, 1};

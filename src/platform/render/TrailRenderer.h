@@ -18,9 +18,9 @@ public:
         SetComponentKind(Kind::TrailRenderer);
     }
 
-    float time = 0.5f;              // seconds a point lives
-    float startWidth = 0.2f;        // at the head (newest point)
-    float endWidth = 0;             // at the tail
+    float time = 0.5f;        // seconds a point lives
+    float startWidth = 0.2f;  // at the head (newest point)
+    float endWidth = 0;       // at the tail
     Color startColor;
     Color endColor{1, 1, 1, 0};
     float minVertexDistance = 0.1f;

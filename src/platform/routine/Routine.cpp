@@ -61,11 +61,16 @@ bool RoutineScheduler::Ready(const Entry& e) const {
     const auto& p = e.handle.promise();
     switch (p.wait) {
         case RoutineWait::None:
-        case RoutineWait::NextFrame: return true;
-        case RoutineWait::Seconds: return Time::TimeSinceStart() + kTimeSlack >= p.until;
-        case RoutineWait::RealSeconds: return Time::UnscaledTime() + kTimeSlack >= p.until;
-        case RoutineWait::While: return !p.condition || !p.condition();
-        case RoutineWait::Routine: return !IsRunning({p.awaitedRoutine});
+        case RoutineWait::NextFrame:
+            return true;
+        case RoutineWait::Seconds:
+            return Time::TimeSinceStart() + kTimeSlack >= p.until;
+        case RoutineWait::RealSeconds:
+            return Time::UnscaledTime() + kTimeSlack >= p.until;
+        case RoutineWait::While:
+            return !p.condition || !p.condition();
+        case RoutineWait::Routine:
+            return !IsRunning({p.awaitedRoutine});
     }
     return true;
 }

@@ -152,7 +152,8 @@ Animator::Value* Animator::Find(const std::string& n, const char* op) {
         if (key == n) return &value;
     if (std::find(warned_.begin(), warned_.end(), n) == warned_.end()) {
         warned_.push_back(n);
-        Log::Warning(std::string("Animator on ") + Name() + ": " + op + " of parameter '" + n + "' that does not exist");
+        Log::Warning(std::string("Animator on ") + Name() + ": " + op + " of parameter '" + n +
+                     "' that does not exist");
     }
     return nullptr;
 }
@@ -198,12 +199,18 @@ bool Animator::Holds(const AnimatorCondition& c) const {
     if (!v) return false;
     float x = v->type == AnimatorParameterType::Int ? static_cast<float>(v->i) : v->f;
     switch (c.mode) {
-        case AnimatorConditionMode::If: return v->b;
-        case AnimatorConditionMode::IfNot: return !v->b;
-        case AnimatorConditionMode::Greater: return x > c.threshold;
-        case AnimatorConditionMode::Less: return x < c.threshold;
-        case AnimatorConditionMode::Equals: return x == c.threshold;
-        case AnimatorConditionMode::NotEqual: return x != c.threshold;
+        case AnimatorConditionMode::If:
+            return v->b;
+        case AnimatorConditionMode::IfNot:
+            return !v->b;
+        case AnimatorConditionMode::Greater:
+            return x > c.threshold;
+        case AnimatorConditionMode::Less:
+            return x < c.threshold;
+        case AnimatorConditionMode::Equals:
+            return x == c.threshold;
+        case AnimatorConditionMode::NotEqual:
+            return x != c.threshold;
     }
     return false;
 }

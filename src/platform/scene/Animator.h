@@ -24,9 +24,15 @@ class Animator;
 class Transform;
 
 enum class AnimatedProperty {
-    PositionX, PositionY, PositionZ,  // local position
-    RotationX, RotationY, RotationZ,  // local Euler angles, degrees
-    ScaleX, ScaleY, ScaleZ,           // local scale
+    PositionX,
+    PositionY,
+    PositionZ,  // local position
+    RotationX,
+    RotationY,
+    RotationZ,  // local Euler angles, degrees
+    ScaleX,
+    ScaleY,
+    ScaleZ,  // local scale
 };
 
 struct AnimationBinding {
@@ -88,7 +94,7 @@ struct AnimatorTransition {
     std::string to;
     std::vector<AnimatorCondition> conditions;  // all must hold
     bool hasExitTime = false;
-    float exitTime = 1;  // normalised time of `from` after which it may fire
+    float exitTime = 1;                // normalised time of `from` after which it may fire
     bool canTransitionToSelf = false;  // for any-state transitions
 
     AnimatorTransition& If(const std::string& parameter);     // trigger set or bool true

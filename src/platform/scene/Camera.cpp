@@ -14,7 +14,6 @@ std::vector<Camera*>& Cameras() {
 }
 }  // namespace
 
-
 void Camera::OnEnable() { Cameras().push_back(this); }
 
 void Camera::OnDisable() {

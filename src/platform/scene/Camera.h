@@ -25,11 +25,11 @@ public:
     bool orthographic = false;
     float orthographicSize = 5;  // half the view's height in world units
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
-    bool clearColor = true;    // clear colour and depth; false clears depth only
-    float depth = 0;           // drawing order among cameras, lower first
+    bool clearColor = true;  // clear colour and depth; false clears depth only
+    float depth = 0;         // drawing order among cameras, lower first
     uint32_t cullingMask = 0xffffffffu;
     bool isMain = false;
-    Rect viewportRect{0, 0, 1, 1};  // part of the target, in viewport units
+    Rect viewportRect{0, 0, 1, 1};          // part of the target, in viewport units
     RenderTarget* targetTexture = nullptr;  // null: the screen
 
     // Size in pixels of what the camera renders into.

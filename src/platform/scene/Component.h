@@ -88,7 +88,7 @@ private:
     friend class Scene;
 
     GameObject* gameObject_ = nullptr;
-    bool enabled_ = true;       // own flag
+    bool enabled_ = true;        // own flag
     bool enabledState_ = false;  // OnEnable ran and OnDisable did not since
     bool awoken_ = false;
     bool started_ = false;

@@ -114,8 +114,8 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
-    uint8_t skipSteps_ = 0;  // steps none of its components take (Component::skipSteps_ of them all)
-    size_t sceneIndex_ = 0;  // in the scene's objects, or past it (objects before it were removed)
+    uint8_t skipSteps_ = 0;         // steps none of its components take (Component::skipSteps_ of them all)
+    size_t sceneIndex_ = 0;         // in the scene's objects, or past it (objects before it were removed)
     size_t queueIndex_ = SIZE_MAX;  // in the scene's destroy queue, once queued
     bool destroying_ = false;
     bool dontDestroyOnLoad_ = false;

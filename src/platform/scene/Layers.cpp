@@ -24,9 +24,7 @@ int Layers::NameToLayer(const std::string& name) {
     return -1;
 }
 
-std::string Layers::LayerToName(int layer) {
-    return layer >= 0 && layer < 32 ? Names()[layer] : std::string();
-}
+std::string Layers::LayerToName(int layer) { return layer >= 0 && layer < 32 ? Names()[layer] : std::string(); }
 
 void Layers::Define(int layer, const std::string& name) {
     if (layer >= 0 && layer < 32) Names()[layer] = name;

@@ -13,9 +13,7 @@ Scene* currentScene = nullptr;
 
 // ---- Component ---------------------------------------------------------------------------
 
-Transform* Component::GetTransform() const {
-    return gameObject_ ? gameObject_->GetTransform() : nullptr;
-}
+Transform* Component::GetTransform() const { return gameObject_ ? gameObject_->GetTransform() : nullptr; }
 
 const std::string& Component::Name() const {
     static const std::string none;
@@ -45,8 +43,7 @@ void Component::SetEnabled(bool enabled) {
 RoutineHandle Component::StartRoutine(Routine routine) {
     // Awake may start routines too: what counts is an enabled component on an active object.
     if (destroying_ || !enabled_ || !gameObject_ || !gameObject_->ActiveInHierarchy()) {
-        Log::Warning("Routine could not be started because " + TypeName() + " on " + Name() +
-                     " is inactive");
+        Log::Warning("Routine could not be started because " + TypeName() + " on " + Name() + " is inactive");
         return {};
     }
     return gameObject_->GetScene()->Routines().Start(this, std::move(routine));
@@ -62,8 +59,7 @@ void Component::StopAllRoutines() {
 
 // ---- GameObject --------------------------------------------------------------------------
 
-GameObject::GameObject(Scene* scene, std::string name)
-    : scene_(scene), name_(std::move(name)), transform_(this) {}
+GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(this) {}
 
 GameObject::~GameObject() = default;
 
@@ -75,8 +71,7 @@ GameObject* GameObject::Find(const std::string& name) { return Scene::Current()-
 
 std::string GameObject::Path() const {
     std::string path = name_;
-    for (const Transform* t = transform_.Parent(); t; t = t->Parent())
-        path = t->GetGameObject()->Name() + "/" + path;
+    for (const Transform* t = transform_.Parent(); t; t = t->Parent()) path = t->GetGameObject()->Name() + "/" + path;
     return path;
 }
 

@@ -59,8 +59,8 @@ private:
     friend class GameObject;
     friend class Component;
 
-    void Activate(Component* c);     // Awake (once) and OnEnable when due
-    void Deactivate(Component* c);   // OnDisable when enabled
+    void Activate(Component* c);    // Awake (once) and OnEnable when due
+    void Deactivate(Component* c);  // OnDisable when enabled
     void QueueStart(Component* c);
     void MarkSubtreeDestroying(GameObject* object);
     void DestroySubtreeNow(GameObject* object);

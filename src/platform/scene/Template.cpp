@@ -23,9 +23,7 @@ void Templates::SetDecorator(const std::string& key, TemplateDecorator decorator
         Decorators().erase(key);
 }
 
-void Templates::Register(const std::string& name, TemplateBuilder builder) {
-    Registry()[name] = std::move(builder);
-}
+void Templates::Register(const std::string& name, TemplateBuilder builder) { Registry()[name] = std::move(builder); }
 
 bool Templates::Exists(const std::string& name) { return Registry().count(name) > 0; }
 
@@ -34,7 +32,8 @@ void Templates::Clear() { Registry().clear(); }
 int Templates::Count() { return static_cast<int>(Registry().size()); }
 
 GameObject* Instantiate(const TemplateRef& ref, Transform* parent) {
-    return Instantiate(ref, parent, parent ? parent->Position() : Vector3(0), parent ? parent->Rotation() : Quat::Identity);
+    return Instantiate(ref, parent, parent ? parent->Position() : Vector3(0),
+                       parent ? parent->Rotation() : Quat::Identity);
 }
 
 GameObject* Instantiate(const TemplateRef& ref, Transform* parent, const Vector3& position,

@@ -42,5 +42,4 @@ public:
 // creates nothing and logs one warning; an unknown name logs an error. Returns null then.
 GameObject* Instantiate(const TemplateRef& ref, Transform* parent = nullptr);
 // Places the instance at a world position and rotation.
-GameObject* Instantiate(const TemplateRef& ref, Transform* parent, const Vector3& position,
-                        const Quaternion& rotation);
+GameObject* Instantiate(const TemplateRef& ref, Transform* parent, const Vector3& position, const Quaternion& rotation);

@@ -82,9 +82,7 @@ Matrix4 Transform::WorldToLocalMatrix() const { return WorldToLocal(); }
 
 Vector3 Transform::Position() const { return Vector3(LocalToWorldMatrix()[3]); }
 
-void Transform::SetPosition(const Vector3& p) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::SetPosition(const Vector3& p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 Quaternion Transform::Rotation() const {
     if (!parent_) return localRotation_;
@@ -116,21 +114,13 @@ Vector3 Transform::LossyScale() const {
     return lossyScale_;
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const {
-    return Vector3(LocalToWorldMatrix() * Vector4(p, 1.0f));
-}
+Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(LocalToWorldMatrix() * Vector4(p, 1.0f)); }
 
-Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return Vector3(WorldToLocal() * Vector4(p, 1.0f));
-}
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return Vector3(WorldToLocal() * Vector4(p, 1.0f)); }
 
-Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
-    return glm::inverse(Rotation()) * d;
-}
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(Rotation()) * d; }
 
-Vector3 Transform::TransformVector(const Vector3& v) const {
-    return Vector3(LocalToWorldMatrix() * Vector4(v, 0.0f));
-}
+Vector3 Transform::TransformVector(const Vector3& v) const { return Vector3(LocalToWorldMatrix() * Vector4(v, 0.0f)); }
 
 void Transform::Rotate(const Vector3& e) { SetLocalRotation(localRotation_ * Quat::Euler(e)); }
 
@@ -167,8 +157,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent) parent->children_.push_back(this);
     if (worldPositionStays) {
         Vector3 ps = parent ? parent->LossyScale() : Vector3(1);
-        localScale_ = Vector3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y,
-                              ps.z != 0 ? s.z / ps.z : s.z);
+        localScale_ = Vector3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z);
         localRotation_ = parent ? glm::normalize(glm::inverse(parent->Rotation()) * r) : r;
         MarkDirty();
         localPosition_ = parent ? parent->InverseTransformPoint(p) : p;

@@ -13,9 +13,15 @@ void TraceWrite(std::string_view key, const StoreEntry& entry, bool ok) {
     TraceEvent ev("store");
     ev.Field("key", key);
     switch (entry.type) {
-        case StoreEntryType::Int: ev.Field("value", entry.intValue); break;
-        case StoreEntryType::Float: ev.Field("value", entry.floatValue); break;
-        case StoreEntryType::String: ev.Field("value", std::string_view(entry.stringValue)); break;
+        case StoreEntryType::Int:
+            ev.Field("value", entry.intValue);
+            break;
+        case StoreEntryType::Float:
+            ev.Field("value", entry.floatValue);
+            break;
+        case StoreEntryType::String:
+            ev.Field("value", std::string_view(entry.stringValue));
+            break;
     }
     if (!ok) ev.Field("ok", false);
 }

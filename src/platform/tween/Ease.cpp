@@ -3,13 +3,11 @@
 #include <cmath>
 
 namespace {
-const char* const kNames[] = {"Unset",     "Linear",    "InSine",      "OutSine",    "InOutSine",
-                              "InQuad",    "OutQuad",   "InOutQuad",   "InCubic",    "OutCubic",
-                              "InOutCubic", "InQuart",  "OutQuart",    "InOutQuart", "InQuint",
-                              "OutQuint",  "InOutQuint", "InExpo",     "OutExpo",    "InOutExpo",
-                              "InCirc",    "OutCirc",   "InOutCirc",   "InElastic",  "OutElastic",
-                              "InOutElastic", "InBack", "OutBack",     "InOutBack",  "InBounce",
-                              "OutBounce", "InOutBounce"};
+const char* const kNames[] = {
+    "Unset",      "Linear",       "InSine",     "OutSine",   "InOutSine", "InQuad",     "OutQuad",   "InOutQuad",
+    "InCubic",    "OutCubic",     "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",
+    "InOutQuint", "InExpo",       "OutExpo",    "InOutExpo", "InCirc",    "OutCirc",    "InOutCirc", "InElastic",
+    "OutElastic", "InOutElastic", "InBack",     "OutBack",   "InOutBack", "InBounce",   "OutBounce", "InOutBounce"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<int>(Ease::Count));
 }  // namespace
 
@@ -69,13 +67,20 @@ float EaseEvaluate(Ease ease, float t, const EaseParams& params) {
     if (t > 1) t = 1;
     const float s = params.overshoot;
     switch (ease) {
-        case Ease::InSine: return 1 - std::cos(t * kHalfPi);
-        case Ease::OutSine: return std::sin(t * kHalfPi);
-        case Ease::InOutSine: return -0.5f * (std::cos(kPi * t) - 1);
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return -t * (t - 2);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-        case Ease::InCubic: return t * t * t;
+        case Ease::InSine:
+            return 1 - std::cos(t * kHalfPi);
+        case Ease::OutSine:
+            return std::sin(t * kHalfPi);
+        case Ease::InOutSine:
+            return -0.5f * (std::cos(kPi * t) - 1);
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return -t * (t - 2);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::OutCubic: {
             float u = t - 1;
             return u * u * u + 1;
@@ -85,7 +90,8 @@ float EaseEvaluate(Ease ease, float t, const EaseParams& params) {
             float u = 2 * t - 2;
             return 0.5f * u * u * u + 1;
         }
-        case Ease::InQuart: return t * t * t * t;
+        case Ease::InQuart:
+            return t * t * t * t;
         case Ease::OutQuart: {
             float u = t - 1;
             return 1 - u * u * u * u;
@@ -95,7 +101,8 @@ float EaseEvaluate(Ease ease, float t, const EaseParams& params) {
             float u = t - 1;
             return 1 - 8 * u * u * u * u;
         }
-        case Ease::InQuint: return t * t * t * t * t;
+        case Ease::InQuint:
+            return t * t * t * t * t;
         case Ease::OutQuint: {
             float u = t - 1;
             return 1 + u * u * u * u * u;
@@ -105,13 +112,16 @@ float EaseEvaluate(Ease ease, float t, const EaseParams& params) {
             float u = 2 * t - 2;
             return 0.5f * u * u * u * u * u + 1;
         }
-        case Ease::InExpo: return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
-        case Ease::OutExpo: return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+        case Ease::InExpo:
+            return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
+        case Ease::OutExpo:
+            return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
         case Ease::InOutExpo:
             if (t <= 0) return 0;
             if (t >= 1) return 1;
             return t < 0.5f ? 0.5f * std::pow(2.0f, 20 * t - 10) : 1 - 0.5f * std::pow(2.0f, -20 * t + 10);
-        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
+        case Ease::InCirc:
+            return 1 - std::sqrt(1 - t * t);
         case Ease::OutCirc: {
             float u = t - 1;
             return std::sqrt(1 - u * u);
@@ -121,12 +131,15 @@ float EaseEvaluate(Ease ease, float t, const EaseParams& params) {
             float u = 2 * t - 2;
             return 0.5f * (std::sqrt(1 - u * u) + 1);
         }
-        case Ease::InElastic: return InElastic(t, params.amplitude, params.period);
-        case Ease::OutElastic: return OutElastic(t, params.amplitude, params.period);
+        case Ease::InElastic:
+            return InElastic(t, params.amplitude, params.period);
+        case Ease::OutElastic:
+            return OutElastic(t, params.amplitude, params.period);
         case Ease::InOutElastic:
             return t < 0.5f ? 0.5f * InElastic(2 * t, params.amplitude, params.period)
                             : 0.5f + 0.5f * OutElastic(2 * t - 1, params.amplitude, params.period);
-        case Ease::InBack: return t * t * ((s + 1) * t - s);
+        case Ease::InBack:
+            return t * t * ((s + 1) * t - s);
         case Ease::OutBack: {
             float u = t - 1;
             return u * u * ((s + 1) * u + s) + 1;
@@ -140,10 +153,14 @@ float EaseEvaluate(Ease ease, float t, const EaseParams& params) {
             float u = 2 * t - 2;
             return 0.5f * (u * u * ((s2 + 1) * u + s2) + 2);
         }
-        case Ease::InBounce: return 1 - OutBounce(1 - t);
-        case Ease::OutBounce: return OutBounce(t);
-        case Ease::InOutBounce: return t < 0.5f ? 0.5f * (1 - OutBounce(1 - 2 * t)) : 0.5f * OutBounce(2 * t - 1) + 0.5f;
+        case Ease::InBounce:
+            return 1 - OutBounce(1 - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
+        case Ease::InOutBounce:
+            return t < 0.5f ? 0.5f * (1 - OutBounce(1 - 2 * t)) : 0.5f * OutBounce(2 * t - 1) + 0.5f;
         case Ease::Linear:
-        default: return t;
+        default:
+            return t;
     }
 }

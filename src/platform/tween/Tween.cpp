@@ -208,8 +208,10 @@ double TotalDuration(const TweenCore& c) {
 void RecomputeSequenceDuration(TweenCore& s) {
     double d = s.duration;
     for (const SequenceItem& item : s.items)
-        if (item.core && Alive(item.core, item.generation)) d = std::max(d, item.start + Span(*item.core));
-        else if (!item.core) d = std::max(d, item.start);
+        if (item.core && Alive(item.core, item.generation))
+            d = std::max(d, item.start + Span(*item.core));
+        else if (!item.core)
+            d = std::max(d, item.start);
     s.duration = d;
 }
 
@@ -217,10 +219,13 @@ void RecomputeSequenceDuration(TweenCore& s) {
 
 bool TargetAlive(const TweenCore& c) {
     switch (c.target) {
-        case TargetKind::None: return true;
+        case TargetKind::None:
+            return true;
         case TargetKind::MaterialColor:
-        case TargetKind::MaterialAlpha: return !c.material.expired();
-        default: break;
+        case TargetKind::MaterialAlpha:
+            return !c.material.expired();
+        default:
+            break;
     }
     if (c.life.WasSet() && !c.life) return false;
     if (c.owner.WasSet()) {
@@ -232,13 +237,20 @@ bool TargetAlive(const TweenCore& c) {
 
 Vector4 ReadValue(TweenCore& c) {
     switch (c.target) {
-        case TargetKind::Position: return Vector4(c.transform->Position(), 0);
-        case TargetKind::LocalPosition: return Vector4(c.transform->LocalPosition(), 0);
-        case TargetKind::PositionAxis: return Vector4(c.transform->Position()[c.axis], 0, 0, 0);
-        case TargetKind::LocalPositionAxis: return Vector4(c.transform->LocalPosition()[c.axis], 0, 0, 0);
-        case TargetKind::LocalScale: return Vector4(c.transform->LocalScale(), 0);
-        case TargetKind::LocalScaleAxis: return Vector4(c.transform->LocalScale()[c.axis], 0, 0, 0);
-        case TargetKind::Body: return Vector4(c.body->GetTweenPosition(), 0);
+        case TargetKind::Position:
+            return Vector4(c.transform->Position(), 0);
+        case TargetKind::LocalPosition:
+            return Vector4(c.transform->LocalPosition(), 0);
+        case TargetKind::PositionAxis:
+            return Vector4(c.transform->Position()[c.axis], 0, 0, 0);
+        case TargetKind::LocalPositionAxis:
+            return Vector4(c.transform->LocalPosition()[c.axis], 0, 0, 0);
+        case TargetKind::LocalScale:
+            return Vector4(c.transform->LocalScale(), 0);
+        case TargetKind::LocalScaleAxis:
+            return Vector4(c.transform->LocalScale()[c.axis], 0, 0, 0);
+        case TargetKind::Body:
+            return Vector4(c.body->GetTweenPosition(), 0);
         case TargetKind::MaterialColor: {
             auto m = c.material.lock();
             Color col = m ? m->GetColor(c.property) : Color();
@@ -248,14 +260,18 @@ Vector4 ReadValue(TweenCore& c) {
             auto m = c.material.lock();
             return Vector4(m ? m->GetColor(c.property).a : 1, 0, 0, 0);
         }
-        case TargetKind::Alpha: return Vector4(c.alphaTarget->GetTweenAlpha(), 0, 0, 0);
-        case TargetKind::Fill: return Vector4(c.fillTarget->GetTweenFill(), 0, 0, 0);
+        case TargetKind::Alpha:
+            return Vector4(c.alphaTarget->GetTweenAlpha(), 0, 0, 0);
+        case TargetKind::Fill:
+            return Vector4(c.fillTarget->GetTweenFill(), 0, 0, 0);
         case TargetKind::GraphicColor: {
             Color col = c.colorTarget->GetTweenColor();
             return Vector4(col.r, col.g, col.b, col.a);
         }
-        case TargetKind::Custom: return c.getter ? c.getter() : Vector4(0);
-        default: return Vector4(0);
+        case TargetKind::Custom:
+            return c.getter ? c.getter() : Vector4(0);
+        default:
+            return Vector4(0);
     }
 }
 
@@ -294,8 +310,12 @@ void Write(TweenCore& c, float eased, int pass) {
     Vector4 v = c.startValue + c.change * eased;
     if (c.loopType == TweenLoopType::Incremental && pass > 0) v += c.change * static_cast<float>(pass);
     switch (c.target) {
-        case TargetKind::Position: c.transform->SetPosition(Vector3(v)); break;
-        case TargetKind::LocalPosition: c.transform->SetLocalPosition(Vector3(v)); break;
+        case TargetKind::Position:
+            c.transform->SetPosition(Vector3(v));
+            break;
+        case TargetKind::LocalPosition:
+            c.transform->SetLocalPosition(Vector3(v));
+            break;
         case TargetKind::PositionAxis: {
             Vector3 p = c.transform->Position();
             p[c.axis] = v.x;
@@ -308,14 +328,18 @@ void Write(TweenCore& c, float eased, int pass) {
             c.transform->SetLocalPosition(p);
             break;
         }
-        case TargetKind::LocalScale: c.transform->SetLocalScale(Vector3(v)); break;
+        case TargetKind::LocalScale:
+            c.transform->SetLocalScale(Vector3(v));
+            break;
         case TargetKind::LocalScaleAxis: {
             Vector3 s = c.transform->LocalScale();
             s[c.axis] = v.x;
             c.transform->SetLocalScale(s);
             break;
         }
-        case TargetKind::Body: c.body->SetTweenPosition(Vector3(v)); break;
+        case TargetKind::Body:
+            c.body->SetTweenPosition(Vector3(v));
+            break;
         case TargetKind::MaterialColor:
             if (auto m = c.material.lock()) m->SetColor(c.property, Color(v.x, v.y, v.z, v.w));
             break;
@@ -326,13 +350,20 @@ void Write(TweenCore& c, float eased, int pass) {
                 m->SetColor(c.property, col);
             }
             break;
-        case TargetKind::Alpha: c.alphaTarget->SetTweenAlpha(v.x); break;
-        case TargetKind::Fill: c.fillTarget->SetTweenFill(v.x); break;
-        case TargetKind::GraphicColor: c.colorTarget->SetTweenColor(Color(v.x, v.y, v.z, v.w)); break;
+        case TargetKind::Alpha:
+            c.alphaTarget->SetTweenAlpha(v.x);
+            break;
+        case TargetKind::Fill:
+            c.fillTarget->SetTweenFill(v.x);
+            break;
+        case TargetKind::GraphicColor:
+            c.colorTarget->SetTweenColor(Color(v.x, v.y, v.z, v.w));
+            break;
         case TargetKind::Custom:
             if (c.setter) c.setter(v);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -719,7 +750,8 @@ float TweenHandle::ElapsedPercentage(bool includeLoops) const {
     TweenCore* c = Core();
     if (!c) return 0;
     double total = includeLoops ? TotalDuration(*c) : c->duration;
-    if (!(total > 0) || std::isinf(total)) return includeLoops && std::isinf(total) ? 0.0f : (c->complete ? 1.0f : 0.0f);
+    if (!(total > 0) || std::isinf(total))
+        return includeLoops && std::isinf(total) ? 0.0f : (c->complete ? 1.0f : 0.0f);
     double e = includeLoops ? c->elapsed : PassAt(*c, c->elapsed).position;
     return static_cast<float>(e / total);
 }
@@ -1021,7 +1053,6 @@ Sequence& Sequence::InsertCallback(float time, std::function<void()> callback) {
 
 // ---- Tweens ----------------------------------------------------------------------------------
 
-
 Tween Tweens::Move(Transform* t, const Vector3& to, float d) {
     return MakeTween(TransformTween(t, TargetKind::Position, Vector4(to, 0), d));
 }
@@ -1133,8 +1164,8 @@ Tween Tweens::To(std::function<Vector3()> getter, std::function<void(const Vecto
     if (setter) c->setter = [s = std::move(setter)](const Vector4& v) { s(Vector3(v)); };
     return MakeTween(c);
 }
-Tween Tweens::To(std::function<Color()> getter, std::function<void(const Color&)> setter, const Color& to,
-                 float d, const Object* lifetime) {
+Tween Tweens::To(std::function<Color()> getter, std::function<void(const Color&)> setter, const Color& to, float d,
+                 const Object* lifetime) {
     TweenCore* c = CustomTween(ToV4(to), d, lifetime);
     if (getter) c->getter = [g = std::move(getter)] { return ToV4(g()); };
     if (setter) c->setter = [s = std::move(setter)](const Vector4& v) { s(Color(v.x, v.y, v.z, v.w)); };

@@ -56,7 +56,7 @@ class Transform;
 namespace tween_detail {
 struct TweenCore;
 struct Access;
-}
+}  // namespace tween_detail
 
 // How a tween with several loops repeats: from the start again, back and forth, or each pass
 // continuing from where the last one ended.
@@ -267,12 +267,12 @@ public:
     static Tween FillAmount(ITweenFillTarget* target, float to, float duration);
     static Tween GraphicColor(ITweenColorTarget* target, const Color& to, float duration);
     // Any value through a getter and a setter. With `lifetime` the tween dies with that object.
-    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to,
+    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration,
+                    const Object* lifetime = nullptr);
+    static Tween To(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter, const Vector3& to,
                     float duration, const Object* lifetime = nullptr);
-    static Tween To(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter,
-                    const Vector3& to, float duration, const Object* lifetime = nullptr);
-    static Tween To(std::function<Color()> getter, std::function<void(const Color&)> setter,
-                    const Color& to, float duration, const Object* lifetime = nullptr);
+    static Tween To(std::function<Color()> getter, std::function<void(const Color&)> setter, const Color& to,
+                    float duration, const Object* lifetime = nullptr);
 
     static Sequence CreateSequence();
     // Calls `callback` after `delay` seconds (real time when `ignoreTimeScale`).

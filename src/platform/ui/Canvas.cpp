@@ -77,8 +77,10 @@ float CanvasScaler::ScaleFactorFor(float w, float h) const {
     if (!(w > 0 && h > 0 && rw > 0 && rh > 0)) return 1;
     float sx = w / rw, sy = h / rh;
     switch (screenMatchMode) {
-        case ScreenMatchMode::Expand: return std::min(sx, sy);
-        case ScreenMatchMode::Shrink: return std::max(sx, sy);
+        case ScreenMatchMode::Expand:
+            return std::min(sx, sy);
+        case ScreenMatchMode::Shrink:
+            return std::max(sx, sy);
         case ScreenMatchMode::MatchWidthOrHeight:
         default: {
             float m = Mathf::Clamp01(matchWidthOrHeight);

@@ -15,8 +15,8 @@ class GameObject;
 
 struct PointerEventData {
     int pointerId = 0;
-    Vector2 position{0, 0};       // screen pixels, origin bottom-left
-    Vector2 delta{0, 0};          // since the previous event of this pointer
+    Vector2 position{0, 0};  // screen pixels, origin bottom-left
+    Vector2 delta{0, 0};     // since the previous event of this pointer
     Vector2 pressPosition{0, 0};
     GameObject* pointerCurrentRaycast = nullptr;  // what is under the pointer now
     GameObject* pointerPress = nullptr;           // what received pointer down

@@ -39,9 +39,15 @@ bool Graphic::HitTest(const Vector2& p) const {
 void Image::ApplyFill(Draw2DCommand& c) const {
     if (type != Type::Filled) return;
     switch (fillMethod) {
-        case FillMethod::Horizontal: c.fill = Draw2DFill::Horizontal; break;
-        case FillMethod::Vertical: c.fill = Draw2DFill::Vertical; break;
-        case FillMethod::Radial360: c.fill = Draw2DFill::Radial360; break;
+        case FillMethod::Horizontal:
+            c.fill = Draw2DFill::Horizontal;
+            break;
+        case FillMethod::Vertical:
+            c.fill = Draw2DFill::Vertical;
+            break;
+        case FillMethod::Radial360:
+            c.fill = Draw2DFill::Radial360;
+            break;
     }
     c.fillAmount = Mathf::Clamp01(fillAmount);
     c.fillOrigin = fillOrigin;

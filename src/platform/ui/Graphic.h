@@ -22,7 +22,7 @@ struct Sprite {
     std::shared_ptr<Texture> texture;
     Rect uv{0, 0, 1, 1};
     Draw2DShape shape = Draw2DShape::Quad;
-    float cornerRadius = 0;  // canvas units, RoundedRect
+    float cornerRadius = 0;   // canvas units, RoundedRect
     Color color{1, 1, 1, 1};  // multiplied with the image's colour
 };
 using SpritePtr = std::shared_ptr<Sprite>;
@@ -32,7 +32,7 @@ using SpritePtr = std::shared_ptr<Sprite>;
 struct UiDrawContext {
     DrawList2D* list = nullptr;
     Vector2 origin{0, 0}, axisX{0, 0}, axisY{0, 0};  // the rectangle in pixels
-    float pixelsPerUnit = 1;  // pixels per canvas unit of this rectangle (its x axis)
+    float pixelsPerUnit = 1;                         // pixels per canvas unit of this rectangle (its x axis)
     float alpha = 1;
     bool clip = false;
     Rect clipRect{};

@@ -103,9 +103,12 @@ void PagingScrollView::OnDrag(PointerEventData& e) {
     rawOffset_ += delta;
     float maxOffset = float(std::max(0, PageCount() - 1)) * PageStep();
     // Past either end the pages follow the finger only partly.
-    if (rawOffset_ < 0) offset_ = rawOffset_ * elasticity;
-    else if (rawOffset_ > maxOffset) offset_ = maxOffset + (rawOffset_ - maxOffset) * elasticity;
-    else offset_ = rawOffset_;
+    if (rawOffset_ < 0)
+        offset_ = rawOffset_ * elasticity;
+    else if (rawOffset_ > maxOffset)
+        offset_ = maxOffset + (rawOffset_ - maxOffset) * elasticity;
+    else
+        offset_ = rawOffset_;
     float dt = Time::UnscaledDeltaTime();
     if (dt > 0) {
         float v = delta / dt;

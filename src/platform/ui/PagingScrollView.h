@@ -22,8 +22,8 @@ class PagingScrollView : public Component, public IBeginDragHandler, public IDra
 public:
     Ref<RectTransform> viewport;  // none: the view's own rectangle
     Ref<RectTransform> content;
-    float pageWidth = 0;        // 0: the viewport's width
-    float pageSpacing = 0;      // gap between pages (the layout's spacing)
+    float pageWidth = 0;    // 0: the viewport's width
+    float pageSpacing = 0;  // gap between pages (the layout's spacing)
     bool inertia = true;
     float swipeVelocity = 600;  // canvas units per second that turns a release into a page flip
     float snapTime = 0.2f;      // seconds to glide most of the way to a page

@@ -33,8 +33,8 @@ public:
     // Sets sizeDelta so that the rectangle gets this width (height) with the current anchors.
     void SetSizeWithCurrentAnchors(int axis, float size);
     // Everything in one call: anchors, pivot, anchored position and size delta.
-    void Set(const Vector2& anchorMin, const Vector2& anchorMax, const Vector2& pivot,
-             const Vector2& anchoredPosition, const Vector2& sizeDelta);
+    void Set(const Vector2& anchorMin, const Vector2& anchorMax, const Vector2& pivot, const Vector2& anchoredPosition,
+             const Vector2& sizeDelta);
     // Anchors (0,0)-(1,1), no offsets: fill the parent.
     void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
 

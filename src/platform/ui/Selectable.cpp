@@ -31,9 +31,12 @@ bool Selectable::IsPressed() const { return IsActiveAndEnabled() && isPointerDow
 void Selectable::UpdateTint() {
     Graphic* g = targetGraphic.Get();
     if (!g) return;
-    if (!IsInteractable()) g->transitionTint = disabledColor;
-    else if (IsPressed()) g->transitionTint = pressedColor;
-    else g->transitionTint = normalColor;
+    if (!IsInteractable())
+        g->transitionTint = disabledColor;
+    else if (IsPressed())
+        g->transitionTint = pressedColor;
+    else
+        g->transitionTint = normalColor;
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {

@@ -18,9 +18,7 @@ public:
 
     UiListenerHandle AddListener(Listener listener) { return list_.Add(std::move(listener)); }
     // Authored wiring (template data): not removed by RemoveAllListeners.
-    UiListenerHandle AddPersistentListener(Listener listener) {
-        return list_.Add(std::move(listener), nullptr, true);
-    }
+    UiListenerHandle AddPersistentListener(Listener listener) { return list_.Add(std::move(listener), nullptr, true); }
     void RemoveListener(UiListenerHandle handle) { list_.RemoveId(handle); }
     void RemoveAllListeners() { list_.RemoveNonPersistent(); }
     void Invoke(Args... args) { list_.Invoke(args...); }

@@ -264,10 +264,18 @@ void UiSystem::ProcessInput() {
             continue;  // UI input is off: the event is dropped
         }
         switch (q.kind) {
-            case InputKind::Press: HandlePress(q.pointerId, q.position); break;
-            case InputKind::Move: HandleMove(q.pointerId, q.position); break;
-            case InputKind::Release: HandleRelease(q.pointerId, q.position); break;
-            case InputKind::Click: HandleClick(q.path); break;
+            case InputKind::Press:
+                HandlePress(q.pointerId, q.position);
+                break;
+            case InputKind::Move:
+                HandleMove(q.pointerId, q.position);
+                break;
+            case InputKind::Release:
+                HandleRelease(q.pointerId, q.position);
+                break;
+            case InputKind::Click:
+                HandleClick(q.path);
+                break;
         }
     }
     processing_.clear();
@@ -294,11 +302,13 @@ void UiSystem::UpdateEnter(Pointer& p, GameObject* hit) {
     GameObject* old = p.enter.Get();
     if (old == hit) return;
     // Exit every handler of the old chain that the new object is not inside.
-    for (GameObject* go = old; go; go = go->GetTransform()->Parent() ? go->GetTransform()->Parent()->GetGameObject() : nullptr) {
+    for (GameObject* go = old; go;
+         go = go->GetTransform()->Parent() ? go->GetTransform()->Parent()->GetGameObject() : nullptr) {
         if (hit && IsAncestorOrSelf(go, hit)) break;
         Execute<IPointerExitHandler>(go, [&](IPointerExitHandler& h) { h.OnPointerExit(p.data); });
     }
-    for (GameObject* go = hit; go; go = go->GetTransform()->Parent() ? go->GetTransform()->Parent()->GetGameObject() : nullptr) {
+    for (GameObject* go = hit; go;
+         go = go->GetTransform()->Parent() ? go->GetTransform()->Parent()->GetGameObject() : nullptr) {
         if (old && IsAncestorOrSelf(go, old)) break;
         Execute<IPointerEnterHandler>(go, [&](IPointerEnterHandler& h) { h.OnPointerEnter(p.data); });
     }
@@ -306,7 +316,7 @@ void UiSystem::UpdateEnter(Pointer& p, GameObject* hit) {
 }
 
 void UiSystem::HandlePress(int id, const Vector2& pos) {
-    if (FindPointer(id)) HandleRelease(id, pos);  // a press without its release: close it first
+    if (FindPointer(id)) HandleRelease(id, pos);                  // a press without its release: close it first
     if (!multiTouchEnabled && PressedPointerCount() > 0) return;  // one finger only
     Pointer* slot = nullptr;
     for (Pointer& p : pointers_)
@@ -325,7 +335,8 @@ void UiSystem::HandlePress(int id, const Vector2& pos) {
     p.data.pointerCurrentRaycast = hit;
     UpdateEnter(p, hit);
     p.data.eligibleForClick = true;
-    GameObject* pressed = ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(p.data); });
+    GameObject* pressed =
+        ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(p.data); });
     if (!pressed) pressed = HandlerObject<IPointerClickHandler>(hit);
     p.press = Ref<GameObject>(pressed);
     p.drag = Ref<GameObject>(HandlerObject<IDragHandler>(hit));
@@ -439,7 +450,8 @@ void UiSystem::HandleClick(const std::string& path) {
     data.pressPosition = data.position;
     data.pointerCurrentRaycast = go;
     data.eligibleForClick = true;
-    GameObject* pressed = ExecuteHierarchy<IPointerDownHandler>(go, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    GameObject* pressed =
+        ExecuteHierarchy<IPointerDownHandler>(go, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
     GameObject* clickTarget = HandlerObject<IPointerClickHandler>(go);
     if (!pressed) pressed = clickTarget;
     data.pointerPress = pressed;
@@ -487,6 +499,4 @@ void PointerInput::Click(const std::string& path) {
     UiSystem::Get().Queue(UiSystem::InputKind::Click, 0, {0, 0}, path);
 }
 bool PointerInput::MultiTouchEnabled() { return UiSystem::Get().multiTouchEnabled; }
-void PointerInput::SetMultiTouchEnabled(bool enabled) {
-    UiSystem::Get().multiTouchEnabled = enabled;
-}
+void PointerInput::SetMultiTouchEnabled(bool enabled) { UiSystem::Get().multiTouchEnabled = enabled; }

@@ -64,8 +64,8 @@ void Body(Vector2 p, Layer* l, int& n) {
     l[n++] = {Box(p, Vector2(0.58f, 0.58f), Vector2(0.12f, 0.33f), 0.06f, 35), 0.86f};     // barrel
     l[n++] = {Box(p, Vector2(0.565f, 0.575f), Vector2(0.035f, 0.26f), 0.035f, 35), 1.0f};  // its shine
     l[n++] = {Box(p, Vector2(0.765f, 0.85f), Vector2(0.16f, 0.055f), 0.045f, 35), 0.78f};  // the lip
-    l[n++] = {Circle(p, Vector2(0.42f, 0.30f), 0.28f), 0.9f};                               // dome
-    l[n++] = {Circle(p, Vector2(0.34f, 0.38f), 0.09f), 1.0f};                               // its shine
+    l[n++] = {Circle(p, Vector2(0.42f, 0.30f), 0.28f), 0.9f};                              // dome
+    l[n++] = {Circle(p, Vector2(0.34f, 0.38f), 0.09f), 1.0f};                              // its shine
 }
 
 void Base(Vector2 p, Layer* l, int& n) {
@@ -106,9 +106,12 @@ TexturePtr Get(const std::string& name) {
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     TexturePtr made;
-    if (name == "cannon/body") made = Paint(&Body);
-    else if (name == "cannon/base") made = Paint(&Base);
-    else if (name == "glow") made = SoftSpot();
+    if (name == "cannon/body")
+        made = Paint(&Body);
+    else if (name == "cannon/base")
+        made = Paint(&Base);
+    else if (name == "glow")
+        made = SoftSpot();
     if (made) cache[name] = made;
     return made;
 }

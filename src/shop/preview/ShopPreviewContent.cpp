@@ -113,11 +113,11 @@ void BuildSkinPreviewScene(GameObject& root) {
     PreviewTurntable* turntable = table->AddComponent<PreviewTurntable>();
     turntable->degreesPerSecond = 30;
     turntable->swingDegrees = 38;
-    Part(table->GetTransform(), "Pedestal", VisualMeshes::Disc(), Lit(Color(0.24f, 0.29f, 0.40f, 1), "PreviewPedestal", 0.5f),
-         Vector3(0, -0.11f, 0), Vector3(2.1f, 0.22f, 2.1f));
-    Part(table->GetTransform(), "Rim", VisualMeshes::Ring(),
-         Lit(Color(0.2f, 0.32f, 0.55f, 1), "PreviewRim", 0.8f), Vector3(0, -0.02f, 0),
-         Vector3(2.12f, 0.26f, 2.12f));
+    Part(table->GetTransform(), "Pedestal", VisualMeshes::Disc(),
+         Lit(Color(0.24f, 0.29f, 0.40f, 1), "PreviewPedestal", 0.5f), Vector3(0, -0.11f, 0),
+         Vector3(2.1f, 0.22f, 2.1f));
+    Part(table->GetTransform(), "Rim", VisualMeshes::Ring(), Lit(Color(0.2f, 0.32f, 0.55f, 1), "PreviewRim", 0.8f),
+         Vector3(0, -0.02f, 0), Vector3(2.12f, 0.26f, 2.12f));
     Spot(table->GetTransform(), "LightPool", Color(1.0f, 1.0f, 0.92f, 0.22f), Vector3(0, 0.015f, 0), 1.9f, true);
     Spot(table->GetTransform(), "Shadow", Color(0.0f, 0.0f, 0.05f, 0.5f), Vector3(0, 0.02f, 0), 1.5f, true);
 

@@ -14,7 +14,8 @@ void ShopScreenScene::SetPen(const TemplateRef& itemTemplate, bool isNewObject) 
     GameObject* model = Instantiate(itemTemplate, at, at->Position(), at->Rotation());
     currentObject = Ref<GameObject>(model);
     if (model) onPenPlaced.Invoke(model);
-    if (Trace::Enabled()) TraceEvent("shop_preview_model").Field("template", itemTemplate.name).Field("placed", model != nullptr);
+    if (Trace::Enabled())
+        TraceEvent("shop_preview_model").Field("template", itemTemplate.name).Field("placed", model != nullptr);
 }
 
 void ShopScreenScene::PlayOpenEffect() {

@@ -18,7 +18,7 @@ public:
     float penVelocity = 0.1f;  // a setting; nothing reads it
     Ref<ParticleSystem> openPenEffect;
     Ref<Transform> objectTransform;
-    int currentlayer = 0;      // a setting; nothing reads it
+    int currentlayer = 0;  // a setting; nothing reads it
     CompositeDisposable penDisposable;
     Ref<GameObject> currentObject;
     TemplateRef objectTemplate;  // the model CreateButton places (a debug operation)

@@ -105,7 +105,8 @@ void UIShopPreview::ReleaseSceneAndTarget() {
             image->renderTarget = nullptr;
             image->SetEnabled(false);
         }
-        if (Camera* cam = scene ? scene->CurrentCamera() : nullptr; cam && cam->targetTexture == _currentRenderTexture.get())
+        if (Camera* cam = scene ? scene->CurrentCamera() : nullptr;
+            cam && cam->targetTexture == _currentRenderTexture.get())
             cam->targetTexture = nullptr;
         _currentRenderTexture.reset();
     }

@@ -18,10 +18,11 @@ void ShopPopup::Awake() {
     ShopScreenCell::OnSelected().Subscribe(this, &ShopPopup::OnCellSelected);
     ShopScreenTabButton::OnClick().Subscribe(this, &ShopPopup::OnTabButtonClick);
     ShopScreenPage::OnItemPurchased().Subscribe(this, &ShopPopup::OnItemPurchased);
-    if (backButton) backButton->OnClick().AddListener([this] {
-        backButton->SetInteractable(false);
-        Hide();
-    });
+    if (backButton)
+        backButton->OnClick().AddListener([this] {
+            backButton->SetInteractable(false);
+            Hide();
+        });
 }
 
 void ShopPopup::OnDestroy() {
@@ -108,7 +109,8 @@ void ShopPopup::OnCellSelected(ShopScreenCell* cell) {
     std::string key;
     equipped.TryGetEquippedItem(type, key);
     ShopItemBase* current = nullptr;
-    if (ShopManager::Instance()->TryGetCurrentOrDefaultShopItem(key, type, current) && current == cell->ShopItem) return;
+    if (ShopManager::Instance()->TryGetCurrentOrDefaultShopItem(key, type, current) && current == cell->ShopItem)
+        return;
     equipped.EquipItem(type, cell->ShopItem->contentKey);
 }
 

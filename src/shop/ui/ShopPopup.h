@@ -25,7 +25,7 @@ public:
     Transform* tabParent = nullptr;
     TemplateRef tabButtonTemplate;
     Transform* tabButtonParent = nullptr;
-    Animator* animator = nullptr;  // the popup's appearance ("Show")
+    Animator* animator = nullptr;          // the popup's appearance ("Show")
     UIShopPreview* shopPreview = nullptr;  // the live 3D preview of the tab's equipped item
     std::vector<ShopScreenTabButton*> tabButtons;
     std::vector<ShopScreenTab*> tabs;

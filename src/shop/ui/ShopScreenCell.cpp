@@ -56,8 +56,10 @@ void ShopScreenCell::SetIsInteractable(bool value) {
 
 void ShopScreenCell::OnClick() {
     if (!ShopItem) return;
-    if (ShopItem->IsOpen()) Select(true);
-    else if (Tab) Tab->OnLockedCellClick(this);
+    if (ShopItem->IsOpen())
+        Select(true);
+    else if (Tab)
+        Tab->OnLockedCellClick(this);
 }
 
 void ShopScreenCell::Select(bool immediately) {

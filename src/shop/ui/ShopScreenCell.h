@@ -21,13 +21,13 @@ public:
     static Event<ShopScreenCell*>& OnSelected();
 
     Button* selectButton = nullptr;
-    MTweenAnimation* showAnimation = nullptr;           // the selection mark
-    GameObject* iconImageEnable = nullptr;             // open look
-    GameObject* iconImageDisable = nullptr;            // locked look
-    GameObject* openIconImage = nullptr;               // holds the picture of the item's open icon
-    GameObject* closeIconImage = nullptr;              // optional: the picture of its locked icon
-    MTweenAnimation* skinOpenAnimation = nullptr;      // optional
-    ParticleSystem* skinOpenEffect = nullptr;          // optional
+    MTweenAnimation* showAnimation = nullptr;            // the selection mark
+    GameObject* iconImageEnable = nullptr;               // open look
+    GameObject* iconImageDisable = nullptr;              // locked look
+    GameObject* openIconImage = nullptr;                 // holds the picture of the item's open icon
+    GameObject* closeIconImage = nullptr;                // optional: the picture of its locked icon
+    MTweenAnimation* skinOpenAnimation = nullptr;        // optional
+    ParticleSystem* skinOpenEffect = nullptr;            // optional
     MTweenAnimation* rouletteSelectAnimation = nullptr;  // the roulette highlight
     bool isSelected = false;
     ShopItemBase* ShopItem = nullptr;

@@ -126,14 +126,16 @@ Routine ShopScreenPage::RouletteRoutine(std::vector<ShopScreenCell*> list, CostV
             BuyCell(list[i], costValue, true);
             break;
         }
-        float c = Mathf::Clamp01(rouletteDesc.selectedCurve.Evaluate(static_cast<float>(i) / static_cast<float>(n - 1)));
+        float c =
+            Mathf::Clamp01(rouletteDesc.selectedCurve.Evaluate(static_cast<float>(i) / static_cast<float>(n - 1)));
         co_await WaitForSeconds(rouletteDesc.delaysX + (rouletteDesc.delaysY - rouletteDesc.delaysX) * c);
     }
     FinishRoulette(finish);
 }
 
 // The last candidate: two blinks of the highlight, then it is bought.
-Routine ShopScreenPage::SingleHighlightRoutine(ShopScreenCell* cell, CostValue* costValue, std::function<void()> finish) {
+Routine ShopScreenPage::SingleHighlightRoutine(ShopScreenCell* cell, CostValue* costValue,
+                                               std::function<void()> finish) {
     for (int blink = 0; blink < 2; ++blink) {
         cell->SelectRoulette();
         if (onRouletteStep) onRouletteStep(cell);

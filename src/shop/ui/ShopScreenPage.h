@@ -18,10 +18,10 @@ class ShopScreenTab;
 
 // Timing of the roulette highlight.
 struct RouletteDesc {
-    int selectedCount = 10;           // steps with three or more locked cells
-    int twoObjectsSelectedCount = 3;  // steps with exactly two
-    float delaysX = 0.05f;            // wait after the first step, seconds
-    float delaysY = 0.3f;             // wait after the last waiting step, seconds
+    int selectedCount = 10;                                             // steps with three or more locked cells
+    int twoObjectsSelectedCount = 3;                                    // steps with exactly two
+    float delaysX = 0.05f;                                              // wait after the first step, seconds
+    float delaysY = 0.3f;                                               // wait after the last waiting step, seconds
     AnimationCurve selectedCurve = AnimationCurve::Linear(0, 0, 1, 1);  // blends x to y over 0..1
 };
 

@@ -38,7 +38,8 @@ void ShopScreenTab::ForEachCell(const std::function<void(ShopScreenCell*)>& f) c
 
 void ShopScreenTab::Awake() {
     viewRef_ = Ref<PagingScrollView>(pagingScrollView);
-    for (UIAnimatedButtonWrapper* w : {previousPageButton, nextPageButton, activeRouletteButton, inactiveRouletteButton})
+    for (UIAnimatedButtonWrapper* w :
+         {previousPageButton, nextPageButton, activeRouletteButton, inactiveRouletteButton})
         if (w) buttonRefs_.emplace_back(w);
     ResetButtonGroups();
     ShopEquippedItems::OnItemEquipped().Subscribe(this, &ShopScreenTab::OnItemEquipped);
@@ -67,7 +68,8 @@ void ShopScreenTab::OnDestroy() {
     }
     for (const Ref<UIAnimatedButtonWrapper>& ref : buttonRefs_)
         if (UIAnimatedButtonWrapper* wrapper = ref.Get()) {
-            if (UiEvent<>* click = wrapper->OnClick(); click && ref.Get() != inactiveRouletteButton) click->RemoveAllListeners();
+            if (UiEvent<>* click = wrapper->OnClick(); click && ref.Get() != inactiveRouletteButton)
+                click->RemoveAllListeners();
             DropStateListeners(wrapper->ShowAnimation());
         }
     // A tab destroyed mid-roulette (a level result closing the shop) must not leave input blocked.
@@ -135,8 +137,10 @@ void ShopScreenTab::ShowButtonsGroup(ButtonsGroupType type) {
         bool on = info.groupType == type;
         for (MTweenAnimation* a : info.animations) {
             if (!a) continue;
-            if (on) a->PlayForward();
-            else a->SetBeginState();
+            if (on)
+                a->PlayForward();
+            else
+                a->SetBeginState();
         }
         if (info.groupRoot) info.groupRoot->SetActive(on);
     }
@@ -152,10 +156,14 @@ void ShopScreenTab::UpdatePageIndicators(int index) {
 }
 
 void ShopScreenTab::UpdatePageArrows(int index) {
-    if (index != 0) ShowWrapper(previousPageButton, false);
-    else HideWrapper(previousPageButton, false);
-    if (index + 1 < PagesCount()) ShowWrapper(nextPageButton, false);
-    else HideWrapper(nextPageButton, false);
+    if (index != 0)
+        ShowWrapper(previousPageButton, false);
+    else
+        HideWrapper(previousPageButton, false);
+    if (index + 1 < PagesCount())
+        ShowWrapper(nextPageButton, false);
+    else
+        HideWrapper(nextPageButton, false);
     UpdatePageIndicators(index);
 }
 
@@ -213,8 +221,10 @@ void ShopScreenTab::UpdateCaptions(ShopScreenPage* page, bool hasRoulette) {
     for (ButtonGroupInfo& info : buttonGroupInfos) {
         if (!info.caption) continue;
         const std::string* text = &info.captionText;
-        if (page && hasRoulette && !page->ContainsClosedItems()) text = &AllCollectedText;
-        else if (video && !RewardedPlacements::IsAvailable(video->AdRewardedPlace())) text = &VideosUnavailableText;
+        if (page && hasRoulette && !page->ContainsClosedItems())
+            text = &AllCollectedText;
+        else if (video && !RewardedPlacements::IsAvailable(video->AdRewardedPlace()))
+            text = &VideosUnavailableText;
         if (info.caption->GetText() != *text) info.caption->SetText(*text);
     }
 }
@@ -228,8 +238,10 @@ void ShopScreenTab::OnPageSettled(int index, bool updateArrows) {
         if (groupNameLabel) groupNameLabel->SetText(group->Info->groupKey);
         ShowButtonsGroup(group->Info->buttonsGroupType);
     }
-    if (updateArrows) UpdatePageArrows(index);
-    else UpdatePageIndicators(index);
+    if (updateArrows)
+        UpdatePageArrows(index);
+    else
+        UpdatePageIndicators(index);
 }
 
 void ShopScreenTab::CheckRouletteButtons() {

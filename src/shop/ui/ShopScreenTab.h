@@ -99,7 +99,7 @@ private:
     void RemoveRouletteAnimationListeners();
     void UpdatePageIndicators(int index);
     DisposablePtr showPageStep_;
-    Ref<PagingScrollView> viewRef_;                      // read at destruction, when children
+    Ref<PagingScrollView> viewRef_;                         // read at destruction, when children
     std::vector<Ref<UIAnimatedButtonWrapper>> buttonRefs_;  // may already be gone
     bool inputBlocked_ = false;
     bool videoPending_ = false;

@@ -51,8 +51,10 @@ TEST(RewardedVideo, TheLocalCardCompletesOnlyWhenClosedAfterItsCountdown) {
         results.clear();
         engine.RunSeconds(c.wait);
         EXPECT_EQ(local.CanClaim(), c.wait >= 5);
-        if (c.abort) local.Abort();
-        else local.Close();
+        if (c.abort)
+            local.Abort();
+        else
+            local.Close();
         local.Close();  // a second close reports nothing more
         EXPECT_EQ(results, std::vector<std::string>{c.expected});
         EXPECT_FALSE(local.IsShowing());

@@ -56,8 +56,8 @@ TEST(CommandLineTest, RefusesBadOptionsWithAClearMessage) {
 
 // The browser page's options come from its address: a bad one is set aside and the rest apply.
 TEST(CommandLineTest, SetsBadOptionsAsideWhenAskedAndReadsTheRest) {
-    std::vector<const char*> args = {"ricochet", "--autoplay", "--bogus", "--levels=2", "--frames=-3", "--seed=7",
-                                     "--headless=yes", "--trace=-"};
+    std::vector<const char*> args = {"ricochet",    "--autoplay", "--bogus",        "--levels=2",
+                                     "--frames=-3", "--seed=7",   "--headless=yes", "--trace=-"};
     AppOptions o;
     std::string error;
     std::vector<std::string> skipped;

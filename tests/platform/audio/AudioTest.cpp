@@ -16,7 +16,6 @@
 #include "platform/core/Memory.h"
 #include "platform/core/Trace.h"
 
-
 namespace {
 
 class MemorySink : public AudioSink {
@@ -195,11 +194,12 @@ TEST(Audio, MixingAllocatesNothing) {
     AudioMixer& mixer = f.audio.Mixer();
     ClipId clip = f.audio.AddClip(Constant("c", 0.01f, 20));
     std::vector<float> out(2 * 4096);
-    for (int i = 0; i < AudioMixer::MaxVoices; ++i) f.audio.Play(clip, {.gain = 1, .pan = 0, .pitch = 0.5f + 0.05f * i});
+    for (int i = 0; i < AudioMixer::MaxVoices; ++i)
+        f.audio.Play(clip, {.gain = 1, .pan = 0, .pitch = 0.5f + 0.05f * i});
     const long long before = Memory::AllocationCount();
     for (int i = 0; i < 200; ++i) {
         mixer.Mix(out.data(), 480 + (i % 7) * 300);  // device buffers of any length
-        if (i % 10 == 0) f.audio.Play(clip);  // and new starts, stealing as they come
+        if (i % 10 == 0) f.audio.Play(clip);         // and new starts, stealing as they come
     }
     EXPECT_EQ(Memory::AllocationCount() - before, 0);
     EXPECT_EQ(mixer.ActiveVoices(), AudioMixer::MaxVoices);

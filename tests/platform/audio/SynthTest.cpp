@@ -69,7 +69,8 @@ TEST(Synth, AuthoringFaultsAreReportedWithTheField) {
     MemoryLogSink log;
     int errors = 0;
     SynthPatch p = Parse(R"({"name": "x", "layers": [{"wave": "organ", "duration": 0.1}, {"duration": 0},
-                                                     {"freq": [1, 2, 3], "duration": 0.1}]})", &errors);
+                                                     {"freq": [1, 2, 3], "duration": 0.1}]})",
+                         &errors);
     EXPECT_EQ(errors, 3);
     EXPECT_EQ(p.layers.size(), 2u) << "the layer without a length is left out";
     Json empty;
@@ -80,7 +81,8 @@ TEST(Synth, AuthoringFaultsAreReportedWithTheField) {
 }
 
 TEST(Wav, WrittenFilesReadBackSampleForSample) {
-    const std::string path = (std::filesystem::temp_directory_path() / ("ricochet_wav_" + std::to_string(::getpid()) + ".wav")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("ricochet_wav_" + std::to_string(::getpid()) + ".wav")).string();
     {
         WavFileSink wav;
         ASSERT_TRUE(wav.Open(path, 48000, 2));
@@ -120,7 +122,8 @@ TEST(Haptics, PulsesAreRateLimitedExceptImportantOnesAndOffMeansOff) {
         bool important;
         bool sent;
     };
-    const Case cases[] = {{0, false, true}, {0.1, false, false}, {0.2, true, true}, {0.4, false, false}, {0.51, false, true}};
+    const Case cases[] = {
+        {0, false, true}, {0.1, false, false}, {0.2, true, true}, {0.4, false, false}, {0.51, false, true}};
     for (const Case& c : cases) EXPECT_EQ(haptics.Pulse(0.5f, 20, c.at, c.important), c.sent) << "at " << c.at;
     EXPECT_EQ(sent, 3);
     ASSERT_EQ(trace.lines.size(), 3u);

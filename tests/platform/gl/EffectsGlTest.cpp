@@ -67,7 +67,8 @@ TEST_F(EffectsGlTest, LabelsSpritesParticlesAndTrailsShareFewDraws) {
     for (int dy = -6; dy <= 6; ++dy)
         for (int dx = -12; dx <= 12; ++dx) {
             int x = int(s.x) + dx, y = img.height - 1 - (int(s.y) + dy);
-            if (x >= 0 && y >= 0 && x < img.width && y < img.height) brightest = std::max(brightest, int(img.At(x, y)[1]));
+            if (x >= 0 && y >= 0 && x < img.width && y < img.height)
+                brightest = std::max(brightest, int(img.At(x, y)[1]));
         }
     EXPECT_GT(brightest, 220);
 }

@@ -79,8 +79,7 @@ protected:
         AddMesh("Red", cube, Color(0.95f, 0.35f, 0.3f), {-1.5f, 0.5f, 1});
         AddMesh("Green", cube, Color(0.4f, 0.85f, 0.45f), {1.2f, 0.75f, 2.5f}, Vector3(1.5f));
         AddMesh("Floating", cube, Color(1, 0.8f, 0.3f), {0.2f, 1.8f, -0.5f}, Vector3(0.6f));
-        GameObject* glass = AddMesh("Glass", cube, Color(0.5f, 0.8f, 1, 0.45f), {-0.3f, 0.6f, -1.6f},
-                                    Vector3(1.2f));
+        GameObject* glass = AddMesh("Glass", cube, Color(0.5f, 0.8f, 1, 0.45f), {-0.3f, 0.6f, -1.6f}, Vector3(1.2f));
         glass->GetComponent<MeshRenderer>()->SharedMaterial()->renderQueue = 3000;
     }
 };
@@ -278,9 +277,9 @@ TEST_F(RenderGlTest, OffscreenTargetShowsInTheUi) {
     Bitmap img;
     ASSERT_TRUE(render->ReadPixels(img));
     auto px = [&](int x, int yUp) { return img.At(x, img.height - 1 - yUp); };
-    EXPECT_GT(px(10, 10)[2], 200);   // the screen camera's blue
-    EXPECT_GT(px(80, 80)[0], 200);   // the box in the middle of the preview
+    EXPECT_GT(px(10, 10)[2], 200);  // the screen camera's blue
+    EXPECT_GT(px(80, 80)[0], 200);  // the box in the middle of the preview
     EXPECT_LT(px(80, 80)[1], 60);
-    EXPECT_GT(px(45, 45)[1], 200);   // the preview's green background near its corner
+    EXPECT_GT(px(45, 45)[1], 200);  // the preview's green background near its corner
     EXPECT_LT(px(45, 45)[0], 60);
 }

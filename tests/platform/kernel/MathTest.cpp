@@ -11,7 +11,8 @@ TEST(MathTest, EulerFollowsTheLeftHandedConvention) {
     EXPECT_TRUE(Vec::Approximately(Quat::Euler(0, 90, 0) * Vec3::Right, {0, 0, -1}));
     // z first, then x, then y.
     Quaternion q = Quat::Euler(30, 40, 50);
-    Quaternion manual = Quat::AngleAxis(40, Vec3::Up) * Quat::AngleAxis(30, Vec3::Right) * Quat::AngleAxis(50, Vec3::Forward);
+    Quaternion manual =
+        Quat::AngleAxis(40, Vec3::Up) * Quat::AngleAxis(30, Vec3::Right) * Quat::AngleAxis(50, Vec3::Forward);
     EXPECT_NEAR(std::fabs(glm::dot(q, manual)), 1.0f, 1e-6f);
     Vector3 back = Quat::EulerAngles(q);
     EXPECT_TRUE(Vec::Approximately(back, {30, 40, 50}, 1e-3f));

@@ -51,9 +51,9 @@ TEST_F(KernelTest, StepsReachComponentsAddedToAnObjectThatTookNone) {
     o->AddComponent<Recorder>()->tag = "late";
     engine.Step(0.02f);
     engine.Step(0.02f);
-    EXPECT_EQ(calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "late.Start", "late.FixedUpdate",
-                                               "late.Update", "late.LateUpdate", "late.FixedUpdate", "late.Update",
-                                               "late.LateUpdate"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"r.Awake", "r.OnEnable", "late.Start", "late.FixedUpdate", "late.Update",
+                                        "late.LateUpdate", "late.FixedUpdate", "late.Update", "late.LateUpdate"}));
 }
 
 // Whether an object takes the frame's steps follows it being switched off and on, right after
@@ -66,9 +66,7 @@ TEST_F(KernelTest, StepsFollowAnObjectSwitchedOffAndOnWhereverItStands) {
     o->SetActive(false);  // straight after it was made
     GameObject* after = GameObject::Create("After");
     after->AddComponent<Recorder>()->tag = "after";
-    auto updates = [](const std::string& tag) {
-        return std::count(calls.begin(), calls.end(), tag + ".Update");
-    };
+    auto updates = [](const std::string& tag) { return std::count(calls.begin(), calls.end(), tag + ".Update"); };
     engine.Step();
     EXPECT_EQ(updates("r"), 0);
     EXPECT_EQ(updates("after"), 1);

@@ -27,8 +27,8 @@ TEST(PhysicsAllocation, WarmedUpStepsAllocateNothing) {
     std::vector<GameObject*> balls;
     for (int i = 0; i < 30; ++i) {
         float a = i * 0.37f;
-        balls.push_back(MakeKinematicBall("Ball", {-18.0f + i, 0, -18}, 0.25f,
-                                          Vector3(std::sin(a), 0, std::cos(a)) * 20.0f));
+        balls.push_back(
+            MakeKinematicBall("Ball", {-18.0f + i, 0, -18}, 0.25f, Vector3(std::sin(a), 0, std::cos(a)) * 20.0f));
     }
     auto run = [&](int frames) {
         for (int f = 0; f < frames; ++f) {

@@ -35,7 +35,7 @@ TEST_F(ContactTest, FastBallNeverTunnelsThroughAThinWall) {
             EXPECT_LT(ball->GetTransform()->Position().z, 10.0f);
             EXPECT_LT(ball->GetComponent<TestBall>()->velocity.z, 0.0f);
             const auto& e = rec->entries[0];
-            EXPECT_NEAR(e.normal.z, -1.0f, 1e-3f);  // out of the wall, toward the ball
+            EXPECT_NEAR(e.normal.z, -1.0f, 1e-3f);         // out of the wall, toward the ball
             EXPECT_NEAR(e.point.z, 10 - thin / 2, 0.02f);  // on the wall's near face
             EXPECT_EQ(wallRec->Count("enter"), 1);
             EXPECT_NEAR(wallRec->entries[0].normal.z, 1.0f, 1e-3f);  // toward the wall
@@ -65,8 +65,8 @@ TEST_F(ContactTest, FastBallsInAFieldOfThinWallsStopAtTheFirstWallInTheirWay) {
         const float speed = i % 2 ? 250.0f : 90.0f;
         SCOPED_TRACE("ball " + std::to_string(i));
         RaycastHit first;
-        ASSERT_TRUE(Physics::SphereCast(start, 0.25f, dir, first, 100, Physics::AllLayers,
-                                        QueryTriggerInteraction::Ignore));
+        ASSERT_TRUE(
+            Physics::SphereCast(start, 0.25f, dir, first, 100, Physics::AllLayers, QueryTriggerInteraction::Ignore));
         GameObject* ball = MakeKinematicBall("Ball", start, 0.25f, dir * speed);
         ball->GetComponent<TestBall>()->reflect = false;
         auto* rec = ball->AddComponent<ContactRecorder>();

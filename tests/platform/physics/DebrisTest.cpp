@@ -63,7 +63,8 @@ Outcome Play(bool debris) {
             for (GameObject* piece : batch) Scene::Current()->Destroy(piece);
             batch.clear();
             for (int k = 0; k < 8; ++k) {
-                GameObject* piece = MakeBox("Piece", {30.0f + float(k), 2.0f + 0.1f * float(tick), float(k % 3) - 1}, {0.4f, 0.3f, 0.5f});
+                GameObject* piece = MakeBox("Piece", {30.0f + float(k), 2.0f + 0.1f * float(tick), float(k % 3) - 1},
+                                            {0.4f, 0.3f, 0.5f});
                 piece->SetLayer(DebrisLayer);
                 piece->AddComponent<Rigidbody>()->AddForce({float(k) - 4, 3, 1}, ForceMode::VelocityChange);
                 batch.push_back(piece);

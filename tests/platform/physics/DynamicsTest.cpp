@@ -256,8 +256,11 @@ TEST(ShrinkingBodyTest, MovesExactlyAsWhenItsCollidersAreRebuiltEveryStep) {
         int shape;  // 0 hull, 1 box, 2 two boxes, 3 a box about its origin
         bool debris;
     };
-    const Case cases[] = {{"hull", 0, false}, {"box", 1, false}, {"two boxes", 2, false},
-                          {"centred box", 3, false}, {"hull debris", 0, true}};
+    const Case cases[] = {{"hull", 0, false},
+                          {"box", 1, false},
+                          {"two boxes", 2, false},
+                          {"centred box", 3, false},
+                          {"hull debris", 0, true}};
     struct Result {
         Vector3 position, velocity, angularVelocity;
         Quaternion rotation;

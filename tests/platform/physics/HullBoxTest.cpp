@@ -15,7 +15,7 @@ namespace {
 
 // An uneven piece of 14 points, as a cut block leaves them.
 void AddPiece(btConvexHullShape& hull) {
-    const btVector3 points[] = {{-0.4f, -0.2f, -0.3f}, {0.5f, -0.25f, -0.2f}, {0.45f, 0.3f, -0.35f},
+    const btVector3 points[] = {{-0.4f, -0.2f, -0.3f},  {0.5f, -0.25f, -0.2f}, {0.45f, 0.3f, -0.35f},
                                 {-0.35f, 0.25f, -0.3f}, {-0.45f, -0.3f, 0.3f}, {0.4f, -0.2f, 0.35f},
                                 {0.5f, 0.2f, 0.3f},     {-0.4f, 0.3f, 0.25f},  {0, 0.4f, 0},
                                 {0, -0.4f, 0.05f},      {0.6f, 0, 0},          {-0.55f, 0.05f, 0},

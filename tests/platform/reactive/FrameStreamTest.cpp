@@ -69,7 +69,8 @@ TEST_F(ReactiveFrames, NextFrameActionsRunInOrderAndCanBeCancelledOrOutlivedByTh
 TEST_F(ReactiveFrames, TimersCountScaledOrRealTime) {
     int scaled = 0, real = 0;
     Observable::Timer(0.5f, [&] { ++scaled; });
-    Observable::Timer(0.5f, [&] { ++real; }, nullptr, true);
+    Observable::Timer(
+        0.5f, [&] { ++real; }, nullptr, true);
     Time::SetTimeScale(0);
     engine.RunFrames(31);
     EXPECT_EQ(real, 1);

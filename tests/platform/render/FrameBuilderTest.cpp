@@ -140,8 +140,8 @@ TEST_F(FrameBuilderTest, CullingMaskAndOffscreenTargetsDecideWhatEachCameraDraws
 
 TEST_F(FrameBuilderTest, BlobShadowsFallUnderSmallObjectsOnly) {
     RenderSettings::Current().blobShadows = true;
-    AddBox({0, 0.5f, 0}, Color(1, 1, 1));                                  // a block: shadow
-    AddBox({0, 20, 0}, Color(1, 1, 1));                                    // too high: none
+    AddBox({0, 0.5f, 0}, Color(1, 1, 1));                                                      // a block: shadow
+    AddBox({0, 20, 0}, Color(1, 1, 1));                                                        // too high: none
     AddBox({0, -0.5f, 0}, Color(1, 1, 1))->GetTransform()->SetLocalScale(Vector3(20, 1, 20));  // floor: none
     const RenderFrame& f = Frame();
     const CameraPass& p = f.passes[0];

@@ -75,7 +75,7 @@ TEST(SkinnedMeshTest, BakeFollowsTheBonesAndKeepsTheRestPoseWithout) {
     skin->bones = {Ref<Transform>(bone0->GetTransform()), Ref<Transform>(bone1->GetTransform())};
     skin->BakeMesh(baked);
     EXPECT_TRUE(Vec::Approximately(baked.vertices[1], {0, 0, 1}, 1e-5f));  // rest pose
-    bone1->GetTransform()->SetLocalPosition({0, 2, 1});  // lift the head
+    bone1->GetTransform()->SetLocalPosition({0, 2, 1});                    // lift the head
     skin->BakeMesh(baked);
     EXPECT_TRUE(Vec::Approximately(baked.vertices[0], {0, 0, 0}, 1e-5f));
     EXPECT_TRUE(Vec::Approximately(baked.vertices[1], {0, 2, 1}, 1e-5f));

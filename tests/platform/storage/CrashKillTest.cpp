@@ -30,9 +30,15 @@ std::string KeyOf(int i) { return "key_" + std::to_string(i % kKeys); }
         std::string key = KeyOf(i);
         bool ok;
         switch (i % 3) {
-            case 0: ok = store->SetInt(key, i); break;
-            case 1: ok = store->SetFloat(key, static_cast<float>(i)); break;
-            default: ok = store->SetString(key, std::to_string(i) + std::string(static_cast<size_t>(i % 200), 'x')); break;
+            case 0:
+                ok = store->SetInt(key, i);
+                break;
+            case 1:
+                ok = store->SetFloat(key, static_cast<float>(i));
+                break;
+            default:
+                ok = store->SetString(key, std::to_string(i) + std::string(static_cast<size_t>(i % 200), 'x'));
+                break;
         }
         if (!ok) _exit(4);
         if (write(ackFd, &i, sizeof i) != sizeof i) _exit(5);
@@ -44,9 +50,12 @@ int StoredNumber(const SqliteStore& store, const std::string& key) {
     StoreEntryType type;
     if (!store.TryGetType(key, type)) return -1;
     switch (type) {
-        case StoreEntryType::Int: return store.GetInt(key, -1);
-        case StoreEntryType::Float: return static_cast<int>(store.GetFloat(key, -1));
-        case StoreEntryType::String: return std::atoi(store.GetString(key, "-1").c_str());
+        case StoreEntryType::Int:
+            return store.GetInt(key, -1);
+        case StoreEntryType::Float:
+            return static_cast<int>(store.GetFloat(key, -1));
+        case StoreEntryType::String:
+            return std::atoi(store.GetString(key, "-1").c_str());
     }
     return -1;
 }

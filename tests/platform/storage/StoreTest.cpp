@@ -82,15 +82,12 @@ TEST_P(StoreSemantics, EveryWriteIsTracedWithKeyAndValue) {
     EXPECT_NE(trace.lines[2].find("\"op\":\"delete\""), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StoreSemantics,
-                         ::testing::Values(Backend{"memory", [](const std::string&) {
-                                               return std::unique_ptr<KeyValueStore>(new MemoryStore());
-                                           }},
-                                           Backend{"sqlite",
-                                                   [](const std::string& d) {
-                                                       return std::unique_ptr<KeyValueStore>(SqliteStore::Open(d));
-                                                   }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Backends, StoreSemantics,
+    ::testing::Values(
+        Backend{"memory", [](const std::string&) { return std::unique_ptr<KeyValueStore>(new MemoryStore()); }},
+        Backend{"sqlite", [](const std::string& d) { return std::unique_ptr<KeyValueStore>(SqliteStore::Open(d)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Reads the raw rows of a save file, as another tool would.
 std::vector<std::string> RawRows(const std::string& path) {
@@ -128,10 +125,10 @@ TEST(SqliteStore, KeepsTheSaveFormatAndPersistsAcrossOpens) {
         store->SetFloat("volume", 0.75f);
         store->SetString("shop_equipped_items_key", "{\"equippedShopItems\":[]}");
         // The committed rows are visible to another reader at once, with the format's types.
-        EXPECT_EQ(RawRows(store->Path()),
-                  (std::vector<std::string>{"coins_count|0|integer|240", "shop_equipped_items_key|2|text|"
-                                                                         "{\"equippedShopItems\":[]}",
-                                            "volume|1|real|0.75"}));
+        EXPECT_EQ(RawRows(store->Path()), (std::vector<std::string>{"coins_count|0|integer|240",
+                                                                    "shop_equipped_items_key|2|text|"
+                                                                    "{\"equippedShopItems\":[]}",
+                                                                    "volume|1|real|0.75"}));
     }
     auto again = SqliteStore::Open(dir.Path());
     ASSERT_TRUE(again);

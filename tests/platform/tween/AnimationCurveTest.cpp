@@ -45,7 +45,7 @@ TEST(AnimationCurve, LoopAndPingPongRepeatOverTheKeyRange) {
     c.SetPreWrapMode(CurveWrapMode::PingPong);
     EXPECT_NEAR(c.Evaluate(3.5f), 0.5f, 1e-5);  // loops back to 1.5
     EXPECT_NEAR(c.Evaluate(6.0f), 1.0f, 1e-5);
-    EXPECT_NEAR(c.Evaluate(0.5f), 0.5f, 1e-5);  // mirrored: 1.5
+    EXPECT_NEAR(c.Evaluate(0.5f), 0.5f, 1e-5);   // mirrored: 1.5
     EXPECT_NEAR(c.Evaluate(-2.5f), 0.5f, 1e-5);  // 3.5 before the start: one period is 4
     EXPECT_NEAR(c.Evaluate(std::numeric_limits<float>::infinity()), 2, 1e-5);
 }
@@ -68,8 +68,12 @@ TEST(AnimationCurve, JsonRoundTripsAndReadsTheShortForms) {
 }
 
 TEST(AnimationCurve, BadJsonIsRefusedWithAReasonAndLeavesTheCurve) {
-    const char* bad[] = {R"("curve")", R"({"points": []})", R"([{"time": "soon"}])", R"([[1]])",
-                         R"({"keys": [], "postWrapMode": "Bounce"})", R"([true])"};
+    const char* bad[] = {R"("curve")",
+                         R"({"points": []})",
+                         R"([{"time": "soon"}])",
+                         R"([[1]])",
+                         R"({"keys": [], "postWrapMode": "Bounce"})",
+                         R"([true])"};
     for (const char* text : bad) {
         Json j;
         ASSERT_TRUE(ParseJson(text, j)) << text;

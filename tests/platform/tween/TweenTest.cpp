@@ -41,7 +41,7 @@ TEST_F(TweenTest, LinearMoveReachesHalfwayAndEndsWithOneCompletionThenDies) {
     target->SetPosition(Vector3(3, 0, 0));
     Frames(5);
     EXPECT_FLOAT_EQ(target->Position().x, 3);  // a dead tween writes nothing
-    t.Restart();                                // and its handle does nothing
+    t.Restart();                               // and its handle does nothing
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
@@ -82,7 +82,8 @@ TEST_F(TweenTest, OneAxisMovesAloneAndRelativeAddsToTheStart) {
 TEST_F(TweenTest, SequenceOrdersAppendJoinInsertIntervalAndCallbacks) {
     std::vector<std::string> events;
     auto at = [&](const char* what) {
-        events.push_back(std::string(what) + "@" + std::to_string(static_cast<int>(Time::TimeSinceStart() * 100 + 0.5)));
+        events.push_back(std::string(what) + "@" +
+                         std::to_string(static_cast<int>(Time::TimeSinceStart() * 100 + 0.5)));
     };
     Sequence s = Tweens::CreateSequence();
     s.AppendCallback([&] { at("begin"); })
@@ -94,8 +95,8 @@ TEST_F(TweenTest, SequenceOrdersAppendJoinInsertIntervalAndCallbacks) {
         .OnComplete([&] { at("done"); });
     EXPECT_FLOAT_EQ(s.Duration(), 0.75f);
     Frames(60);
-    EXPECT_EQ(events, (std::vector<std::string>{"begin@2", "moveY@20", "scale@25", "moveX@50", "afterInterval@75",
-                                                "done@75"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"begin@2", "moveY@20", "scale@25", "moveX@50", "afterInterval@75", "done@75"}));
     EXPECT_FALSE(s.IsActive());
 }
 
@@ -137,12 +138,12 @@ TEST_F(TweenTest, LoopsRestartYoyoAndForever) {
         bool complete;
     };
     const Case cases[] = {
-        {TweenLoopType::Restart, 2, 45, 0.5f, false},     // second pass, halfway
-        {TweenLoopType::Yoyo, 2, 45, 0.5f, false},        // coming back, halfway
-        {TweenLoopType::Yoyo, 2, 65, 0.0f, true},         // back at the start
-        {TweenLoopType::Restart, 2, 65, 1.0f, true},      // at the end
-        {TweenLoopType::Incremental, 3, 75, 2.5f, false}, // third pass, halfway: 2 + 0.5
-        {TweenLoopType::Yoyo, -1, 30 * 5, 1.0f, false},   // forever: odd number of passes done
+        {TweenLoopType::Restart, 2, 45, 0.5f, false},      // second pass, halfway
+        {TweenLoopType::Yoyo, 2, 45, 0.5f, false},         // coming back, halfway
+        {TweenLoopType::Yoyo, 2, 65, 0.0f, true},          // back at the start
+        {TweenLoopType::Restart, 2, 65, 1.0f, true},       // at the end
+        {TweenLoopType::Incremental, 3, 75, 2.5f, false},  // third pass, halfway: 2 + 0.5
+        {TweenLoopType::Yoyo, -1, 30 * 5, 1.0f, false},    // forever: odd number of passes done
     };
     for (const Case& c : cases) {
         Transform* t = GameObject::Create("Looper")->GetTransform();
@@ -262,7 +263,9 @@ TEST_F(TweenTest, KillWithCompleteJumpsToTheEndFirst) {
 TEST_F(TweenTest, RealTimeDelayedCallFiresUnderTimeScaleZero) {
     int scaled = 0, real = 0;
     Tweens::DelayedCall(0.5f, [&] { ++scaled; });
-    Tweens::DelayedCall(0.5f, [&] { ++real; }, true).SetId("DelayCall");
+    Tweens::DelayedCall(
+        0.5f, [&] { ++real; }, true)
+        .SetId("DelayCall");
     Tweens::MoveX(target, 1, 0.5f).SetUpdate(true);
     Time::SetTimeScale(0);
     Frames(40);
@@ -276,7 +279,9 @@ TEST_F(TweenTest, RealTimeDelayedCallFiresUnderTimeScaleZero) {
 
 TEST_F(TweenTest, DelayedCallKilledByIdNeverFires) {
     int fired = 0;
-    Tweens::DelayedCall(0.2f, [&] { ++fired; }, true).SetId("DelayCall");
+    Tweens::DelayedCall(
+        0.2f, [&] { ++fired; }, true)
+        .SetId("DelayCall");
     Frames(5);
     EXPECT_TRUE(Tweens::IsTweening("DelayCall"));
     Tweens::Kill("DelayCall");
@@ -287,9 +292,8 @@ TEST_F(TweenTest, DelayedCallKilledByIdNeverFires) {
 TEST_F(TweenTest, TweensDieWithTheirDestroyedTarget) {
     int completed = 0, killed = 0;
     GameObject* doomed = GameObject::Create("Doomed");
-    Tween alone = Tweens::Move(doomed->GetTransform(), Vector3(5), 1).OnComplete([&] { ++completed; }).OnKill([&] {
-        ++killed;
-    });
+    Tween alone =
+        Tweens::Move(doomed->GetTransform(), Vector3(5), 1).OnComplete([&] { ++completed; }).OnKill([&] { ++killed; });
     Sequence s = Tweens::CreateSequence();
     s.Append(Tweens::Scale(doomed->GetTransform(), 2, 0.5f)).Join(Tweens::MoveX(target, 1, 0.5f));
     Frames(5);
@@ -356,7 +360,8 @@ TEST_F(TweenTest, SequenceRefusesChangesOnceStartedAndForeignTweens) {
 TEST_F(TweenTest, NestedSequencesKeepTheirOwnTimelineDelaysAndCallbacks) {
     std::vector<std::string> events;
     auto at = [&](const char* what) {
-        events.push_back(std::string(what) + "@" + std::to_string(static_cast<int>(Time::TimeSinceStart() * 100 + 0.5)));
+        events.push_back(std::string(what) + "@" +
+                         std::to_string(static_cast<int>(Time::TimeSinceStart() * 100 + 0.5)));
     };
     Sequence inner = Tweens::CreateSequence();
     inner.AppendCallback([&] { at("inner"); })
@@ -414,9 +419,9 @@ TEST_F(TweenTest, EveryEaseStartsAtZeroEndsAtOneAndParsesByName) {
         float t, value;
     };
     const Sample samples[] = {
-        {Ease::InQuad, 0.5f, 0.25f},    {Ease::OutQuad, 0.5f, 0.75f},     {Ease::InOutQuad, 0.25f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f}, {Ease::InOutCubic, 0.75f, 0.9375f}, {Ease::InSine, 0.5f, 0.29289f},
-        {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::InOutSine, 0.5f, 0.5f}, {Ease::InExpo, 0.5f, 0.03125f},
+        {Ease::InQuad, 0.5f, 0.25f},        {Ease::OutQuad, 0.5f, 0.75f},       {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},     {Ease::InOutCubic, 0.75f, 0.9375f}, {Ease::InSine, 0.5f, 0.29289f},
+        {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::InOutSine, 0.5f, 0.5f},      {Ease::InExpo, 0.5f, 0.03125f},
     };
     for (const Sample& s : samples) EXPECT_NEAR(EaseEvaluate(s.ease, s.t), s.value, 1e-4) << EaseName(s.ease);
     EXPECT_GT(EaseEvaluate(Ease::OutBack, 0.7f), 1.0f);  // overshoots

@@ -22,10 +22,10 @@ TEST_F(CanvasTest, AnchorsPivotAndSizePlaceTheRectangle) {
     };
     const Case cases[] = {
         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {310, 615, 100, 50}},
-        {{0, 1}, {0, 1}, {0, 1}, {20, -30}, {100, 50}, {20, 1200, 100, 50}},        // top-left corner
-        {{1, 0}, {1, 0}, {1, 0}, {-10, 10}, {60, 40}, {650, 10, 60, 40}},            // bottom-right corner
-        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -80}, {20, 40, 680, 1200}},     // stretched, inset
-        {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100}, {0, 1180, 720, 100}},          // a top bar
+        {{0, 1}, {0, 1}, {0, 1}, {20, -30}, {100, 50}, {20, 1200, 100, 50}},      // top-left corner
+        {{1, 0}, {1, 0}, {1, 0}, {-10, 10}, {60, 40}, {650, 10, 60, 40}},         // bottom-right corner
+        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -80}, {20, 40, 680, 1200}},  // stretched, inset
+        {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100}, {0, 1180, 720, 100}},       // a top bar
     };
     for (const Case& c : cases) {
         GameObject* go = GameObject::Create("Node", canvasObject->GetTransform());
@@ -64,10 +64,14 @@ TEST_F(CanvasTest, ScalerFactorsForEachMatchMode) {
     };
     using M = CanvasScaler::ScreenMatchMode;
     const Case cases[] = {
-        {M::MatchWidthOrHeight, 0, 1440, 1280, 2},   {M::MatchWidthOrHeight, 1, 1440, 1280, 1},
-        {M::MatchWidthOrHeight, 0.5f, 1440, 2560, 2}, {M::MatchWidthOrHeight, 0.5f, 1440, 1280, std::sqrt(2.0f)},
-        {M::Expand, 0, 1536, 2048, 1.6f},             {M::Shrink, 0, 1536, 2048, 2.1333333f},
-        {M::Expand, 0, 0, 0, 1},                      {M::MatchWidthOrHeight, 0.5f, 0, 1280, 1},
+        {M::MatchWidthOrHeight, 0, 1440, 1280, 2},
+        {M::MatchWidthOrHeight, 1, 1440, 1280, 1},
+        {M::MatchWidthOrHeight, 0.5f, 1440, 2560, 2},
+        {M::MatchWidthOrHeight, 0.5f, 1440, 1280, std::sqrt(2.0f)},
+        {M::Expand, 0, 1536, 2048, 1.6f},
+        {M::Shrink, 0, 1536, 2048, 2.1333333f},
+        {M::Expand, 0, 0, 0, 1},
+        {M::MatchWidthOrHeight, 0.5f, 0, 1280, 1},
     };
     for (const Case& c : cases) {
         scaler.screenMatchMode = c.mode;

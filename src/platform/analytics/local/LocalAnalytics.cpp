@@ -66,7 +66,8 @@ bool LocalAnalytics::Open() {
     if (!file_) {
         if (fd >= 0) ::close(fd);
         failed_ = true;
-        std::string why = fd >= 0 && !regular ? "it is not a regular file" : std::strerror(openError ? openError : errno);
+        std::string why =
+            fd >= 0 && !regular ? "it is not a regular file" : std::strerror(openError ? openError : errno);
         Log::Warning("Cannot write the analytics file " + path_ + " (" + why + "); reports are dropped");
         return false;
     }

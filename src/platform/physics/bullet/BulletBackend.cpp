@@ -244,7 +244,8 @@ void BulletBackend::OnBodyDisabled(Rigidbody* r) {
     for (Collider* c : s->children)
         if (c) PurgePairs(c);
     // Its colliders may become static ones meanwhile (and rebuild their shapes): let go of them.
-    while (s->compound->getNumChildShapes() > 0) s->compound->removeChildShapeByIndex(s->compound->getNumChildShapes() - 1);
+    while (s->compound->getNumChildShapes() > 0)
+        s->compound->removeChildShapeByIndex(s->compound->getNumChildShapes() - 1);
     s->rb->setCollisionShape(s->compound.get());
     s->children.clear();
     s->childVersions.clear();
@@ -303,7 +304,8 @@ void BulletBackend::AddToWorld(PhysicsShapeState& s) {
         mirror->setCollisionFlags(s.object->getCollisionFlags());
         mirror->setWorldTransform(s.object->getWorldTransform());
         mirror->setInterpolationWorldTransform(s.object->getWorldTransform());
-        debris_->world->addCollisionObject(mirror.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        debris_->world->addCollisionObject(mirror.get(), btBroadphaseProxy::DefaultFilter,
+                                           btBroadphaseProxy::AllFilter);
         s.mirrorInWorld = true;
     }
 }
@@ -559,7 +561,8 @@ void BulletBackend::SyncBody(PhysicsBodyState& s, float dt) {
         }
     }
     if (pushed) {
-        p.force = p.torque = p.impulse = p.angularImpulse = p.angularAcceleration = p.angularVelocityChange = Vector3(0);
+        p.force = p.torque = p.impulse = p.angularImpulse = p.angularAcceleration = p.angularVelocityChange =
+            Vector3(0);
         p.forceAtPosition = p.impulseAtPosition = Vector3(0);
     }
     p.wake = p.sleep = p.teleported = false;

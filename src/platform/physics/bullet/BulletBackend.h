@@ -37,10 +37,10 @@ protected:
 
 struct PhysicsShapeState : PhysicsObjectInfo {
     Collider* collider = nullptr;
-    std::unique_ptr<btCollisionShape> shape;      // unscaled; null when the collider has no shape
-    std::unique_ptr<btCollisionObject> object;    // its own object (static solid or trigger)
-    std::unique_ptr<btCollisionObject> mirror;    // its copy in the debris world, when debris meets it
-    PhysicsBodyState* compoundOwner = nullptr;    // the body whose compound holds the shape
+    std::unique_ptr<btCollisionShape> shape;    // unscaled; null when the collider has no shape
+    std::unique_ptr<btCollisionObject> object;  // its own object (static solid or trigger)
+    std::unique_ptr<btCollisionObject> mirror;  // its copy in the debris world, when debris meets it
+    PhysicsBodyState* compoundOwner = nullptr;  // the body whose compound holds the shape
     uint32_t shapeVersion = 0;
     uint32_t transformVersion = 0;
     Vector3 scale{1, 1, 1};
@@ -69,8 +69,8 @@ struct PhysicsBodyState : PhysicsObjectInfo {
     Rigidbody* rigidbody = nullptr;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rb;
-    std::vector<Collider*> children;          // solid colliders in compound order
-    std::vector<uint32_t> childVersions;      // their shape versions when built
+    std::vector<Collider*> children;      // solid colliders in compound order
+    std::vector<uint32_t> childVersions;  // their shape versions when built
     std::vector<Collider*> scratch;
     uint32_t settingsVersion = 0;
     uint32_t velocityVersion = 0;
@@ -106,10 +106,10 @@ public:
 
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                  uint32_t layerMask, QueryTriggerInteraction triggers);
-    int RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
-                   float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers);
-    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
-                    float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers);
+    int RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits, float maxDistance,
+                   uint32_t layerMask, QueryTriggerInteraction triggers);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                    uint32_t layerMask, QueryTriggerInteraction triggers);
     int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
                       QueryTriggerInteraction triggers);
 
@@ -258,7 +258,7 @@ private:
     Collision scratch_;
     int sweeps_ = 0;
     std::vector<const btDbvtNode*> sweepStack_;  // the sweeps' walk through the broadphase trees
-    float gravityLength_ = 0;  // of the game world's gravity
-    static BulletBackend* stepping_;  // the backend in its game world's step, for NearCallback
+    float gravityLength_ = 0;                    // of the game world's gravity
+    static BulletBackend* stepping_;             // the backend in its game world's step, for NearCallback
     bool dispatching_ = false;
 };

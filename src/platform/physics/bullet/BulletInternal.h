@@ -40,9 +40,7 @@ inline PhysicsObjectInfo* InfoOf(const btCollisionObject* o) {
     return glm::max(s, Vector3(kMinScale));
 }
 
-inline btTransform PoseOf(const Transform* t) {
-    return btTransform(B(t->Rotation()), B(t->Position()));
-}
+inline btTransform PoseOf(const Transform* t) { return btTransform(B(t->Rotation()), B(t->Position())); }
 
 // The Bullet body's pose for an object pose, and back: the body sits at the centre of mass.
 [[gnu::always_inline]] inline btTransform BodyPose(const PhysicsBodyState& s, const btTransform& object) {
@@ -55,26 +53,28 @@ inline btTransform ObjectPose(const PhysicsBodyState& s, const btTransform& body
     return btTransform(body.getBasis(), body.getOrigin() - body.getBasis() * s.com);
 }
 
-[[gnu::always_inline]] inline bool Same(const Vector3& a, const Vector3& b) { return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-6f))); }
+[[gnu::always_inline]] inline bool Same(const Vector3& a, const Vector3& b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), Vector3(1e-6f)));
+}
 
 // The bounds of a box or a sphere in a pose, as the shape's getAabb works them out.
 [[gnu::always_inline]] inline bool ShapeBounds(const btCollisionShape* shape, const btTransform& t, btVector3& lo,
                                                btVector3& hi) {
     switch (shape->getShapeType()) {
-    case SPHERE_SHAPE_PROXYTYPE: {
-        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();  // its margin
-        const btVector3 extent(r, r, r);
-        lo = t.getOrigin() - extent;
-        hi = t.getOrigin() + extent;
-        return true;
-    }
-    case BOX_SHAPE_PROXYTYPE: {
-        auto* box = static_cast<const btBoxShape*>(shape);
-        btTransformAabb(box->getHalfExtentsWithoutMargin(), box->btConvexInternalShape::getMargin(), t, lo, hi);
-        return true;
-    }
-    default:
-        return false;
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();  // its margin
+            const btVector3 extent(r, r, r);
+            lo = t.getOrigin() - extent;
+            hi = t.getOrigin() + extent;
+            return true;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            auto* box = static_cast<const btBoxShape*>(shape);
+            btTransformAabb(box->getHalfExtentsWithoutMargin(), box->btConvexInternalShape::getMargin(), t, lo, hi);
+            return true;
+        }
+        default:
+            return false;
     }
 }
 

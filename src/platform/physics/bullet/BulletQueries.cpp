@@ -109,7 +109,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 bool BulletBackend::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                           uint32_t layerMask, QueryTriggerInteraction triggers) {
+                            uint32_t layerMask, QueryTriggerInteraction triggers) {
     Vector3 dir = Vec::Normalized(direction);
     if (dir == Vector3(0) || !(maxDistance > 0)) return false;
     float len = std::min(maxDistance, kMaxQueryDistance);
@@ -132,7 +132,8 @@ int BulletBackend::RaycastAll(const Vector3& origin, const Vector3& direction, s
     btVector3 from = B(origin), to = B(origin + dir * len);
     RayAll cb(from, to, layerMask, triggers == QueryTriggerInteraction::Collide, hits, len);
     world_->rayTest(from, to, cb);
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return static_cast<int>(hits.size());
 }
 

@@ -81,7 +81,8 @@ bool BulletBackend::RescaleCompound(PhysicsBodyState& s) {
     Rigidbody* r = s.rigidbody;
     if (compound->getNumChildShapes() != 1 || s.children.size() != 1 || s.childVersions.size() != 1) return false;
     if (s.rb->getCollisionShape() != compound->getChildShape(0)) return false;
-    if (r->IsKinematic() || s.kinematic || s.settingsVersion != r->SettingsVersion() || r->DetectCollisions() != s.detect)
+    if (r->IsKinematic() || s.kinematic || s.settingsVersion != r->SettingsVersion() ||
+        r->DetectCollisions() != s.detect)
         return false;
     Collider* c = s.children[0];
     PhysicsShapeState* cs = c ? c->BackendState() : nullptr;
@@ -136,7 +137,8 @@ void BulletBackend::RebuildCompound(PhysicsBodyState& s) {
     // A shape about to be rebuilt may be the body's own shape: take the body off it first.
     bool reshaping = false;
     for (Collider* c : s.children)
-        if (c && c->BackendState() && (!c->BackendState()->shape || c->BackendState()->shapeVersion != c->ShapeVersion()))
+        if (c && c->BackendState() &&
+            (!c->BackendState()->shape || c->BackendState()->shapeVersion != c->ShapeVersion()))
             reshaping = true;
     if (reshaping && s.rb->getCollisionShape() != compound) {
         bool wasIn = s.inWorld;
@@ -241,7 +243,8 @@ void BulletBackend::ApplyBodySettings(PhysicsBodyState& s) {
     if (readd) RemoveFromWorld(s);
     s.kinematic = kinematic;
     s.settingsVersion = r->SettingsVersion();
-    int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (kinematic) {
         rb->setMassProps(0, btVector3(0, 0, 0));
         rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);

@@ -53,13 +53,17 @@ int SimpleOverlap(const btCollisionObject* a, const btCollisionObject* b) {
     auto half = [slack](const btCollisionShape* s) {
         return static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin() + btVector3(slack, slack, slack) * 0.5f;
     };
-    auto radius = [slack](const btCollisionShape* s) { return static_cast<const btSphereShape*>(s)->getRadius() + slack * 0.5f; };
+    auto radius = [slack](const btCollisionShape* s) {
+        return static_cast<const btSphereShape*>(s)->getRadius() + slack * 0.5f;
+    };
     if (ta == BOX_SHAPE_PROXYTYPE && tb == BOX_SHAPE_PROXYTYPE)
         return ObbOverlap(a->getWorldTransform(), half(sa), b->getWorldTransform(), half(sb)) ? 1 : 0;
     if (ta == SPHERE_SHAPE_PROXYTYPE && tb == BOX_SHAPE_PROXYTYPE)
-        return SphereObbOverlap(a->getWorldTransform().getOrigin(), radius(sa), b->getWorldTransform(), half(sb)) ? 1 : 0;
+        return SphereObbOverlap(a->getWorldTransform().getOrigin(), radius(sa), b->getWorldTransform(), half(sb)) ? 1
+                                                                                                                  : 0;
     if (ta == BOX_SHAPE_PROXYTYPE && tb == SPHERE_SHAPE_PROXYTYPE)
-        return SphereObbOverlap(b->getWorldTransform().getOrigin(), radius(sb), a->getWorldTransform(), half(sa)) ? 1 : 0;
+        return SphereObbOverlap(b->getWorldTransform().getOrigin(), radius(sb), a->getWorldTransform(), half(sa)) ? 1
+                                                                                                                  : 0;
     if (ta == SPHERE_SHAPE_PROXYTYPE && tb == SPHERE_SHAPE_PROXYTYPE) {
         float r = radius(sa) + radius(sb);
         return (a->getWorldTransform().getOrigin() - b->getWorldTransform().getOrigin()).length2() <= r * r ? 1 : 0;
@@ -71,7 +75,8 @@ int SimpleOverlap(const btCollisionObject* a, const btCollisionObject* b) {
 
 BulletBackend* BulletBackend::stepping_ = nullptr;
 
-void BulletBackend::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+void BulletBackend::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                 const btDispatcherInfo& info) {
     auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     if (stepping_ && (!a->hasContactResponse() || !b->hasContactResponse())) {
@@ -91,7 +96,8 @@ void BulletBackend::DebrisNearCallback(btBroadphasePair& pair, btCollisionDispat
     if (!a->hasContactResponse() || !b->hasContactResponse()) {
         int overlap = SimpleOverlap(a, b);
         if (overlap >= 0) {
-            if (overlap == 1) static_cast<DebrisWorld::Dispatcher&>(dispatcher).owner->triggerOverlaps.push_back({a, b});
+            if (overlap == 1)
+                static_cast<DebrisWorld::Dispatcher&>(dispatcher).owner->triggerOverlaps.push_back({a, b});
             return;
         }
     }

@@ -88,13 +88,14 @@ void HullBoxCollision::processCollision(const btCollisionObjectWrapper* body0, c
     const btCollisionObjectWrapper* box = swapped_ ? body0 : body1;
     result->setPersistentManifold(manifold_);
     HullBoxContact contacts[MaxContacts];
-    const int n = HullBoxContacts(*static_cast<const btConvexHullShape*>(hull->getCollisionShape()),
-                                  hull->getWorldTransform(), *static_cast<const btBoxShape*>(box->getCollisionShape()),
-                                  box->getWorldTransform(), manifold_->getContactBreakingThreshold(), contacts,
-                                  MaxContacts);
+    const int n =
+        HullBoxContacts(*static_cast<const btConvexHullShape*>(hull->getCollisionShape()), hull->getWorldTransform(),
+                        *static_cast<const btBoxShape*>(box->getCollisionShape()), box->getWorldTransform(),
+                        manifold_->getContactBreakingThreshold(), contacts, MaxContacts);
     RC_ASSERT(n >= 0 && n <= MaxContacts);
     // As Bullet's convex-plane pair: the normal and the point are the box's (the manifold's B).
-    for (int i = 0; i < n; ++i) result->addContactPoint(contacts[i].normal, contacts[i].pointOnBox, contacts[i].distance);
+    for (int i = 0; i < n; ++i)
+        result->addContactPoint(contacts[i].normal, contacts[i].pointOnBox, contacts[i].distance);
     if (owns_ && manifold_->getNumContacts()) result->refreshContactPoints();
 }
 
@@ -102,9 +103,9 @@ void HullBoxCollision::getAllContactManifolds(btManifoldArray& manifolds) {
     if (manifold_ && owns_) manifolds.push_back(manifold_);
 }
 
-btCollisionAlgorithm* HullBoxCollision::CreateFunc::CreateCollisionAlgorithm(
-    btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
-    const btCollisionObjectWrapper* body1) {
+btCollisionAlgorithm* HullBoxCollision::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
+                                                                             const btCollisionObjectWrapper* body0,
+                                                                             const btCollisionObjectWrapper* body1) {
     const btCollisionObjectWrapper* box = m_swapped ? body0 : body1;
     if (!box->getCollisionObject()->isStaticObject())
         return fallback ? fallback->CreateCollisionAlgorithm(info, body0, body1) : nullptr;

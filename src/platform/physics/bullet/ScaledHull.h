@@ -28,7 +28,8 @@ public:
         m_localScaling = scaling;
         const btScalar m = getMargin();
         const btVector3 lo = lo_ * scaling, hi = hi_ * scaling;
-        setCachedLocalAabb(btVector3(lo.x() - m, lo.y() - m, lo.z() - m), btVector3(hi.x() + m, hi.y() + m, hi.z() + m));
+        setCachedLocalAabb(btVector3(lo.x() - m, lo.y() - m, lo.z() - m),
+                           btVector3(hi.x() + m, hi.y() + m, hi.z() + m));
     }
 
 private:

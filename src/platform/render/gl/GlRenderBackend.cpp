@@ -188,8 +188,8 @@ struct GlRenderBackend::Impl {
     // own binned geometry.
     GLsync lastFrame = nullptr;
     struct {
-        GLint viewProjection, cameraPosition, toKey, keyColor, keyWrap, toFill, fillColor, rimColor,
-            rimPower, skyColor, groundColor, specular, shininess, texture;
+        GLint viewProjection, cameraPosition, toKey, keyColor, keyWrap, toFill, fillColor, rimColor, rimPower, skyColor,
+            groundColor, specular, shininess, texture;
     } litU{};
     GLint fxViewProjection = -1, fxTexture = -1, uiScreenSize = -1, uiTexture = -1, gradientScreenSize = -1;
 
@@ -462,8 +462,7 @@ GpuMesh* GlRenderBackend::Impl::MeshFor(const MeshPtr& mesh) {
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(MeshVertex)), meshScratch.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(MeshVertex)), meshScratch.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexScratch.size() * 4), indexScratch.data(),
                  GL_STATIC_DRAW);
     return &g;
@@ -591,8 +590,10 @@ void GlRenderBackend::Impl::DrawMeshBatches(const RenderFrame& frame, uint32_t b
         if (b.submesh >= int(g->submeshes.size())) continue;
         auto [first, count] = g->submeshes[b.submesh];
         if (count == 0) continue;
-        if (b.doubleSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
+        if (b.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         BindTexture(b.texture);
         glBindVertexArray(g->vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -600,7 +601,8 @@ void GlRenderBackend::Impl::DrawMeshBatches(const RenderFrame& frame, uint32_t b
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + c * 16));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(MeshInstance, emission)));
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
@@ -625,11 +627,16 @@ void GlRenderBackend::Impl::DrawFx(const RenderFrame& frame, uint32_t begin, uin
     for (uint32_t i = begin; i < end; ++i) {
         const FxBatch& b = frame.fxBatches[i];
         if (b.indexCount == 0) continue;
-        if (b.depthTest) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
-        if (b.blend == FxBlend::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else if (b.blend == FxBlend::Multiply) glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (b.depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        if (b.blend == FxBlend::Additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else if (b.blend == FxBlend::Multiply)
+            glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         BindTexture(b.texture);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<size_t>(b.firstIndex) * 4));

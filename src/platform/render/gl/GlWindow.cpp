@@ -17,8 +17,8 @@ namespace {
 // (tools/lsan/gl-driver.supp) pass over what the driver keeps. Unloaded at exit, their frames
 // are unknown and could only be passed over together with the game's own leaks.
 void KeepGlDriverLoaded() {
-    static const char* const kDriver[] = {"_dri.so", "libgallium", "libLLVM", "libEGL_mesa", "libGLX_mesa",
-                                          "libglapi", "libdrm", "libGLESv2", "libGLdispatch", "libEGL.so"};
+    static const char* const kDriver[] = {"_dri.so",  "libgallium", "libLLVM",   "libEGL_mesa",   "libGLX_mesa",
+                                          "libglapi", "libdrm",     "libGLESv2", "libGLdispatch", "libEGL.so"};
     std::vector<std::string> names;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* out) -> int {

@@ -7,7 +7,7 @@ struct SDL_Window;
 
 struct GlWindowConfig {
     std::string title = "Ricochet";
-    int width = 720;   // window size in screen units (the drawable may be larger on high-DPI)
+    int width = 720;  // window size in screen units (the drawable may be larger on high-DPI)
     int height = 1280;
     bool visible = true;
     bool resizable = true;

@@ -281,7 +281,8 @@ bool SqliteStore::Prepare(std::string& error) {
 
 bool SqliteStore::RetryAfter(int rc, int attempt) {
     int primary = rc & 0xff;
-    bool transient = primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL || primary == SQLITE_IOERR;
+    bool transient =
+        primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL || primary == SQLITE_IOERR;
     if (!transient || attempt >= kRetries) return false;
     // A full disk may have rolled the open transaction back: a retry would write outside it.
     if (inBatch_ && sqlite3_get_autocommit(db_)) return false;
@@ -323,7 +324,9 @@ bool SqliteStore::Write(std::string_view key, const StoreEntry& entry) {
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(upsert_, 2, static_cast<int>(entry.type));
     switch (entry.type) {
-        case StoreEntryType::Int: sqlite3_bind_int(upsert_, 3, entry.intValue); break;
+        case StoreEntryType::Int:
+            sqlite3_bind_int(upsert_, 3, entry.intValue);
+            break;
         case StoreEntryType::Float:
             // SQLite stores NaN as NULL, which the NOT NULL column refuses.
             if (std::isnan(entry.floatValue)) {
