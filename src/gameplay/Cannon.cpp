@@ -27,15 +27,19 @@ float Cannon::MAXAngle() {
     return maxAngle;
 }
 
+void Cannon::UpdateScreenPosition() {
+    Vector3 viewport = ViewportPoint();
+    // The UI camera covers the whole screen: viewport to pixels is a plain scale.
+    Vector2 screen(viewport.x * static_cast<float>(Screen::Width()), viewport.y * static_cast<float>(Screen::Height()));
+    cannonPositionOnUi = Vector2(screen.x, screen.y - 200.0f);
+}
+
 void Cannon::Initialize() {
     trajectoryPool =
         std::make_unique<TrajectoryPool>(GameSettings::Instance()->TrajectoryTemplate(), trajectoryTransform.Get());
     trajectoryObjects.reserve(10);
     Transform* root = rootTransform.Get();
-    Vector3 viewport = ViewportPoint();
-    // The UI camera covers the whole screen: viewport to pixels is a plain scale.
-    Vector2 screen(viewport.x * static_cast<float>(Screen::Width()), viewport.y * static_cast<float>(Screen::Height()));
-    cannonPositionOnUi = Vector2(screen.x, screen.y - 200.0f);
+    UpdateScreenPosition();
     // Stand in the middle of the range until the first drag, so that a tap before any drag
     // fires inside the limits.
     if (root) root->SetRotation(Quat::AngleAxis((MINAngle() + MAXAngle()) / 2, Vec3::Up));

@@ -37,6 +37,8 @@ public:
     float MAXAngle();
 
     void Initialize();
+    // Reads the cannon's place on the screen again (after the camera was framed anew).
+    void UpdateScreenPosition();
     // The cannon's viewport point through the game camera (z: its distance in front).
     Vector3 ViewportPoint() const;
     void UpdateBallCount(int ballCount);

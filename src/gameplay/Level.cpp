@@ -22,6 +22,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 #include "platform/physics/Collider.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderModule.h"
@@ -202,6 +203,10 @@ std::vector<Vector3> Level::ArenaFloorCorners() const {
 // inside the part of the screen the game screen leaves free. The field of view widens on screens
 // narrower than 9:16 (the same side view as there) and never goes below the level's own.
 void Level::FrameCamera(Camera* camera) {
+    framedWidth_ = Screen::Width();
+    framedHeight_ = Screen::Height();
+    framedSafeArea_ = Screen::SafeArea();
+    reframePending_ = false;
     float fov = overrideCameraFOV ? cameraFOV : DefaultCameraFOV;
     std::vector<Vector3> points = ArenaFloorCorners();
     if (points.empty()) {
@@ -245,6 +250,27 @@ void Level::FrameCamera(Camera* camera) {
     if (!LevelFraming::Fit(*camera, points, GameScreen::PlayArea().free, framed)) camera->fieldOfView = fov;
 }
 
+void Level::ReframeOnScreenChange() {
+    const Rect safe = Screen::SafeArea();
+    if (Screen::Width() == framedWidth_ && Screen::Height() == framedHeight_ && safe.x == framedSafeArea_.x &&
+        safe.y == framedSafeArea_.y && safe.width == framedSafeArea_.width && safe.height == framedSafeArea_.height)
+        return;
+    if (!reframePending_) {  // the top bar moves with the screens' layout, which runs after this
+        reframePending_ = true;
+        return;
+    }
+    Camera* camera = nullptr;
+    if (GameManager* gm = GameManager::InstanceIfExist()) camera = gm->GameCamera();
+    if (!camera) camera = Camera::Main();
+    if (!camera) return;
+    FrameCamera(camera);
+    if (Cannon* c = cannon.Get()) c->UpdateScreenPosition();
+    if (!Trace::Enabled()) return;
+    TraceEvent event("level_reframed");
+    event.Field("name", GetGameObject()->Name());
+    TraceFraming(event, camera);
+}
+
 void Level::TraceLevelCreated(Camera* camera) {
     if (!Trace::Enabled()) return;
     TraceEvent event("level_created");
@@ -252,7 +278,11 @@ void Level::TraceLevelCreated(Camera* camera) {
         .Field("number", AnalyticsManager::ReportedLevelNumber())
         .Field("total", totalProgress)
         .Field("non_stop", isNonStop);
-    if (!camera) return;
+    if (camera) TraceFraming(event, camera);
+}
+
+// The arena's floor and the cannon as drawn, and the top bar's edge, in pixels.
+void Level::TraceFraming(TraceEvent& event, Camera* camera) {
     std::vector<Vector3> corners = ArenaFloorCorners();
     if (!corners.empty()) {
         float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -371,6 +401,7 @@ bool Level::IsBusy() const {
 // Counts game time while balls are being fired or awaited (a burst, its step, a non-stop
 // drag); a returned ball or a hit starts the count again, idle time only pauses it.
 void Level::Update() {
+    ReframeOnScreenChange();
     if (resultDecided) return;
     int64_t returns = CannonBall::ReturnCount();
     if (returns != watchedReturns_) {

@@ -13,6 +13,7 @@
 #include "gameplay/EffectPool.h"
 #include "gameplay/UiAnnouncerPool.h"
 #include "platform/core/Event.h"
+#include "platform/math/Math.h"
 #include "platform/reactive/ReactiveProperty.h"
 #include "platform/tween/Tween.h"
 
@@ -24,6 +25,7 @@ class CubeObject;
 class ParticleSystem;
 class TurtleEnemy;
 
+class TraceEvent;
 class Level : public BaseLevel {
 public:
     static constexpr float DefaultCameraFOV = 55;
@@ -133,7 +135,11 @@ private:
     void SetScreenInput(bool enabled);
     bool CreateCannon(bool showBallCount);
     void FrameCamera(Camera* camera);
+    // A screen that changed size or safe area (a rotation, a browser's bar, a resized window)
+    // frames the camera anew, once the screens have laid themselves out for it (a frame later).
+    void ReframeOnScreenChange();
     void TraceLevelCreated(Camera* camera);
+    void TraceFraming(TraceEvent& event, Camera* camera);
     void ReportLevelStart();
     void ReportLevelComplete();
     void ReportLevelFail();
@@ -150,6 +156,9 @@ private:
     // The dead-attempt watchdog: game seconds in play with no ball returned and nothing hit.
     float deadTime_ = 0;
     int64_t watchedReturns_ = 0;
+    int framedWidth_ = 0, framedHeight_ = 0;
+    Rect framedSafeArea_;
+    bool reframePending_ = false;
     bool dragging = false;
     bool zeroTotalWarned = false;
     bool inputBlocked = false;

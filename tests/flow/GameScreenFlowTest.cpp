@@ -11,6 +11,8 @@
 #include "core/GameManager.h"
 #include "gameplay/Cannon.h"
 #include "gameplay/CubeObject.h"
+#include "platform/assets/Json.h"
+#include "platform/core/Screen.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "screens/GameScreen.h"
@@ -193,5 +195,42 @@ TEST_F(GameScreenFlow, ANonStopLevelSaysHoldToFireAndItsCannonFiresWithoutEnd) {
     ASSERT_TRUE(CurrentLevel()->IsNonStop());
     EXPECT_EQ(Game()->minihelpText->GetText(), GameScreen::NonStopHint);
     EXPECT_EQ(BallLabel(CurrentLevel()->cannon.Get()), Level::EndlessBallLabel);
+}
+}  // namespace
+
+namespace {
+// The screen turns from a 9:16 phone to a 19.5:9 one, then to a 3:4 tablet in the middle of a
+// level: the camera is framed anew, the arena stays on the screen below the top bar and the aim
+// reads the finger from the cannon's new place.
+TEST_F(GameScreenFlow, AScreenThatChangesShapeMidLevelIsFramedAnew) {
+    StartToLevel(720, 1280);
+    if (HasFatalFailure()) return;
+    struct Shape {
+        int width, height;
+    };
+    for (Shape shape : {Shape{1080, 2340}, Shape{1536, 2048}}) {
+        SCOPED_TRACE(shape.width);
+        trace->lines.clear();
+        ::Screen::SetSize(shape.width, shape.height);
+        engine->RunSeconds(0.2);
+        Json framed;
+        for (const std::string& line : trace->lines) {
+            if (line.find("\"level_reframed\"") != std::string::npos) {
+                ASSERT_TRUE(ParseJson(line, framed));
+            }
+        }
+        ASSERT_TRUE(framed.contains("arena_px")) << "no level_reframed event";
+        const Json& a = framed["arena_px"];
+        EXPECT_GE(a[0].get<float>(), 0);
+        EXPECT_GE(a[1].get<float>(), 0);
+        EXPECT_LE(a[2].get<float>(), float(shape.width));
+        EXPECT_LE(a[3].get<float>(), framed["hud_bottom_px"].get<float>());
+        const Json& c = framed["cannon_px"];
+        Cannon* cannon = CurrentLevel()->cannon.Get();
+        ASSERT_NE(cannon, nullptr);
+        // Straight up from the cannon's new place is straight ahead.
+        Vector3 ahead = cannon->ScreenPointForAngle((cannon->MINAngle() + cannon->MAXAngle()) / 2, 300);
+        EXPECT_NEAR(ahead.x, c[0].get<float>(), 1.0f);
+    }
 }
 }  // namespace
