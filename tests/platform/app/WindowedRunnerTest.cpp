@@ -77,6 +77,9 @@ public:
 };
 
 TEST(WindowedRunnerTest, FramesDrawnIntoTheWindowDoNotPileUp) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's quarantine keeps freed memory resident";
+#endif
     Engine engine;
     MemoryLogSink log;
     AppOptions options;
