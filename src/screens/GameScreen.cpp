@@ -37,23 +37,6 @@ std::vector<const void*>& PlayInputSenders() {
     return *senders;
 }
 
-const char* StateName(ScreenState s) {
-    switch (s) {
-        case ScreenState::Main:
-            return "Main";
-        case ScreenState::Game:
-            return "Game";
-        case ScreenState::Shop:
-            return "Shop";
-        case ScreenState::Win:
-            return "Win";
-        case ScreenState::Lose:
-            return "Lose";
-        default:
-            return "None";
-    }
-}
-
 Vector3 PointOf(const PointerEventData& e) { return Vector3(e.position.x, e.position.y, 0); }
 }  // namespace
 
@@ -188,7 +171,7 @@ void GameScreen::DropLevel() {
 void GameScreen::SwitchScreenState(ScreenState state) {
     if (state == currentScreenState) return;
     currentScreenState = state;
-    if (Trace::Enabled()) TraceEvent("game_screen_state").Field("state", StateName(state));
+    if (Trace::Enabled()) TraceEvent("game_screen_state").Field("state", ToString(state));
     Animator* look = animator.Get();
     switch (state) {
         case ScreenState::Main:
