@@ -11,6 +11,16 @@ bool QueryAccepts(const btCollisionObject* obj, bool hitTriggers) {
     return true;
 }
 
+// The collider a ray met, when the query takes it: on a layer of the mask, a trigger only when
+// triggers are asked for.
+Collider* AcceptedHit(const btCollisionWorld::LocalRayResult& r, uint32_t mask, bool triggers) {
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = BulletBackend::ResolveCollider(r.m_collisionObject, child);
+    if (!c || !LayerIn(mask, c->GetGameObject()->Layer())) return nullptr;
+    if (c->IsTrigger() && !triggers) return nullptr;
+    return c;
+}
+
 struct RayClosest : btCollisionWorld::ClosestRayResultCallback {
     RayClosest(const btVector3& from, const btVector3& to, uint32_t m, bool t)
         : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
@@ -18,10 +28,8 @@ struct RayClosest : btCollisionWorld::ClosestRayResultCallback {
         return QueryAccepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = BulletBackend::ResolveCollider(r.m_collisionObject, child);
-        if (!c || !LayerIn(mask, c->GetGameObject()->Layer())) return m_closestHitFraction;
-        if (c->IsTrigger() && !triggers) return m_closestHitFraction;
+        Collider* c = AcceptedHit(r, mask, triggers);
+        if (!c) return m_closestHitFraction;
         collider = c;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
@@ -37,10 +45,8 @@ struct RayAll : btCollisionWorld::RayResultCallback {
         return QueryAccepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = BulletBackend::ResolveCollider(r.m_collisionObject, child);
-        if (!c || !LayerIn(mask, c->GetGameObject()->Layer())) return m_closestHitFraction;
-        if (c->IsTrigger() && !triggers) return m_closestHitFraction;
+        Collider* c = AcceptedHit(r, mask, triggers);
+        if (!c) return m_closestHitFraction;
         m_collisionObject = r.m_collisionObject;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
