@@ -19,6 +19,9 @@ public:
     FragmentPool::Parts parts;
 };
 
+// Room for the names of the objects that break (a fragment takes its block's name).
+constexpr size_t NameRoom = 48;
+
 // More than a few destroyed objects' worth of pieces would only keep memory.
 constexpr size_t MaxFree = 256;
 
@@ -63,6 +66,7 @@ namespace FragmentPool {
 namespace {
 GameObject* Make(const std::string& name, Transform* parent, Parts** rented) {
     GameObject* fragment = GameObject::Create(name, parent);
+    fragment->ReserveName(NameRoom);  // takes the broken object's name when rented
     fragment->SetActive(false);
     Parts& parts = fragment->AddComponent<PooledFragment>()->parts;
     if (rented) *rented = &parts;

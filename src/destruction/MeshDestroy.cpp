@@ -1154,11 +1154,8 @@ void MeshDestroy::DestroyMesh(float destroyScale) {
     }
 
     Transform* placement = Parent();
-    GameObject* container = GameObject::Create("ObjectDisappearance");
-    container->SetLayer("Fx");
-    container->GetTransform()->SetParent(placement->Parent(), true);
-    container->GetTransform()->SetPosition(placement->Position());
-    auto* disappearance = container->AddComponent<ObjectDisappearance>();
+    ObjectDisappearance* disappearance = ObjectDisappearance::Rent(placement->Parent(), placement->Position());
+    GameObject* container = disappearance->GetGameObject();
 
     // The last pass writes each final piece straight into the mesh of the fragment it becomes.
     struct Fragments {

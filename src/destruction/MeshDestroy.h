@@ -39,6 +39,7 @@ public:
 
     // Number of cutting passes: every pass halves each piece, so at most 2^4 fragments.
     static constexpr int CutPasses = 4;
+    static constexpr int MaxFragments = 1 << CutPasses;  // pieces of one destruction, at most
 
     ~MeshDestroy() override;
 

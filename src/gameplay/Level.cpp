@@ -19,6 +19,9 @@
 #include "ui/ScreenAdaptation.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/UiAnnouncer.h"
+#include "destruction/MeshDestroy.h"
+#include "destruction/ObjectDisappearance.h"
+#include "platform/tween/Tween.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 #include "platform/physics/Collider.h"
@@ -44,6 +47,9 @@ constexpr float kResultDelay = 0.5f;
 constexpr float kDefaultTilt = 62;  // the game camera's tilt in content/scenes/main.json
 constexpr int kPrewarmedAnnouncers = 8;
 constexpr int kPrewarmedDestroyEffects = 12;
+// Tweens alive at once in the busiest levels: a shrink per flying piece, the blocks' hit and
+// blink sequences, announcers and the game screen's animations.
+constexpr int kPrewarmedTweens = 768;
 
 // The cannon template of a skin (the equipped one when `equipped`): the shop resolves the key,
 // or else the type's default item, to a cannon skin whose item template is the cannon.
@@ -330,6 +336,8 @@ void Level::PrewarmPools() {
     const int small = 2 * count[2] + 2 * medium;
     if (CubeSpawnManager* spawner = CubeSpawnManager::InstanceIfExist()) spawner->Prewarm(small, medium, large);
     cubeObjects.reserve(cubeObjects.size() + small + medium + large);
+    ObjectDisappearance::Warm();
+    Tweens::Prewarm(kPrewarmedTweens, MeshDestroy::MaxFragments);
     turtleEnemies.reserve(turtleEnemies.size() + 8);
 }
 

@@ -256,12 +256,25 @@ TEST_F(FragmentTest, ShrinkStartsAfterTheDelayInRealTimeAndTheContainerGoesRight
     EXPECT_LT(fragment->GetTransform()->LocalScale().x, 0.45f);
     EXPECT_GT(fragment->GetTransform()->LocalScale().x, 0.0f);
     engine.RunSeconds(0.1);
-    EXPECT_FALSE(container);
-    // Gone from the level: destroyed, or switched off and waiting in the fragment pool.
+    // Gone from the level: the container switched off and empty in its pool, the fragment
+    // destroyed or switched off and waiting in the fragment pool.
+    ASSERT_TRUE(container);
+    EXPECT_FALSE(container->ActiveInHierarchy());
+    EXPECT_FALSE(container->GetTransform()->IsChildOf(level->GetTransform()));
+    EXPECT_EQ(container->GetTransform()->ChildCount(), 0);
+    EXPECT_TRUE(container->GetComponent<ObjectDisappearance>()->disappearObjects.empty());
+    EXPECT_EQ(Container(), nullptr);
     EXPECT_TRUE(!fragment || !fragment->ActiveInHierarchy());
     EXPECT_TRUE(!fragment || !fragment->GetTransform()->IsChildOf(level->GetTransform()));
     EXPECT_EQ(Tweens::ActiveCount(), 0);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+    // The next destruction takes the same container, placed afresh at its block.
+    MakeBlock(Vector3(3, 1, 5), 1)->DestroyMesh(2);
+    EXPECT_EQ(Container(), container.Get());
+    EXPECT_LT(glm::distance(container->GetTransform()->Position(), Vector3(3, 1, 5)), 1e-4f);
+    EXPECT_GT(std::abs(glm::dot(container->GetTransform()->Rotation(), Quat::Identity)), 0.9999f);
+    EXPECT_EQ(container->GetComponent<ObjectDisappearance>()->disappearObjects.size(), Fragments().size());
 }
 
 TEST_F(FragmentTest, PiecesThatHaveShrunkAwayAreReusedAsFreshFragments) {

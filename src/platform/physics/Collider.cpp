@@ -27,6 +27,7 @@ Collider::~Collider() {
     if (state_) PhysicsRegistry::Forget(this);
 }
 
+void Collider::OnAttached() { PhysicsRegistry::Prepare(this); }
 void Collider::OnEnable() { PhysicsRegistry::Enable(this); }
 void Collider::OnDisable() { PhysicsRegistry::Disable(this); }
 void Collider::OnDestroy() { PhysicsRegistry::Forget(this); }

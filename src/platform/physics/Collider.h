@@ -24,6 +24,7 @@ public:
     ~Collider() override;
 
     bool IsEngineComponent() const override { return true; }
+    void OnAttached() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

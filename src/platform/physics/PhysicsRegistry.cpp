@@ -61,6 +61,12 @@ BulletBackend* Backend() {
 }  // namespace
 
 namespace PhysicsRegistry {
+void Prepare(Collider* c) {
+    if (BulletBackend* b = Backend()) b->Prepare(c);
+}
+void Prepare(Rigidbody* body) {
+    if (BulletBackend* b = Backend()) b->Prepare(body);
+}
 void Enable(Collider* c) {
     auto& l = L();
     l.colliders.Add(c);

@@ -8,6 +8,10 @@ class Collider;
 class Rigidbody;
 
 namespace PhysicsRegistry {
+// A new collider or body gets its backend state at once (when a world is current), so that
+// one first enabled mid-level (a pooled piece, a split half) costs the world no allocation.
+void Prepare(Collider* c);
+void Prepare(Rigidbody* b);
 void Enable(Collider* c);
 void Disable(Collider* c);
 void Forget(Collider* c);  // destroyed: drop its backend state

@@ -12,6 +12,7 @@ Rigidbody::~Rigidbody() {
     if (state_) PhysicsRegistry::Forget(this);
 }
 
+void Rigidbody::OnAttached() { PhysicsRegistry::Prepare(this); }
 void Rigidbody::OnEnable() { PhysicsRegistry::Enable(this); }
 void Rigidbody::OnDisable() { PhysicsRegistry::Disable(this); }
 void Rigidbody::OnDestroy() { PhysicsRegistry::Forget(this); }

@@ -47,6 +47,7 @@ public:
     ~Rigidbody() override;
 
     bool IsEngineComponent() const override { return true; }
+    void OnAttached() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -20,7 +20,10 @@ public:
     ~GameObject() override;
 
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    // Copied into the name's own storage: a renamed pooled object allocates nothing once its
+    // name has had room for the longest name given.
+    void SetName(const std::string& name) { name_ = name; }
+    void ReserveName(size_t length) { name_.reserve(length); }
     Transform* GetTransform() { return &transform_; }
     const Transform* GetTransform() const { return &transform_; }
     // Slash-separated names from the root, e.g. "Canvas/GameScreen/ShopButton".

@@ -162,6 +162,16 @@ void EnsureModule() {
     if (!engine->FindModule<TweenModule>()) engine->AddModule(&lib.module);
 }
 
+// A core never used before, at the end of the last block.
+TweenCore* AddCore() {
+    Library& lib = Lib();
+    constexpr size_t kBlock = 64;
+    if (lib.all.size() % kBlock == 0) lib.blocks.push_back(std::make_unique<TweenCore[]>(kBlock));
+    TweenCore* c = &lib.blocks.back()[lib.all.size() % kBlock];
+    lib.all.push_back(c);
+    return c;
+}
+
 TweenCore* NewCore(CoreKind kind) {
     Library& lib = Lib();
     TweenCore* c;
@@ -175,10 +185,7 @@ TweenCore* NewCore(CoreKind kind) {
         items.clear();
         c->items = std::move(items);
     } else {
-        constexpr size_t kBlock = 64;
-        if (lib.all.size() % kBlock == 0) lib.blocks.push_back(std::make_unique<TweenCore[]>(kBlock));
-        c = &lib.blocks.back()[lib.all.size() % kBlock];
-        lib.all.push_back(c);
+        c = AddCore();
     }
     c->alive = true;
     c->kind = kind;
@@ -1263,6 +1270,18 @@ bool Tweens::IsTweening(const char* id, bool alsoPaused) {
                [&](const TweenCore& c) { return MatchesName(c, id) && (alsoPaused || (c.playing && !c.complete)); },
                [](Tween) {}) > 0;
 }
+void Tweens::Prewarm(int tweens, size_t sequenceItems) {
+    Library& lib = Lib();
+    while (lib.all.size() < static_cast<size_t>(tweens)) lib.freeList.push_back(AddCore());
+    for (TweenCore* c : lib.all)
+        if (c->items.capacity() < sequenceItems) c->items.reserve(sequenceItems);
+    // Every core can be free, pending or listed as active at once; the active list keeps dead
+    // entries until they are half of it.
+    lib.freeList.reserve(lib.all.size());
+    lib.pendingFree.reserve(lib.all.size());
+    lib.active.reserve(2 * lib.all.size());
+}
+
 int Tweens::ActiveCount() {
     return ForEachTopLevel([](const TweenCore&) { return true; }, [](Tween) {});
 }

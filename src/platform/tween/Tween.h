@@ -296,6 +296,10 @@ public:
     // Whether a live tween has this id or target (playing only, when `alsoPaused` is false).
     static bool IsTweening(const void* idOrTarget, bool alsoPaused = false);
     static bool IsTweening(const char* id, bool alsoPaused = false);
+    // Makes room for `tweens` tweens alive at once, each with room for `sequenceItems` items
+    // should it be a sequence, so that creating and playing them allocates nothing (closures
+    // larger than two pointers aside). For a level's creation; what is made is kept.
+    static void Prewarm(int tweens, size_t sequenceItems);
     // Live top-level tweens and sequences (nested ones not counted).
     static int ActiveCount();
     static int PlayingCount();

@@ -155,6 +155,7 @@ PhysicsShapeState* BulletBackend::StateOf(Collider* c) {
     s->kind = PhysicsObjectInfo::Shape;
     PhysicsShapeState* raw = s.get();
     shapes_.push_back(std::move(s));
+    if (activeShapes_.capacity() < shapes_.size()) activeShapes_.reserve(2 * shapes_.size());
     c->SetBackendState(raw);
     return raw;
 }
@@ -169,8 +170,14 @@ PhysicsBodyState* BulletBackend::StateOf(Rigidbody* r) {
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, s->compound.get());
     s->rb = std::make_unique<btRigidBody>(info);
     s->rb->setUserPointer(static_cast<PhysicsObjectInfo*>(s.get()));
+    // Room for the usual few solid colliders of one body (a compound of more grows once).
+    constexpr size_t kChildRoom = 4;
+    s->children.reserve(kChildRoom);
+    s->childVersions.reserve(kChildRoom);
+    s->scratch.reserve(kChildRoom);
     PhysicsBodyState* raw = s.get();
     bodies_.push_back(std::move(s));
+    if (activeBodies_.capacity() < bodies_.size()) activeBodies_.reserve(2 * bodies_.size());
     r->SetBackendState(raw);
     return raw;
 }

@@ -115,6 +115,10 @@ public:
 
     void SetGravity(const Vector3& g);
     void OnLayerMatrixChanged();
+    // Makes the backend state of a new collider or body, and room for it in the lists a sync
+    // fills, so that its first step in the world allocates nothing of ours.
+    void Prepare(Collider* c) { StateOf(c); }
+    void Prepare(Rigidbody* b) { StateOf(b); }
     void OnColliderDisabled(Collider* c);
     void OnColliderDestroyed(Collider* c);
     void OnBodyDisabled(Rigidbody* b);
