@@ -72,6 +72,7 @@ GameObject* Make(const std::string& name, Transform* parent, Parts** rented) {
     if (rented) *rented = &parts;
     parts.renderer = fragment->AddComponent<MeshRenderer>();
     parts.renderer->worldBatched = true;
+    parts.renderer->sharedMaterials.reserve(1);
     parts.filter = fragment->AddComponent<MeshFilter>();
     parts.filter->mesh = std::make_shared<Mesh>();
     parts.body = fragment->AddComponent<Rigidbody>();
@@ -97,6 +98,27 @@ GameObject* Rent(const std::string& name, Transform* parent, Parts** rented) {
     return Make(name, parent, rented);
 }
 
+namespace {
+// Grows a fragment's mesh to room for `corners` corners, written once, so that its pieces
+// neither allocate nor touch new pages.
+void MakeRoom(Mesh& mesh, size_t corners) {
+    if (mesh.vertices.capacity() >= corners && mesh.normals.capacity() >= corners && mesh.uv.capacity() >= corners &&
+        mesh.GetTriangles(0).capacity() >= corners)
+        return;
+    const size_t used = mesh.vertices.size();
+    if (used > 0) return;  // only a free fragment's empty mesh is grown
+    mesh.vertices.resize(corners);
+    mesh.normals.resize(corners);
+    mesh.uv.resize(corners);
+    mesh.vertices.clear();
+    mesh.normals.clear();
+    mesh.uv.clear();
+    std::vector<int> triangles(corners);
+    mesh.SetTriangles(triangles.data(), triangles.size(), 0);
+    mesh.SetTriangles(triangles.data(), 0, 0);
+}
+}  // namespace
+
 void Warm(int count, size_t corners) {
     PoolState& s = State();
     // Pieces destroyed while they waited (with the scene, say) no longer count.
@@ -108,19 +130,13 @@ void Warm(int count, size_t corners) {
     while (s.free.size() < wanted) {
         Parts* parts = nullptr;
         GameObject* fragment = Make("Fragment", root, &parts);
-        // Grown and written once, so that the first pieces neither allocate nor touch new pages.
-        Mesh& mesh = *parts->filter->mesh;
-        mesh.vertices.resize(corners);
-        mesh.normals.resize(corners);
-        mesh.uv.resize(corners);
-        mesh.vertices.clear();
-        mesh.normals.clear();
-        mesh.uv.clear();
-        std::vector<int> triangles(corners);
-        mesh.SetTriangles(triangles.data(), triangles.size(), 0);
-        mesh.SetTriangles(triangles.data(), 0, 0);
         AddHull(*parts);  // most pieces have a hull: made now, not by the first pieces broken
         s.free.push_back({Ref<GameObject>(fragment), parts});
+    }
+    // Fragments made mid-level, or returned with a box for a flat piece, get the same room.
+    for (const PoolState::Free& f : s.free) {
+        MakeRoom(*f.parts->filter->mesh, corners);
+        if (!f.parts->hull) AddHull(*f.parts);
     }
 }
 

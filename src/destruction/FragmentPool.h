@@ -19,11 +19,11 @@ class Transform;
 
 namespace FragmentPool {
 
-// What a level's first destructions take: the shipped rounded block breaks into 16 pieces of
-// about 670 corners each (up to about 1,350), and 100 to 150 pieces fly at once in the busiest
-// levels. Each piece made ready holds about 27 KB.
-constexpr int WarmFragments = 96;
-constexpr size_t WarmCorners = 768;
+// What a level's destructions take: the shipped rounded block breaks into 16 pieces of about
+// 670 corners each (up to about 1,350), and 100 to 150 pieces fly at once in the busiest
+// levels. Each piece made ready holds about 50 KB.
+constexpr int WarmFragments = 160;
+constexpr size_t WarmCorners = 1408;
 
 // Hull margin of a fragment's collider, in the fragment's own units: small, so a fragment lies
 // on the floor instead of floating on a rounded shell.

@@ -7,6 +7,9 @@
 
 class CannonAmmo : public Component, public ICanHit {
 public:
+    // The level's pool of the collect effect (GameSettings), when it has one: played from it
+    // instead of instantiated.
+    static inline class EffectPool* collectEffects = nullptr;
     static inline Event<Vector3> OnAmmoAmount;  // the pickup's world position
 
     void Hit(int damage) override;

@@ -7,6 +7,9 @@
 
 class Coin : public Component, public ICanHit {
 public:
+    // The level's pool of the collect effect (GameSettings), when it has one: played from it
+    // instead of instantiated.
+    static inline class EffectPool* collectEffects = nullptr;
     static inline Event<Vector3> OnCollected;  // the coin's world position
 
     void Hit(int damage) override;

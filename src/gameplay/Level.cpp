@@ -47,6 +47,9 @@ constexpr float kResultDelay = 0.5f;
 constexpr float kDefaultTilt = 62;  // the game camera's tilt in content/scenes/main.json
 constexpr int kPrewarmedAnnouncers = 8;
 constexpr int kPrewarmedDestroyEffects = 12;
+// A non-stop cannon fires every kNonStopShotInterval while the finger is down, whatever the
+// burst: the shipped levels have up to 12 balls out at once.
+constexpr int kPrewarmedNonStopBalls = 16;
 // Tweens alive at once in the busiest levels: a shrink per flying piece, the blocks' hit and
 // blink sequences, announcers and the game screen's animations.
 constexpr int kPrewarmedTweens = 768;
@@ -137,6 +140,12 @@ void Level::OnDestroy() {
     if (destroyEffectPool) destroyEffectPool->DestroyAll();
     if (CubeObject::destroyEffects == destroyEffectPool.get()) CubeObject::destroyEffects = nullptr;
     destroyEffectPool.reset();
+    if (coinEffectPool) coinEffectPool->DestroyAll();
+    if (Coin::collectEffects == coinEffectPool.get()) Coin::collectEffects = nullptr;
+    coinEffectPool.reset();
+    if (ammoEffectPool) ammoEffectPool->DestroyAll();
+    if (CannonAmmo::collectEffects == ammoEffectPool.get()) CannonAmmo::collectEffects = nullptr;
+    ammoEffectPool.reset();
     cannonBallPool.reset();
     fireBallPool.reset();
     announcerObjectPool.reset();
@@ -314,7 +323,8 @@ void Level::TraceFraming(TraceEvent& event, Camera* camera) {
 void Level::PrewarmPools() {
     std::vector<CannonAmmo*> ammo;
     GetGameObject()->GetComponentsInChildren<CannonAmmo>(ammo, true);
-    const int balls = cannonBallCount + static_cast<int>(ammo.size());
+    int balls = cannonBallCount + static_cast<int>(ammo.size());
+    if (isNonStop) balls = std::max(balls, kPrewarmedNonStopBalls);
     if (cannonBallPool) cannonBallPool->Prewarm(balls);
     if (fireBallPool) fireBallPool->Prewarm(balls);
     if (contactEffectPool) contactEffectPool->Prewarm(contactEffectPool->maxInstances);
@@ -331,6 +341,20 @@ void Level::PrewarmPools() {
         destroyEffectPool->Prewarm(kPrewarmedDestroyEffects);
         CubeObject::destroyEffects = destroyEffectPool.get();
     }
+    // The pickups' collect effects, one ready per pickup (a burst collects several at once).
+    std::vector<Coin*> coins;
+    GetGameObject()->GetComponentsInChildren<Coin>(coins, true);
+    const GameSettings* settings = GameSettings::Instance();
+    if (!coins.empty() && settings->FXCoinCollect()) {
+        coinEffectPool = std::make_unique<EffectPool>(settings->FXCoinCollect(), GetTransform()->Parent());
+        coinEffectPool->Prewarm(std::min(static_cast<int>(coins.size()), coinEffectPool->maxInstances));
+        Coin::collectEffects = coinEffectPool.get();
+    }
+    if (!ammo.empty() && settings->FXAmmoCollect()) {
+        ammoEffectPool = std::make_unique<EffectPool>(settings->FXAmmoCollect(), GetTransform()->Parent());
+        ammoEffectPool->Prewarm(std::min(static_cast<int>(ammo.size()), ammoEffectPool->maxInstances));
+        CannonAmmo::collectEffects = ammoEffectPool.get();
+    }
     const int large = 2 * count[4];
     const int medium = 2 * count[3] + 2 * large;
     const int small = 2 * count[2] + 2 * medium;
@@ -339,6 +363,8 @@ void Level::PrewarmPools() {
     ObjectDisappearance::Warm();
     Tweens::Prewarm(kPrewarmedTweens, MeshDestroy::MaxFragments);
     turtleEnemies.reserve(turtleEnemies.size() + 8);
+    loseCubes.reserve(cubeObjects.capacity());
+    loseTurtles.reserve(turtleEnemies.capacity());
 }
 
 bool Level::CreateCannon(bool showBallCount) {
@@ -599,23 +625,32 @@ void Level::StopNonStopRoutine() {
 
 void Level::CheckProgress() {
     if (currentProgress != totalProgress || resultDecided) return;
-    ReportLevelComplete();
-    DecideResult(true);
+    DecideResult(true, /*report*/ true);
     StartRoutine(WinRoutine());
 }
 
-void Level::DecideResult(bool win) {
+void Level::DecideResult(bool win, bool report) {
+    // The one-off bookkeeping of a result (its analytics reports, the progress saved, a skin
+    // prize's new cannon) is left out of the play meter: it runs once per level, not per frame.
+    const long long allocationsBefore = Memory::AllocationCount();
+    if (report) {
+        if (win)
+            ReportLevelComplete();
+        else
+            ReportLevelFail();
+    }
     resultDecided = true;
     StopNonStopRoutine();
     if (dragging)
         if (Cannon* c = cannon.Get()) c->ClearTrajectory(Vector3(0));
     dragging = false;
     OnResultDecided.Raise(this, win);
+    if (playAllocationsStart >= 0) resultBookkeepingAllocations += Memory::AllocationCount() - allocationsBefore;
 }
 
 void Level::Win() {
     if (resultDecided) return;
-    DecideResult(true);
+    DecideResult(true, /*report*/ false);
     StartRoutine(WinRoutine());
 }
 
@@ -630,9 +665,8 @@ void Level::Lose() { DeathLine_OnDeath(); }
 
 void Level::DeathLine_OnDeath() {
     if (isLevelLose || resultDecided) return;
-    ReportLevelFail();
     isLevelLose = true;
-    DecideResult(false);
+    DecideResult(false, /*report*/ true);
     StartRoutine(LoseRoutine());
 }
 
@@ -640,11 +674,15 @@ Routine Level::LoseRoutine() {
     StopShotRoutine();
     // Walk copies: shattering changes the lists, and entries may already be gone.
     loseCubes = cubeObjects;
-    std::stable_sort(loseCubes.begin(), loseCubes.end(), [](const Ref<CubeObject>& a, const Ref<CubeObject>& b) {
+    // Nearest first, in list order where equal: a stable insertion sort, which needs no buffer
+    // (std::stable_sort allocates one).
+    auto nearer = [](const Ref<CubeObject>& a, const Ref<CubeObject>& b) {
         float za = a ? a->GetTransform()->Position().z : 0;
         float zb = b ? b->GetTransform()->Position().z : 0;
         return za < zb;
-    });
+    };
+    for (auto it = loseCubes.begin(); it != loseCubes.end(); ++it)
+        std::rotate(std::upper_bound(loseCubes.begin(), it, *it, nearer), it, it + 1);
     loseTurtles = turtleEnemies;
     for (const Ref<CubeObject>& cube : loseCubes) {
         CubeObject* c = cube.Get();
@@ -669,7 +707,8 @@ void Level::BeginPlayMeter() {
 }
 
 void Level::TraceResult(bool win) {
-    const long long allocations = playAllocationsStart < 0 ? 0 : Memory::AllocationCount() - playAllocationsStart;
+    const long long allocations =
+        playAllocationsStart < 0 ? 0 : Memory::AllocationCount() - playAllocationsStart - resultBookkeepingAllocations;
     RenderModule* render = RenderModule::Current();
     const int drawCalls = render && playAllocationsStart >= 0 ? render->EndPeakDrawCalls() : 0;
     if (!Trace::Enabled()) return;

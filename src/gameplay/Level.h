@@ -72,6 +72,8 @@ public:
     // The sparks of the balls' contacts.
     std::unique_ptr<EffectPool> contactEffectPool;
     std::unique_ptr<EffectPool> destroyEffectPool;  // the blocks' destroy effects
+    std::unique_ptr<EffectPool> coinEffectPool;     // the coins' collect effects
+    std::unique_ptr<EffectPool> ammoEffectPool;     // the ammo pickups' collect effects
     Ref<ParticleSystem> moveFx;
     RoutineHandle shotRoutine;
     std::vector<Ref<CannonBall>> cannonBalls;
@@ -131,7 +133,7 @@ private:
     Routine LoseRoutine();
     void StopShotRoutine();
     void StopNonStopRoutine();
-    void DecideResult(bool win);
+    void DecideResult(bool win, bool report);
     void SetScreenInput(bool enabled);
     bool CreateCannon(bool showBallCount);
     void FrameCamera(Camera* camera);
@@ -150,7 +152,8 @@ private:
     void TraceResult(bool win);
 
     ReactiveProperty<bool> isNeedTurn{false};
-    long long playAllocationsStart = -1;  // the allocation counter at the first shot
+    long long playAllocationsStart = -1;         // the allocation counter at the first shot
+    long long resultBookkeepingAllocations = 0;  // made by DecideResult in play: not counted
     RoutineHandle nonStopRoutine;
     bool resultDecided = false;
     // The dead-attempt watchdog: game seconds in play with no ball returned and nothing hit.

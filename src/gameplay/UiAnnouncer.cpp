@@ -23,9 +23,7 @@ Sequence UiAnnouncer::PlayAnimation() {
     sequence_.Insert(s->MoveDelay(),
                      Tweens::MoveY(t, t->Position().y + s->MoveOffset(), s->MoveDuration()).SetEase(s->MoveEaseType()));
     if (TextMesh* text = textLabel.Get()) {
-        Tween fade = Tweens::To([text] { return text->Opacity(); }, [text](float a) { text->SetOpacity(a); }, 0.0f,
-                                s->FadeDuration(), text);
-        sequence_.Insert(s->FadeDelay(), fade.SetEase(s->FadeEase()));
+        sequence_.Insert(s->FadeDelay(), Tweens::Fade(text, 0.0f, s->FadeDuration()).SetEase(s->FadeEase()));
     }
     return sequence_;
 }

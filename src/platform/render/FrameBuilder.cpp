@@ -15,6 +15,7 @@
 #include "platform/scene/GameObject.h"
 
 namespace {
+constexpr size_t kWorldBatchCorners = 1 << 16;
 const std::string kColor = "_Color";
 const std::string kEmission = "_EmissionColor";
 const std::string kSpecular = "_Specular";
@@ -377,7 +378,16 @@ void FrameBuilder::AppendWorldBatched(const Item& item, const MeshInstance& inst
             b.mesh = std::make_shared<Mesh>();
             b.mesh->name = "world batch";
             b.mesh->SetSubMeshCount(1);
-            worldBatches_.push_back(b);
+            // Room for the pieces of one look in the busiest levels (about 33,000 corners at
+            // once), so that a level's peak does not grow the lists mid-play.
+            b.mesh->vertices.reserve(kWorldBatchCorners);
+            b.mesh->normals.reserve(kWorldBatchCorners);
+            b.mesh->uv.reserve(kWorldBatchCorners);
+            b.mesh->colors.reserve(kWorldBatchCorners);
+            b.indices.resize(kWorldBatchCorners);
+            b.mesh->SetTriangles(b.indices.data(), b.indices.size(), 0);  // the mesh's list keeps the room
+            b.indices.clear();
+            worldBatches_.push_back(std::move(b));
         }
         batch = &worldBatches_[worldBatchesUsed_++];
         batch->texture = item.texture;

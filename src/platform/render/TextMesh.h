@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/render/Renderer.h"
+#include "platform/tween/TweenTargets.h"
 
 enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
 
@@ -20,7 +21,7 @@ enum class TextAnchor {
     LowerRight = 8,
 };
 
-class TextMesh : public Renderer {
+class TextMesh : public Renderer, public ITweenAlphaTarget {
 public:
     TextMesh() {
         castShadows = false;
@@ -43,6 +44,9 @@ public:
 
     float Opacity() const { return color.a; }
     void SetOpacity(float a) { color.a = a < 0 ? 0 : (a > 1 ? 1 : a); }
+    // Tweens::Fade animates the opacity.
+    float GetTweenAlpha() const override { return Opacity(); }
+    void SetTweenAlpha(float alpha) override { SetOpacity(alpha); }
     // Bumped on every text change, so the renderer lays the text out again only then.
     uint32_t Version() const { return version_; }
     int LineCount() const;

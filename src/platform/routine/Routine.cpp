@@ -1,6 +1,44 @@
 #include "platform/routine/Routine.h"
 
+#include <new>
+
 #include "platform/time/Time.h"
+
+namespace {
+constexpr std::size_t kFrameClassBytes = 64;
+constexpr std::size_t kFrameClasses = 64;  // frames up to 4 KB
+constexpr int kFramesPerRefill = 8;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+FreeFrame* freeFrames[kFrameClasses] = {};
+
+std::size_t FrameClass(std::size_t size) { return (size + kFrameClassBytes - 1) / kFrameClassBytes - 1; }
+}  // namespace
+
+void* RoutineFrames::Take(std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (c >= kFrameClasses) return ::operator new(size);
+    if (!freeFrames[c]) {
+        const std::size_t bytes = (c + 1) * kFrameClassBytes;
+        for (int i = 0; i < kFramesPerRefill; ++i) Give(::operator new(bytes), size);
+    }
+    FreeFrame* frame = freeFrames[c];
+    freeFrames[c] = frame->next;
+    return frame;
+}
+
+void RoutineFrames::Give(void* frame, std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (c >= kFrameClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = freeFrames[c];
+    freeFrames[c] = f;
+}
 
 namespace {
 RoutineScheduler* current = nullptr;

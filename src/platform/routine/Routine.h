@@ -15,6 +15,7 @@
 // (`WaitWhile w(...); co_await w;`): GCC 12 destroys such temporaries of a co_await expression
 // twice. A routine ends when its body returns, when
 // it is stopped by handle, or when its owner is disabled or destroyed.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -24,6 +25,15 @@
 
 class Component;
 class RoutineScheduler;
+
+// Storage for routine frames, reused: a frame goes back to a free list of its size class (64
+// bytes apart) when its routine ends, and a class's first frame brings a few more with it, so
+// that starting a routine allocates nothing once routines of its size have run. Frames above
+// the largest class come from the heap. Main thread only; the storage is kept for the program.
+namespace RoutineFrames {
+void* Take(std::size_t size);
+void Give(void* frame, std::size_t size);
+}  // namespace RoutineFrames
 
 enum class RoutineWait { None, NextFrame, Seconds, RealSeconds, While, Routine };
 
@@ -40,6 +50,8 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() {}
+        static void* operator new(std::size_t size) { return RoutineFrames::Take(size); }
+        static void operator delete(void* frame, std::size_t size) { RoutineFrames::Give(frame, size); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
