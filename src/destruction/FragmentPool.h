@@ -20,10 +20,10 @@ class Transform;
 namespace FragmentPool {
 
 // What a level's destructions take: the shipped rounded block breaks into 16 pieces of about
-// 670 corners each (up to about 1,350), and 100 to 150 pieces fly at once in the busiest
-// levels. Each piece made ready holds about 50 KB.
+// 670 corners each (up to about 1,350; a turtle's up to about 2,000), and 100 to 150 pieces
+// fly at once in the busiest levels. Each piece made ready holds about 74 KB.
 constexpr int WarmFragments = 160;
-constexpr size_t WarmCorners = 1408;
+constexpr size_t WarmCorners = 2048;
 
 // Hull margin of a fragment's collider, in the fragment's own units: small, so a fragment lies
 // on the floor instead of floating on a rounded shell.

@@ -378,8 +378,38 @@ struct SliceWork {
     int nextLoaded = 0;
 };
 
+// Room for slicing meshes of a few thousand corners (the shipped blocks and turtles have up to
+// about 2,000), made with the first destruction, so that a bigger mesh later in the game does
+// not grow the buffers mid-level. An arena holds every piece of a pass, cut corners included
+// (up to about 10,000 corners for the shipped meshes).
+constexpr size_t kWorkCorners = 4096;
+constexpr size_t kArenaCorners = 4 * kWorkCorners;
+
+void MakeRoom(Arena& arena) {
+    arena.positions.Reserve(kArenaCorners);
+    arena.normals.Reserve(kArenaCorners);
+    arena.uvs.Reserve(kArenaCorners);
+    arena.pointStore.Reserve(kWorkCorners);
+    arena.submeshEnds.reserve(256);
+    arena.pieces.reserve(64);
+}
+
 SliceWork& Work() {
     static SliceWork work;
+    static bool roomMade = false;
+    if (!roomMade) {
+        roomMade = true;
+        for (Arena& arena : work.arenas) MakeRoom(arena);
+        for (SliceWork::Loaded& loaded : work.loaded) MakeRoom(loaded.arena);
+        work.distances.Reserve(kWorkCorners);
+        work.masks.Reserve(kWorkCorners);
+        work.pointDistances.Reserve(kWorkCorners);
+        work.cutPoints.Reserve(kWorkCorners);
+        work.cutFound.Reserve(kWorkCorners);
+        work.set.table.Reserve(4 * kWorkCorners);
+        work.seen.Reserve(kWorkCorners);
+        for (std::vector<uint32_t>& ends : work.ends) ends.reserve(256);
+    }
     return work;
 }
 
@@ -910,7 +940,7 @@ void ResizeZeroed(std::vector<T>& list, size_t count) {
         list.resize(count);
         return;
     }
-    static std::vector<T> zeros;
+    static std::vector<T> zeros(FragmentPool::WarmCorners);  // more is made when a list needs it
     const size_t grown = count - size;
     if (zeros.size() < grown) zeros.resize(grown + grown / 2);
     list.insert(list.end(), zeros.begin(), zeros.begin() + std::ptrdiff_t(grown));

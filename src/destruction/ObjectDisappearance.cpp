@@ -47,6 +47,7 @@ ObjectDisappearance* MakeContainer(Transform* parent) {
     container->SetLayer("Fx");
     auto* disappearance = container->AddComponent<ObjectDisappearance>();
     disappearance->disappearObjects.reserve(ObjectDisappearance::ObjectRoom);
+    container->GetTransform()->ReserveChildren(ObjectDisappearance::ObjectRoom);
     return disappearance;
 }
 

@@ -22,7 +22,7 @@ public:
     static constexpr const char* ContainerName = "ObjectDisappearance";
     // Containers made ready by Warm, and room for this many objects in each one's list (a
     // destroyed block's pieces).
-    static constexpr int WarmContainers = 48;
+    static constexpr int WarmContainers = 64;
     static constexpr size_t ObjectRoom = 16;
 
     std::vector<Ref<GameObject>> disappearObjects;

@@ -107,7 +107,7 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
     for (int d = 0; d < Sums; ++d) best[d] = highs[Lane[d]], best[Sums + d] = lows[Lane[d]];
     // Each point once, in the order of the directions: a point is marked with this call's
     // number when it is taken (no clearing between calls).
-    static std::vector<uint32_t> taken;  // main thread only; reused
+    static std::vector<uint32_t> taken(FragmentPool::WarmCorners, 0);  // main thread only; reused
     static uint32_t call = 0;
     if (taken.size() < count) taken.resize(count + count / 2, 0);
     if (++call == 0) {
@@ -125,7 +125,11 @@ void ExtremePoints(const Vector3* points, size_t count, std::vector<Vector3>& ou
 
 // 0, 1, 2, ...: the index list of corners that are never shared, copied from here.
 const int* Counting(size_t count) {
-    static std::vector<int> numbers;
+    static std::vector<int> numbers;  // grown with room to spare, from the fragments' usual size
+    if (numbers.empty()) {
+        numbers.resize(FragmentPool::WarmCorners);
+        for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<int>(i);
+    }
     if (numbers.size() < count) {
         const size_t from = numbers.size();
         numbers.resize(count + count / 2);

@@ -27,6 +27,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
+#include "platform/render/Font.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderModule.h"
 #include "platform/scene/Camera.h"
@@ -361,6 +362,24 @@ void Level::PrewarmPools() {
     if (CubeSpawnManager* spawner = CubeSpawnManager::InstanceIfExist()) spawner->Prewarm(small, medium, large);
     cubeObjects.reserve(cubeObjects.size() + small + medium + large);
     ObjectDisappearance::Warm();
+    // The glyphs play shows (health numbers, the cannon's count, the announcers), baked now
+    // rather than at first sight.
+    for (bool bold : {false, true})
+        if (Font* font = Font::Default(bold))
+            for (char glyph : std::string_view("0123456789+x Ammo")) font->GetGlyph(static_cast<unsigned char>(glyph));
+    // Destroy and collect effects and destruction containers go under the parent of the block
+    // or pickup they come from: room for them there.
+    const int extraChildren =
+        kPrewarmedDestroyEffects + ObjectDisappearance::WarmContainers + static_cast<int>(coins.size() + ammo.size());
+    auto makeRoomUnder = [extraChildren](Transform* t) {
+        if (Transform* parent = t ? t->Parent() : nullptr)
+            if (parent->Children().capacity() < size_t(parent->ChildCount() + extraChildren))
+                parent->ReserveChildren(parent->ChildCount() + extraChildren);
+    };
+    for (const Ref<CubeObject>& cube : cubeObjects)
+        if (CubeObject* c = cube.Get()) makeRoomUnder(c->GetTransform());
+    for (Coin* coin : coins) makeRoomUnder(coin->GetTransform());
+    for (CannonAmmo* pickup : ammo) makeRoomUnder(pickup->GetTransform());
     Tweens::Prewarm(kPrewarmedTweens, MeshDestroy::MaxFragments);
     turtleEnemies.reserve(turtleEnemies.size() + 8);
     loseCubes.reserve(cubeObjects.capacity());

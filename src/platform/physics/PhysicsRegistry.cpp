@@ -22,6 +22,10 @@ struct Registered {
         slot = items.size();
         items.push_back(item);
     }
+    // Room for `count` enabled at once.
+    void MakeRoom(size_t count) {
+        if (items.capacity() < count) items.reserve(2 * count);
+    }
     void Remove(T* item) {
         size_t& slot = item->RegistrySlot();
         if (slot < items.size() && items[slot] == item) {
@@ -61,11 +65,18 @@ BulletBackend* Backend() {
 }  // namespace
 
 namespace PhysicsRegistry {
+// Every collider or body with a backend state may be enabled at once: room for them all.
 void Prepare(Collider* c) {
-    if (BulletBackend* b = Backend()) b->Prepare(c);
+    if (BulletBackend* b = Backend()) {
+        b->Prepare(c);
+        L().colliders.MakeRoom(b->ShapeStateCount());
+    }
 }
 void Prepare(Rigidbody* body) {
-    if (BulletBackend* b = Backend()) b->Prepare(body);
+    if (BulletBackend* b = Backend()) {
+        b->Prepare(body);
+        L().bodies.MakeRoom(b->BodyStateCount());
+    }
 }
 void Enable(Collider* c) {
     auto& l = L();

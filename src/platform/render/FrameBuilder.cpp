@@ -16,6 +16,7 @@
 
 namespace {
 constexpr size_t kWorldBatchCorners = 1 << 16;
+constexpr size_t kWorldBatchLooks = 3;
 const std::string kColor = "_Color";
 const std::string kEmission = "_EmissionColor";
 const std::string kSpecular = "_Specular";
@@ -153,6 +154,9 @@ FrameBuilder::FrameBuilder() {
     opaque_.reserve(1024);
     transparent_.reserve(256);
     glyphs_.reserve(256);
+    fx_.reserve(512);
+    cameras_.reserve(8);
+    deadSkins_.reserve(64);
 }
 
 void FrameBuilder::AddFxSource(FxSource* source) {
@@ -185,7 +189,23 @@ Matrix4 FrameBuilder::ProjectionMatrix(const Camera& camera) {
     return glm::perspective(fov, aspect, nearPlane, farPlane);
 }
 
+namespace {
+// Room for the busiest frames of play (a few times what the shipped levels reach), made on a
+// frame's first build, so that a level's peak does not grow the lists mid-play.
+void MakeRoom(RenderFrame& frame) {
+    frame.passes.reserve(8);
+    frame.meshBatches.reserve(1024);
+    frame.instances.reserve(4096);
+    frame.fxVertices.reserve(16384);
+    frame.fxIndices.reserve(24576);
+    frame.fxBatches.reserve(256);
+    frame.vertices2D.reserve(16384);
+    frame.batches2D.reserve(512);
+}
+}  // namespace
+
 void FrameBuilder::Build(RenderFrame& frame, int width, int height, const DrawList2D* ui) {
+    if (frame.meshBatches.capacity() == 0) MakeRoom(frame);
     frame.Clear();
     frame.width = width;
     frame.height = height;
@@ -373,13 +393,15 @@ void FrameBuilder::AppendWorldBatched(const Item& item, const MeshInstance& inst
             batch = &b;
     }
     if (!batch) {
-        if (worldBatchesUsed_ == worldBatches_.size()) {
+        // The first piece makes the usual handful of looks at once, the rest when needed.
+        const size_t wanted = std::max(worldBatchesUsed_ + 1, worldBatches_.empty() ? kWorldBatchLooks : size_t(0));
+        while (worldBatches_.size() < wanted) {
             WorldBatch b;
             b.mesh = std::make_shared<Mesh>();
             b.mesh->name = "world batch";
             b.mesh->SetSubMeshCount(1);
-            // Room for the pieces of one look in the busiest levels (about 33,000 corners at
-            // once), so that a level's peak does not grow the lists mid-play.
+            // Room for the pieces of one look in the busiest levels (up to about 60,000 corners
+            // at once), so that a level's peak does not grow the lists mid-play.
             b.mesh->vertices.reserve(kWorldBatchCorners);
             b.mesh->normals.reserve(kWorldBatchCorners);
             b.mesh->uv.reserve(kWorldBatchCorners);

@@ -8,6 +8,7 @@ namespace {
 constexpr std::size_t kFrameClassBytes = 64;
 constexpr std::size_t kFrameClasses = 64;  // frames up to 4 KB
 constexpr int kFramesPerRefill = 8;
+constexpr std::size_t kPrewarmedFrameClasses = 16;  // up to 1 KB: most routines
 
 struct FreeFrame {
     FreeFrame* next;
@@ -18,6 +19,17 @@ std::size_t FrameClass(std::size_t size) { return (size + kFrameClassBytes - 1) 
 }  // namespace
 
 void* RoutineFrames::Take(std::size_t size) {
+    // The first routine fills the common classes, so that a routine first started mid-level
+    // finds its frame ready.
+    static bool prewarmed = false;
+    if (!prewarmed) {
+        prewarmed = true;
+        for (std::size_t k = 0; k < kPrewarmedFrameClasses; ++k)
+            for (int i = 0; i < kFramesPerRefill; ++i) {
+                const std::size_t bytes = (k + 1) * kFrameClassBytes;
+                Give(::operator new(bytes), bytes);
+            }
+    }
     const std::size_t c = FrameClass(size);
     if (c >= kFrameClasses) return ::operator new(size);
     if (!freeFrames[c]) {

@@ -141,7 +141,12 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 // ---- Scene -------------------------------------------------------------------------------
 
-Scene::Scene() { currentScene = this; }
+Scene::Scene() {
+    currentScene = this;
+    // A level's pooled objects switched on at once start through these.
+    pendingStart_.reserve(1024);
+    startScratch_.reserve(1024);
+}
 
 Scene::~Scene() {
     tearingDown_ = true;

@@ -58,6 +58,9 @@ public:
     Transform* Parent() const { return parent_; }
     // Keeps the world placement when `worldPositionStays`, else the local values.
     void SetParent(Transform* parent, bool worldPositionStays = true);
+    // Room for `count` children, so that adding them (pooled objects put back under it) does
+    // not grow the list.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
     int ChildCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const;
     const std::vector<Transform*>& Children() const { return children_; }

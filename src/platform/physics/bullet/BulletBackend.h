@@ -119,6 +119,8 @@ public:
     // fills, so that its first step in the world allocates nothing of ours.
     void Prepare(Collider* c) { StateOf(c); }
     void Prepare(Rigidbody* b) { StateOf(b); }
+    size_t ShapeStateCount() const { return shapes_.size(); }
+    size_t BodyStateCount() const { return bodies_.size(); }
     void OnColliderDisabled(Collider* c);
     void OnColliderDestroyed(Collider* c);
     void OnBodyDisabled(Rigidbody* b);
