@@ -12,6 +12,10 @@
 #include "platform/render/TextMesh.h"
 #include "platform/scene/GameObject.h"
 
+namespace {
+constexpr int kTrajectoryDots = 10;  // dots in the aiming line
+}  // namespace
+
 const std::string& Cannon::ShotHash() {
     static const std::string id = "Shot";
     return id;
@@ -37,7 +41,17 @@ void Cannon::UpdateScreenPosition() {
 void Cannon::Initialize() {
     trajectoryPool =
         std::make_unique<TrajectoryPool>(GameSettings::Instance()->TrajectoryTemplate(), trajectoryTransform.Get());
-    trajectoryObjects.reserve(10);
+    trajectoryObjects.reserve(kTrajectoryDots);
+    // The dots are made with the cannon, each with a material of its own (CreateTrajectory
+    // sets their alpha by their place in the line, which changes from drag to drag), so that
+    // aiming in play makes nothing.
+    for (int i = 0; i < kTrajectoryDots; ++i) {
+        Transform* dot = trajectoryPool->Rent();
+        if (!dot) break;
+        if (Renderer* renderer = dot->GetGameObject()->GetComponentInChildren<Renderer>()) renderer->GetMaterial();
+        trajectoryObjects.push_back(Ref<Transform>(dot));
+    }
+    ClearTrajectory(Vector3(0));
     Transform* root = rootTransform.Get();
     UpdateScreenPosition();
     // Stand in the middle of the range until the first drag, so that a tap before any drag
@@ -134,10 +148,10 @@ void Cannon::CreateTrajectory(const Vector3& currentPosition) {
     if (!origin || !trajectoryPool) return;
     Vector3 r = origin->Right();
     const AnimationCurve& alpha = GameSettings::Instance()->AlphaCurve();
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < kTrajectoryDots; ++i) {
         Transform* dot = trajectoryPool->Rent();
         if (!dot) break;  // no dot template: the pool has said so once
-        float value = alpha.Evaluate(static_cast<float>(i) / 10.0f);
+        float value = alpha.Evaluate(static_cast<float>(i) / static_cast<float>(kTrajectoryDots));
         if (!Mathf::Approximately(value, 1)) {
             if (Renderer* renderer = dot->GetGameObject()->GetComponentInChildren<Renderer>()) {
                 MaterialPtr own = renderer->GetMaterial();

@@ -11,6 +11,7 @@ namespace {
 struct Registry {
     std::vector<Renderer*> all;
     size_t holes = 0;
+    size_t live = 0;  // renderers in existence, enabled or not
 };
 
 Registry& Renderers() {
@@ -30,6 +31,17 @@ void Renderer::Compact() {
     r.all.resize(out);
     r.holes = 0;
 }
+
+// The list holds at most twice the renderers in existence and 64 holes (see OnEnable): room for
+// that is made when a renderer is made, so that switching pooled objects on in play does not
+// grow it.
+Renderer::Renderer() {
+    Registry& r = Renderers();
+    ++r.live;
+    if (r.all.capacity() < 2 * r.live + 65) r.all.reserve(4 * r.live + 128);
+}
+
+Renderer::~Renderer() { --Renderers().live; }
 
 void Renderer::OnEnable() {
     Registry& r = Renderers();

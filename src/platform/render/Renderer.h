@@ -30,6 +30,8 @@ struct PropertyOverrides {
 
 class Renderer : public Component {
 public:
+    Renderer();
+    ~Renderer() override;
     bool IsEngineComponent() const override { return true; }
     void OnEnable() override;
     void OnDisable() override;

@@ -304,6 +304,10 @@ bool GlRenderBackend::Impl::Init() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
     glBindVertexArray(0);
     SetupUiQuads(1024);
+    // Room to upload the frame builder's world batches of the busiest levels (up to 65,536
+    // corners each), so that a level's peak does not grow the lists mid-play.
+    meshScratch.reserve(1 << 16);
+    indexScratch.reserve(1 << 16);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
