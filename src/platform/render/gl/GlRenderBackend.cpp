@@ -204,6 +204,9 @@ struct GlRenderBackend::Impl {
 
     GlTarget screen;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
+    // Map nodes of meshes that are gone, kept for the next new mesh: a mesh first drawn in play
+    // (a split half, say) costs the map no allocation.
+    std::vector<std::unordered_map<const Mesh*, GpuMesh>::node_type> spareMeshes;
     std::unordered_map<uint64_t, GlTarget> targets;
     std::vector<MeshVertex> meshScratch;
     std::vector<uint32_t> indexScratch;
@@ -308,6 +311,15 @@ bool GlRenderBackend::Impl::Init() {
     // corners each), so that a level's peak does not grow the lists mid-play.
     meshScratch.reserve(1 << 16);
     indexScratch.reserve(1 << 16);
+    constexpr size_t kSpareMeshes = 256;
+    meshes.reserve(4 * kSpareMeshes);
+    deadMeshes.reserve(kSpareMeshes);
+    spareMeshes.reserve(kSpareMeshes);
+    while (spareMeshes.size() < kSpareMeshes) {
+        auto node = meshes.extract(meshes.emplace(nullptr, GpuMesh{}).first);
+        node.mapped().submeshes.reserve(4);
+        spareMeshes.push_back(std::move(node));
+    }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -412,7 +424,18 @@ void GlRenderBackend::Impl::Destroy() {
 }
 
 GpuMesh* GlRenderBackend::Impl::MeshFor(const MeshPtr& mesh) {
-    GpuMesh& g = meshes[mesh.get()];
+    auto it = meshes.find(mesh.get());
+    if (it == meshes.end()) {
+        if (!spareMeshes.empty()) {
+            auto node = std::move(spareMeshes.back());
+            spareMeshes.pop_back();
+            node.key() = mesh.get();
+            it = meshes.insert(std::move(node)).position;
+        } else {
+            it = meshes.emplace(mesh.get(), GpuMesh{}).first;
+        }
+    }
+    GpuMesh& g = it->second;
     bool fresh = g.vao == 0;
     bool sameOwner = !g.owner.expired() && g.owner.lock() == mesh;
     if (!fresh && sameOwner && g.version == mesh->Version()) return &g;
@@ -526,11 +549,18 @@ void GlRenderBackend::Impl::CollectGarbage() {
     for (auto& [key, m] : meshes)
         if (m.owner.expired()) deadMeshes.push_back(key);
     for (const Mesh* key : deadMeshes) {
-        GpuMesh& m = meshes[key];
+        auto node = meshes.extract(key);
+        GpuMesh& m = node.mapped();
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
-        meshes.erase(key);
+        if (spareMeshes.size() < spareMeshes.capacity()) {
+            m.owner.reset();
+            m.version = 0;
+            m.vao = m.vbo = m.ibo = 0;
+            m.submeshes.clear();
+            spareMeshes.push_back(std::move(node));
+        }
     }
     for (uint64_t id : deadTargets) {
         auto it = targets.find(id);
