@@ -29,6 +29,7 @@
 #include "platform/core/Trace.h"
 #include "platform/render/Font.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/RenderModule.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
@@ -362,11 +363,20 @@ void Level::PrewarmPools() {
     if (CubeSpawnManager* spawner = CubeSpawnManager::InstanceIfExist()) spawner->Prewarm(small, medium, large);
     cubeObjects.reserve(cubeObjects.size() + small + medium + large);
     ObjectDisappearance::Warm();
-    // The glyphs play shows (health numbers, the cannon's count, the announcers), baked now
-    // rather than at first sight.
+    // The glyphs labels in play may show (health numbers, the cannon's count, announcers, the
+    // level's texts), baked now rather than at first sight: printable ASCII, the middle dot of
+    // the content's texts and the endless cannon's infinity, once per run.
     for (bool bold : {false, true})
-        if (Font* font = Font::Default(bold))
-            for (char glyph : std::string_view("0123456789+x Ammo")) font->GetGlyph(static_cast<unsigned char>(glyph));
+        if (Font* font = Font::Default(bold)) {
+            for (uint32_t glyph = 32; glyph < 127; ++glyph) font->GetGlyph(glyph);
+            for (uint32_t glyph : {0xB7u, 0x221Eu}) font->GetGlyph(glyph);
+        }
+    // Turtles come into view in play: their skinned meshes are baked once now.
+    if (RenderModule* render = RenderModule::Current()) {
+        std::vector<SkinnedMeshRenderer*> skins;
+        GetGameObject()->GetComponentsInChildren<SkinnedMeshRenderer>(skins, true);
+        for (SkinnedMeshRenderer* skin : skins) render->PrepareSkin(*skin);
+    }
     // Destroy and collect effects and destruction containers go under the parent of the block
     // or pickup they come from: room for them there.
     const int extraChildren =

@@ -15,7 +15,7 @@
 #include "platform/scene/GameObject.h"
 
 namespace {
-constexpr size_t kWorldBatchCorners = 1 << 16;
+constexpr size_t kWorldBatchCorners = 1 << 17;
 constexpr size_t kWorldBatchLooks = 3;
 const std::string kColor = "_Color";
 const std::string kEmission = "_EmissionColor";
@@ -157,6 +157,8 @@ FrameBuilder::FrameBuilder() {
     fx_.reserve(512);
     cameras_.reserve(8);
     deadSkins_.reserve(64);
+    skins_.reserve(256);
+    spareSkins_.reserve(64);
 }
 
 void FrameBuilder::AddFxSource(FxSource* source) {
@@ -400,7 +402,7 @@ void FrameBuilder::AppendWorldBatched(const Item& item, const MeshInstance& inst
             b.mesh = std::make_shared<Mesh>();
             b.mesh->name = "world batch";
             b.mesh->SetSubMeshCount(1);
-            // Room for the pieces of one look in the busiest levels (up to about 60,000 corners
+            // Room for the pieces of one look in the busiest levels (up to about 70,000 corners
             // at once), so that a level's peak does not grow the lists mid-play.
             b.mesh->vertices.reserve(kWorldBatchCorners);
             b.mesh->normals.reserve(kWorldBatchCorners);

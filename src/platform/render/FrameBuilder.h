@@ -55,6 +55,10 @@ public:
     // Builds the frame for a screen of `width` x `height` pixels with the 2D list `ui` (may be null).
     void Build(RenderFrame& frame, int width, int height, const DrawList2D* ui);
 
+    // Bakes a skinned renderer's mesh now (its entry and lists made), so that its first frame
+    // in view costs no allocation: for a level's creation.
+    void PrepareSkin(const class SkinnedMeshRenderer& renderer) { SkinnedMeshFor(renderer); }
+
     static void AddFxSource(FxSource* source);
     static void RemoveFxSource(FxSource* source);
 
@@ -123,5 +127,8 @@ private:
     };
     std::unordered_map<const Renderer*, Skin> skins_;
     std::vector<const Renderer*> deadSkins_;
+    // Entries of skinned renderers that are gone, with their baked meshes, kept for the next
+    // new one: a turtle first drawn in play costs no allocation.
+    std::vector<std::unordered_map<const Renderer*, Skin>::node_type> spareSkins_;
     int64_t frameNumber_ = 0;
 };

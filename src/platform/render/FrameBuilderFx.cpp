@@ -14,15 +14,25 @@
 
 const MeshPtr* FrameBuilder::SkinnedMeshFor(const SkinnedMeshRenderer& renderer) {
     if (!renderer.sharedMesh) return nullptr;
-    Skin& skin = skins_[&renderer];
+    auto it = skins_.find(&renderer);
+    if (it == skins_.end()) {
+        if (!spareSkins_.empty()) {
+            auto node = std::move(spareSkins_.back());
+            spareSkins_.pop_back();
+            node.key() = &renderer;
+            it = skins_.insert(std::move(node)).position;
+        } else {
+            it = skins_.emplace(&renderer, Skin{}).first;
+        }
+    }
+    Skin& skin = it->second;
     if (!skin.owner || skin.owner.Get() != &renderer) {
         skin.owner = Ref<Component>(const_cast<SkinnedMeshRenderer*>(&renderer));
-        skin.mesh = std::make_shared<Mesh>();
+        if (!skin.mesh) skin.mesh = std::make_shared<Mesh>();  // a spare's mesh keeps its room
         skin.bakedFrame = -1;
     }
     if (skin.bakedFrame != frameNumber_) {  // several cameras share one bake
         renderer.BakeMesh(*skin.mesh);
-        skin.mesh->MarkChanged();
         skin.bakedFrame = frameNumber_;
     }
     return &skin.mesh;
@@ -32,7 +42,10 @@ void FrameBuilder::DropDeadSkins() {
     deadSkins_.clear();
     for (auto& [key, skin] : skins_)
         if (!skin.owner) deadSkins_.push_back(key);
-    for (const Renderer* key : deadSkins_) skins_.erase(key);
+    for (const Renderer* key : deadSkins_) {
+        auto node = skins_.extract(key);
+        if (spareSkins_.size() < spareSkins_.capacity()) spareSkins_.push_back(std::move(node));
+    }
 }
 
 void FrameBuilder::CollectFx(const CameraPass& pass, uint32_t cullingMask) {

@@ -37,6 +37,9 @@ public:
     void BeginPeakDrawCalls();
     int EndPeakDrawCalls();
 
+    // See FrameBuilder::PrepareSkin.
+    void PrepareSkin(const class SkinnedMeshRenderer& renderer) { builder_.PrepareSkin(renderer); }
+
     RenderBackend& Backend() { return backend_; }
     const RenderFrame& LastFrame() const { return frame_; }
     const FrameStats& LastStats() const { return stats_; }

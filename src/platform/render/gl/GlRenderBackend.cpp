@@ -307,10 +307,10 @@ bool GlRenderBackend::Impl::Init() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
     glBindVertexArray(0);
     SetupUiQuads(1024);
-    // Room to upload the frame builder's world batches of the busiest levels (up to 65,536
+    // Room to upload the frame builder's world batches of the busiest levels (up to 131,072
     // corners each), so that a level's peak does not grow the lists mid-play.
-    meshScratch.reserve(1 << 16);
-    indexScratch.reserve(1 << 16);
+    meshScratch.reserve(1 << 17);
+    indexScratch.reserve(1 << 17);
     constexpr size_t kSpareMeshes = 256;
     meshes.reserve(4 * kSpareMeshes);
     deadMeshes.reserve(kSpareMeshes);
