@@ -10,14 +10,19 @@
 
 namespace {
 std::atomic<long long> allocations{0};
+std::atomic<int> uncountedDepth{0};  // open UncountedScopes
+
+void Count() {
+    if (uncountedDepth.load(std::memory_order_relaxed) == 0) allocations.fetch_add(1, std::memory_order_relaxed);
+}
 
 void* Allocate(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return std::malloc(n ? n : 1);
 }
 
 void* AllocateAligned(std::size_t n, std::align_val_t align) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     const std::size_t a = std::max<std::size_t>(static_cast<std::size_t>(align), sizeof(void*));
     void* p = nullptr;
     return posix_memalign(&p, a, n ? n : 1) == 0 ? p : nullptr;
@@ -25,6 +30,9 @@ void* AllocateAligned(std::size_t n, std::align_val_t align) {
 }  // namespace
 
 long long Memory::AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+
+Memory::UncountedScope::UncountedScope() { uncountedDepth.fetch_add(1, std::memory_order_relaxed); }
+Memory::UncountedScope::~UncountedScope() { uncountedDepth.fetch_sub(1, std::memory_order_relaxed); }
 
 // GCC warns about free() on memory from a replaced operator new; here that pairing is the point.
 #pragma GCC diagnostic push

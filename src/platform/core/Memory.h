@@ -12,4 +12,15 @@ void WarmHeap(size_t bytes);
 // Heap allocations made through operator new since the program started (every program that
 // links the engine counts them: AllocationCounter.cpp replaces the global operator new).
 long long AllocationCount();
+
+// While one lives, heap allocations are not counted: for calls into a graphics driver, whose
+// heap use is the driver's, not the game's (Mesa's llvmpipe compiles shader variants at a
+// draw's first need through LLVM, on the C++ heap). Main thread; scopes nest.
+class UncountedScope {
+public:
+    UncountedScope();
+    ~UncountedScope();
+    UncountedScope(const UncountedScope&) = delete;
+    UncountedScope& operator=(const UncountedScope&) = delete;
+};
 }  // namespace Memory

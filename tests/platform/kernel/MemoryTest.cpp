@@ -34,3 +34,25 @@ TEST(MemoryTest, AllocationsAfterAWarmHeapFaultNoNewPages) {
     EXPECT_LT(faults, 16);
 #endif
 }
+
+// The counter behind allocs_in_play: every operator new counts, except inside an
+// UncountedScope (a graphics driver's calls), nested scopes included.
+TEST(MemoryTest, TheAllocationCounterLeavesOutUncountedScopes) {
+    auto allocate = [] { ::operator delete(::operator new(16)); };  // a call, not an elidable new
+    long long before = Memory::AllocationCount();
+    allocate();
+    EXPECT_EQ(Memory::AllocationCount() - before, 1);
+    before = Memory::AllocationCount();
+    {
+        Memory::UncountedScope outer;
+        allocate();
+        {
+            Memory::UncountedScope inner;
+            allocate();
+        }
+        allocate();  // still inside the outer scope
+    }
+    EXPECT_EQ(Memory::AllocationCount() - before, 0);
+    allocate();
+    EXPECT_EQ(Memory::AllocationCount() - before, 1);
+}

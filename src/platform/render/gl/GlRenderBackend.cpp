@@ -10,12 +10,29 @@
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Texture.h"
 #include "platform/render/gl/GlShaders.h"
 
 namespace {
+
+// Draw calls, the driver's heap use left out of the game's allocation count (a draw is where a
+// driver compiles what it first needs; see Memory::UncountedScope).
+void DrawTriangles(GLsizei indexCount, size_t firstIndex) {
+    Memory::UncountedScope driver;
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(firstIndex * 4));
+}
+void DrawTrianglesInstanced(GLsizei indexCount, size_t firstIndex, GLsizei instances) {
+    Memory::UncountedScope driver;
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(firstIndex * 4),
+                            instances);
+}
+void DrawTriangleArray(GLsizei vertexCount) {
+    Memory::UncountedScope driver;
+    glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+}
 #ifdef __EMSCRIPTEN__
 constexpr bool kBrowser = true;
 #else
@@ -599,7 +616,7 @@ void GlRenderBackend::Impl::DrawGradient(const RenderFrame& frame, const CameraP
     glBindVertexArray(gradientVao);
     glBindBuffer(GL_ARRAY_BUFFER, gradientVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    DrawTriangles(6, 0);
     ++stats->drawCalls;
     stats->triangles += 2;
 }
@@ -641,8 +658,7 @@ void GlRenderBackend::Impl::DrawMeshBatches(const RenderFrame& frame, uint32_t b
                               reinterpret_cast<void*>(base + offsetof(MeshInstance, emission)));
         glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(MeshInstance, params)));
-        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<size_t>(first) * 4), GLsizei(b.instanceCount));
+        DrawTrianglesInstanced(GLsizei(count), first, GLsizei(b.instanceCount));
         ++stats->drawCalls;
         stats->triangles += int(count / 3) * int(b.instanceCount);
         stats->instances += int(b.instanceCount);
@@ -672,8 +688,7 @@ void GlRenderBackend::Impl::DrawFx(const RenderFrame& frame, uint32_t begin, uin
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         BindTexture(b.texture);
-        glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<size_t>(b.firstIndex) * 4));
+        DrawTriangles(GLsizei(b.indexCount), b.firstIndex);
         ++stats->drawCalls;
         stats->triangles += int(b.indexCount / 3);
     }
@@ -764,8 +779,7 @@ void GlRenderBackend::Impl::Draw2D(const RenderFrame& frame) {
         } else {
             BindTexture(b.texture);
         }
-        glDrawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<size_t>(b.firstQuad) * 6 * 4));
+        DrawTriangles(GLsizei(b.quadCount * 6), static_cast<size_t>(b.firstQuad) * 6);
         ++stats->drawCalls;
         stats->triangles += int(b.quadCount * 2);
     }
@@ -916,7 +930,7 @@ void GlRenderBackend::Present() {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, g.screen.colorTex);  // linear: a drawable of another size is scaled
     glBindVertexArray(g.presentVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    DrawTriangleArray(3);
     glBindVertexArray(0);
 }
 

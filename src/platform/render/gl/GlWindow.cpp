@@ -3,6 +3,8 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include "platform/core/Memory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
@@ -92,6 +94,7 @@ void GlWindow::DrawableSize(int& width, int& height) const {
 }
 
 void GlWindow::Swap() {
+    Memory::UncountedScope driver;  // the driver's heap use is not the game's
     if (window_) SDL_GL_SwapWindow(window_);
 }
 
