@@ -112,11 +112,12 @@ Vector2 Canvas::Size() const {
 
 namespace {
 // Places a canvas where it already stands only once: every placement marks the whole UI below
-// it as moved, each frame.
+// it as moved, each frame. The local pose compared is what SetPositionAndRotation would store.
 void Place(Transform* t, const Vector3& position, const Quaternion& rotation, const Vector3& localScale) {
-    const bool placed = !t->Parent() && t->LocalPosition() == position &&
-                        t->LocalRotation() == glm::normalize(rotation) && t->LocalScale() == localScale;
-    if (placed) return;
+    const Transform* parent = t->Parent();
+    const Vector3 local = parent ? parent->InverseTransformPoint(position) : position;
+    const Quaternion localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+    if (t->LocalPosition() == local && t->LocalRotation() == localRotation && t->LocalScale() == localScale) return;
     t->SetPositionAndRotation(position, rotation);
     t->SetLocalScale(localScale);
 }
