@@ -18,7 +18,9 @@
 // not timed.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +75,19 @@ public:
     }
 
     int Objects() const { return world_.getNumCollisionObjects(); }
+    // The largest difference between a copy's bounds and its source's, in world units: a check
+    // that the copies are the same shapes where they stand.
+    float BoundsError() const {
+        float worst = 0;
+        for (const auto& [source, e] : entries_) {
+            if (source->getCollisionShape()->getShapeType() == STATIC_PLANE_PROXYTYPE) continue;
+            btVector3 a0, a1, b0, b1;
+            source->getCollisionShape()->getAabb(source->getWorldTransform(), a0, a1);
+            e.object->getCollisionShape()->getAabb(e.object->getWorldTransform(), b0, b1);
+            for (int k = 0; k < 3; ++k) worst = std::max({worst, std::fabs(a0[k] - b0[k]), std::fabs(a1[k] - b1[k])});
+        }
+        return worst;
+    }
     int Overlaps() { return world_.getPairCache()->getNumOverlappingPairs(); }
     int Skipped() const { return skipped_; }
     // Pairs with a contact point after the last step.
@@ -114,16 +129,20 @@ private:
         std::unique_ptr<btCollisionShape> out;
         switch (s->getShapeType()) {
             case BOX_SHAPE_PROXYTYPE: {
+                // Bullet keeps a box's scaled half extents less the margin; built from the unscaled
+                // ones with the margin and scaled below, the copy has the same numbers.
                 auto* box = static_cast<const btBoxShape*>(s);
-                const btVector3 half = box->getImplicitShapeDimensions() / box->getLocalScaling();
-                out = std::make_unique<btBoxShape>(half +
-                                                   btVector3(box->getMargin(), box->getMargin(), box->getMargin()));
+                const btScalar m = box->getMargin();
+                const btVector3 unscaled =
+                    (box->getImplicitShapeDimensions() + btVector3(m, m, m)) / box->getLocalScaling();
+                auto copy = std::make_unique<btBoxShape>(unscaled);
+                copy->setMargin(m);
+                out = std::move(copy);
                 break;
             }
             case SPHERE_SHAPE_PROXYTYPE: {
-                auto* sphere = static_cast<const btSphereShape*>(s);
-                out = std::make_unique<btSphereShape>(sphere->getImplicitShapeDimensions().x() /
-                                                      sphere->getLocalScaling().x());
+                auto* sphere = static_cast<const btSphereShape*>(s);  // keeps its radius unscaled
+                out = std::make_unique<btSphereShape>(sphere->getImplicitShapeDimensions().x());
                 break;
             }
             case STATIC_PLANE_PROXYTYPE: {

@@ -19,6 +19,8 @@
 //   allocs_per_frame       heap allocations per frame counted after the first level
 //   breaks_per_s, splits_per_s, turtles_broken  what the run broke (splits: halves that came
 //                          in), per simulated second
+//   raw_bounds_error       the largest difference between a copy's bounds and the game's body's
+//                          right after copying (world units; a check of the copies)
 //   max_pieces             the most fragments in the debris world at once
 //   balls_in_flight        balls in the level, on average over the frames
 #include <benchmark/benchmark.h>
@@ -169,6 +171,7 @@ void BM_BreakingLevelFrame(benchmark::State& state) {
     BulletBackend& backend = physics.Backend();
     long allocs = 0, frames = 0, simulatedFrames = 0, ballFrames = 0;
     int maxPieces = 0;
+    float boundsError = 0;  // the copies' bounds against the game's, every 100th frame
     // The debris world's copies of the walls and the floor, there before anything breaks.
     int debrisStatics = 0;
     {
@@ -196,6 +199,7 @@ void BM_BreakingLevelFrame(benchmark::State& state) {
         ballFrames += BallsInFlight(player);
         state.PauseTiming();
         yardstick.Mirror(backend.GameWorld(), backend.DebrisStepWorld());
+        if (frames % 100 == 0) boundsError = std::max(boundsError, yardstick.BoundsError());
         if (raw.samples.size() < raw.samples.capacity()) raw.samples.push_back(yardstick.Step(dt));
         state.ResumeTiming();
     }
@@ -215,6 +219,7 @@ void BM_BreakingLevelFrame(benchmark::State& state) {
     state.counters["balls_in_flight"] = static_cast<double>(ballFrames) / static_cast<double>(std::max(1L, frames));
     state.counters["raw_objects"] = yardstick.Objects();
     state.counters["raw_skipped"] = yardstick.Skipped();
+    state.counters["raw_bounds_error"] = boundsError;
     state.counters["bodies"] = physics.GetStats().bodies;
     state.counters["overlaps"] = physics.GetStats().overlaps;
     state.counters["raw_overlaps"] = yardstick.Overlaps();
