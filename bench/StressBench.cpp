@@ -17,8 +17,8 @@
 //   raw_mean_ms, raw_p99_ms  plain Bullet's step of the same bodies
 //   vs_raw                 mean_ms / raw_mean_ms (goal: <= 1.0)
 //   allocs_per_frame       heap allocations per frame counted after the first level
-//   breaks_per_s, splits_per_s, turtles_broken  what the run broke (splits: halves that came
-//                          in), per simulated second
+//   breaks_per_s, splits_per_s  blocks broken and blocks split in two, per simulated second
+//   turtles_broken         turtles broken in the run
 //   raw_bounds_error       the largest difference between a copy's bounds and the game's body's
 //                          right after copying (world units; a check of the copies)
 //   max_pieces             the most fragments in the debris world at once
@@ -148,7 +148,7 @@ void BM_BreakingLevelFrame(benchmark::State& state) {
         if (angle > 115 || angle < 65) sweep = -sweep;
         GameScreen::OnPositionChange.Raise(cannon->ScreenPointForAngle(angle));
     };
-    // Counts the halves split blocks add from the change in the level's block list.
+    // Counts splits from the level's block list: a split block leaves two halves in its place.
     auto countBlocks = [&] {
         const size_t now = level->cubeObjects.size();
         if (now > blocksBefore) splits += static_cast<long>(now - blocksBefore);
@@ -169,7 +169,7 @@ void BM_BreakingLevelFrame(benchmark::State& state) {
     raw.samples.reserve(1 << 20);
     RawBullet yardstick;
     BulletBackend& backend = physics.Backend();
-    long allocs = 0, frames = 0, simulatedFrames = 0, ballFrames = 0;
+    long allocs = 0, frames = 0, ballFrames = 0;
     int maxPieces = 0;
     float boundsError = 0;  // the copies' bounds against the game's, every 100th frame
     // The debris world's copies of the walls and the floor, there before anything breaks.
@@ -191,7 +191,6 @@ void BM_BreakingLevelFrame(benchmark::State& state) {
         const auto t1 = std::chrono::steady_clock::now();
         allocs += AllocationCount() - a0;
         ++frames;
-        ++simulatedFrames;
         if (game.samples.size() < game.samples.capacity())
             game.samples.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         countBlocks();
@@ -203,7 +202,7 @@ void BM_BreakingLevelFrame(benchmark::State& state) {
         if (raw.samples.size() < raw.samples.capacity()) raw.samples.push_back(yardstick.Step(dt));
         state.ResumeTiming();
     }
-    const double simulated = static_cast<double>(simulatedFrames) * dt;
+    const double simulated = static_cast<double>(frames) * dt;
     const double mean = game.Mean(), rawMean = raw.Mean();
     state.counters["mean_ms"] = mean;
     state.counters["p99_ms"] = game.P99();
