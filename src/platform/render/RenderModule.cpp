@@ -33,6 +33,7 @@ void RenderModule::OnRender() {
         // A report only goes out to the trace: without one, a frame nobody sees is not built.
         if (!reportFramesOnly || ((reportDue || watchingPeak_) && Trace::Enabled())) {
             Draw2D::Collect(ui_);
+            builder_.geometry = backend_.NeedsGeometry();
             builder_.Build(frame_, Screen::Width(), Screen::Height(), &ui_);
             stats_ = FrameStats();
             backend_.Render(frame_, stats_);
