@@ -191,7 +191,8 @@ struct GlRenderBackend::Impl {
         GLint viewProjection, cameraPosition, toKey, keyColor, keyWrap, toFill, fillColor, rimColor, rimPower, skyColor,
             groundColor, specular, shininess, texture;
     } litU{};
-    GLint fxViewProjection = -1, fxTexture = -1, fxPremultiplied = -1, uiScreenSize = -1, uiTexture = -1, gradientScreenSize = -1;
+    GLint fxViewProjection = -1, fxTexture = -1, fxPremultiplied = -1, uiScreenSize = -1, uiTexture = -1,
+          gradientScreenSize = -1;
 
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
