@@ -8,6 +8,7 @@
 // rasteriser's own cost stays out. Per level (from its creation to the next level) it prints
 // the frames, the mean, p99 and maximum in milliseconds, the frame of the maximum and the
 // result's max_draw_calls (the most draw calls of one frame in play, counted by the GL backend).
+// Then each frame above 2 ms with the trace's events of that frame (level_created, result...).
 // Counters (goal: no frame above 2 ms):
 //   max_ms          the most CPU of one frame over the run
 //   worst_p99_ms    the highest per-level p99
@@ -25,6 +26,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -117,7 +119,7 @@ void BM_GlFrameBudget(benchmark::State& state) {
                 costs.push_back({frame, static_cast<float>(end.endMs - startMs - backendMs)});
             }
             end.ended = false;
-            frame = Time::FrameCount();
+            frame = Time::FrameCount() + 1;  // the number the trace gives the frame about to run
             backendStart = window.Render()->BackendCpuSeconds();
             startMs = ThreadCpuMs();
         };
@@ -131,10 +133,17 @@ void BM_GlFrameBudget(benchmark::State& state) {
         int maxDrawCalls = -1;  // the result's, from the GL backend
     };
     std::vector<Level> levels;
+    // The frames above 2 ms with the names of the trace's events on them (what happened then).
+    std::map<int64_t, std::string> slow;
+    for (const FrameCost& c : costs)
+        if (c.ms > 2.0f) slow[c.frame] = "";
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
         nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (!j.is_object()) continue;
+        auto at = slow.find(j.value("frame", int64_t(-1)));
+        if (at != slow.end() && at->second.find(j.value("ev", "")) == std::string::npos)
+            at->second += " " + j.value("ev", "");
         if (j.value("ev", "") == "level_created") levels.push_back({j.value("name", ""), j.value("frame", int64_t(0))});
         if (j.value("ev", "") == "result" && !levels.empty())
             levels.back().maxDrawCalls = std::max(levels.back().maxDrawCalls, j.value("max_draw_calls", -1));
@@ -167,6 +176,10 @@ void BM_GlFrameBudget(benchmark::State& state) {
         maxMs = std::max(maxMs, levelMax);
         worstP99 = std::max(worstP99, p99);
     }
+    for (const FrameCost& c : costs)
+        if (slow.count(c.frame))
+            std::printf("frame %lld: %.3f ms; events:%s\n", static_cast<long long>(c.frame), c.ms,
+                        slow[c.frame].c_str());
     state.counters["levels"] = double(levels.size());
     state.counters["frames"] = double(costs.size());
     state.counters["max_ms"] = maxMs;
