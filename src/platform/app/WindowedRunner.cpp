@@ -166,6 +166,13 @@ bool WindowedRunner::Open(const AppOptions& options) {
         Log::Error("The renderer could not start (see the shader errors above)");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    if (backend_->SoftwareRasterizer()) {
+        WebPage::LimitPixelRatio(WebPage::kSoftwarePixelRatio);
+        safeAreaFromOptions_ = options.safeAreaSet;
+        Resize();
+    }
+#endif
     render_ = std::make_unique<RenderModule>(engine_, *backend_);
     // A CPU rasteriser pays for every sample (a 720x1280 frame takes twice as long and the
     // multisampled target costs about 30 MB), so it draws one sample per pixel unless asked.
