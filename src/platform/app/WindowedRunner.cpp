@@ -330,6 +330,16 @@ bool WindowedRunner::Frame() {
         last_ = frameStart;
     }
     if (SessionRecorder* r = SessionRecorder::Current()) r->Delta(dt);
+    // The level's programs are made on the loader, whose frames give the GPU process little to
+    // draw: set compiling in the second frame and asked about in the twelfth. A question to
+    // WebGL waits until the GPU process has done all that was sent before (the compile, and
+    // the frames queued for a software rasteriser): in the frame that creates the level that
+    // was 10 to 20 ms and more, in the second frame 60 to 100 ms.
+    if (kPage && pageFrames_ < kSceneProgramsReady) {
+        ++pageFrames_;
+        if (pageFrames_ == 2) backend_->StartScenePrograms();
+        if (pageFrames_ == kSceneProgramsReady) backend_->PrepareScenePrograms();
+    }
     engine_.Step(dt);
     if (firstFrame_) MarkStartupStep("first_step");
     window_->Swap();

@@ -35,6 +35,13 @@ public:
     // Links the programs that are otherwise linked on first use; false when one does not link
     // (the reason is logged).
     bool PrepareAllPrograms();
+    // Compiles and links the scene's programs (lit and effects) without waiting for them: a
+    // browser's GL builds them meanwhile, and their first use (whose frame asks whether they
+    // linked) does not wait for the compiler.
+    void StartScenePrograms();
+    // Finishes the scene's programs (links them first when they were not started); false when
+    // one does not link (logged).
+    bool PrepareScenePrograms();
     const char* Name() const override { return "gl"; }
     int DrawableWidth() const override { return width_; }
     int DrawableHeight() const override { return height_; }
