@@ -110,8 +110,8 @@ struct GpuMesh {
     std::vector<std::pair<uint32_t, uint32_t>> submeshes;  // first index, index count
 };
 
-// A program whose shaders are compiled and linked but not yet asked about: a browser's GL
-// compiles it in its GPU process meanwhile, and only the first question waits for it.
+// A program whose shaders are sent to be compiled and linked but not yet asked about: in a
+// browser only the first question (status, log, uniform) waits for the GPU process.
 struct PendingProgram {
     GLuint program = 0, vertex = 0, fragment = 0;
 };
@@ -185,8 +185,9 @@ Vector3 Scaled(const Color& c, float k) { return Vector3(c.r, c.g, c.b) * k; }
 struct GlRenderBackend::Impl {
     uint32_t contextId = nextContextId++;
     // The 2D and background programs are linked at once (the first frame needs them); the lit,
-    // effect and present programs on first use, so that a start whose first frames show only
-    // the UI pays for neither their linking nor their first use then. 0 after a failed link
+    // effect and present programs on first use (the browser's loader makes the first two
+    // earlier), so that a start whose first frames show only the UI pays for neither their
+    // linking nor their first use then. 0 after a failed link
     // (logged once): what needs it is not drawn.
     GLuint lit = 0, fx = 0, ui = 0, gradient = 0, present = 0, presentVao = 0;
     bool litTried = false, fxTried = false, presentTried = false;
