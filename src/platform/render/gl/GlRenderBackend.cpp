@@ -359,7 +359,8 @@ void GlRenderBackend::Impl::StartScenePrograms() {
 }
 
 bool GlRenderBackend::Impl::LinkLit() {
-    lit = litPending.program ? FinishLink(litPending, "lit") : Link(GlShaders::kLitVertex, GlShaders::kLitFragment, "lit");
+    lit = litPending.program ? FinishLink(litPending, "lit")
+                             : Link(GlShaders::kLitVertex, GlShaders::kLitFragment, "lit");
     if (!lit) return false;
     litU.viewProjection = glGetUniformLocation(lit, "uViewProjection");
     litU.cameraPosition = glGetUniformLocation(lit, "uCameraPosition");
