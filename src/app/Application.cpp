@@ -21,6 +21,7 @@
 #include "devtools/LevelBot.h"
 #include "devtools/PointerReplay.h"
 #include "screens/GameScreen.h"
+#include "shop/preview/UiCannonSettings.h"
 #include "platform/analytics/AnalyticsServices.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/audio/WavFile.h"
@@ -159,6 +160,7 @@ bool Application::Start() {
     particles_ = std::make_unique<ParticleModule>(*engine_);
     if (!Physics::LoadSettings()) Log::Warning("Physics settings are malformed: default layers in use");
     if (!BuildMainScene()) return false;
+    UiCannonSettings::Preload();  // the win screen's skin pictures, painted before play
     if (!options_.input.empty() && !StartUiPointerReplay(options_.input)) return false;
     if (options_.untilResult) QuitOnLevelResult();
     if (options_.autoplay || options_.levels > 0) {
