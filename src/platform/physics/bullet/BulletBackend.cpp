@@ -54,6 +54,16 @@ BulletBackend::BulletBackend() {
     d->world =
         std::make_unique<DynamicsWorld>(d->dispatcher.get(), d->broadphase.get(), d->solver.get(), d->config.get());
     d->dispatcher->setNearCallback(&BulletBackend::DebrisNearCallback);
+    // Room for as many touching pairs as each world has pooled manifolds (and their changes), so
+    // that a step with more pieces touching than ever before does not grow the lists mid-play.
+    for (std::vector<Pair>* list : {&d->pairs, &d->cur, &d->prev}) list->reserve(256);
+    d->keys.reserve(256);
+    d->changes.reserve(512);
+    for (std::vector<Pair>* list : {&gathered_, &cur_, &prev_}) list->reserve(1024);
+    keys_.reserve(1024);
+    changes_.reserve(2048);
+    merged_.reserve(2048);
+    debrisChanges_.reserve(512);
     d->hullBox.fallback = d->config->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
     d->boxHull.fallback = d->config->getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE);
     d->boxHull.m_swapped = true;
