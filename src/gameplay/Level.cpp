@@ -16,7 +16,8 @@
 #include "gameplay/CubeSpawnManager.h"
 #include "gameplay/DeathLine.h"
 #include "gameplay/LevelFraming.h"
-#include "ui/ScreenAdaptation.h"
+#include "gameplay/PlayInput.h"
+#include "gameplay/CameraFOVUdapter.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/UiAnnouncer.h"
 #include "platform/core/Log.h"
@@ -31,11 +32,9 @@
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 #include "progress/StatisticsManager.h"
-#include "screens/GameScreen.h"
 #include "shop/PlayerSkinShopItem.h"
 #include "shop/ShopEquippedItems.h"
 #include "shop/ShopManager.h"
-#include "ui/UiManager.h"
 
 namespace {
 constexpr float kNonStopShotInterval = 0.2f;
@@ -91,9 +90,9 @@ int Level::ProgressOf(CubeType type) {
 // ---- lifecycle ---------------------------------------------------------------------------
 
 void Level::OnEnable() {
-    GameScreen::OnBeginDragPosition.Subscribe(this, &Level::GameScreenOnOnBeginDragPosition);
-    GameScreen::OnEndDragPosition.Subscribe(this, &Level::GameScreenOnOnEndDragPosition);
-    GameScreen::OnPositionChange.Subscribe(this, &Level::GameScreenOnOnPositionChange);
+    PlayInput::OnBeginDragPosition.Subscribe(this, &Level::GameScreenOnOnBeginDragPosition);
+    PlayInput::OnEndDragPosition.Subscribe(this, &Level::GameScreenOnOnEndDragPosition);
+    PlayInput::OnPositionChange.Subscribe(this, &Level::GameScreenOnOnPositionChange);
     CannonAmmo::OnAmmoAmount.Subscribe(this, &Level::CannonAmmo_OnAmmoAmount);
     ShopEquippedItems::OnItemEquipped().Subscribe(
         [this](ItemType type, const std::string& key) { ShopEquippedItemsOnOnItemEquipped(type, key); }, this);
@@ -105,9 +104,9 @@ void Level::OnEnable() {
 }
 
 void Level::OnDisable() {
-    GameScreen::OnBeginDragPosition.Unsubscribe(this);
-    GameScreen::OnEndDragPosition.Unsubscribe(this);
-    GameScreen::OnPositionChange.Unsubscribe(this);
+    PlayInput::OnBeginDragPosition.Unsubscribe(this);
+    PlayInput::OnEndDragPosition.Unsubscribe(this);
+    PlayInput::OnPositionChange.Unsubscribe(this);
     CannonAmmo::OnAmmoAmount.Unsubscribe(this);
     ShopEquippedItems::OnItemEquipped().Unsubscribe(this);
     CubeObject::OnSpawn.Unsubscribe(this);
@@ -247,7 +246,7 @@ void Level::FrameCamera(Camera* camera) {
     Vector2 reference(1280, 720);
     if (auto* adapter = camera->GetComponent<CameraFOVUdapter>()) reference = adapter->defaultResolution;
     float framed = LevelFraming::AdaptedFov(DefaultCameraFOV, aspect, fov, reference);
-    if (!LevelFraming::Fit(*camera, points, GameScreen::PlayArea().free, framed)) camera->fieldOfView = fov;
+    if (!LevelFraming::Fit(*camera, points, PlayInput::Area().free, framed)) camera->fieldOfView = fov;
 }
 
 void Level::ReframeOnScreenChange() {
@@ -298,7 +297,7 @@ void Level::TraceFraming(TraceEvent& event, Camera* camera) {
         Vector3 s = camera->WorldToScreenPoint(root->Position());
         event.RawField("cannon_px", "[" + Num(s.x) + "," + Num(s.y) + "]");
     }
-    event.Field("hud_bottom_px", GameScreen::PlayArea().hudBottom);
+    event.Field("hud_bottom_px", PlayInput::Area().hudBottom);
     event.Field("fov", camera->fieldOfView);
 }
 
@@ -482,7 +481,7 @@ void Level::GameScreenOnOnEndDragPosition(Vector3 position) {
 
 void Level::SetScreenInput(bool enabled) {
     inputBlocked = !enabled;
-    GameScreen::SetPlayInput(enabled, this);
+    PlayInput::SetEnabled(enabled, this);
 }
 
 // ---- firing ------------------------------------------------------------------------------
