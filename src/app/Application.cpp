@@ -18,6 +18,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "devtools/AutoPlayer.h"
+#include "devtools/CheatScreen.h"
 #include "devtools/LevelBot.h"
 #include "devtools/PointerReplay.h"
 #include "screens/GameScreen.h"
@@ -136,6 +137,7 @@ bool Application::Start() {
     if (!StartRecording()) return false;
     if (Trace::Enabled()) TraceEvent("start").Field("version", RICOCHET_VERSION).Field("seed", seed);
 
+    RegisterCheatScreen();  // the developer screen's class, before the screen files are read
     RegisterManagerTemplates();
     GameScreen::SetCheatsEnabled(options_.cheats);
     if (!options_.level.empty()) {
