@@ -179,7 +179,7 @@ void Application::StartHotReload() {
     // The windowed game always watches its content (inotify); a headless run only when asked,
     // and then by polling, so that a test can save a file between frames.
     const bool recordedWindowed = replay_ && !replay_->Header().options.headless;
-    if (options_.headless && !options_.hotReload && !recordedWindowed) return;
+    if (options_.headless && !game_.hotReload && !recordedWindowed) return;
     GameObject* object = Scene::Current()->CreateObject("ContentHotReload");
     object->SetDontDestroyOnLoad(true);
     auto* reload = object->AddComponent<ContentHotReload>();

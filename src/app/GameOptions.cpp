@@ -28,6 +28,8 @@ CommandLineOptions GameCommandLine(GameOptions& o) {
          }},
         {"--until-result", nullptr, "stop the run when the level reports its result",
          [&o](const std::string&) { return o.untilResult = true; }},
+        {"--hot-reload", nullptr, "reload level and settings files saved while the game runs (windowed: always on)",
+         [&o](const std::string&) { return o.hotReload = true; }},
         {"--check-levels", nullptr,
          "[FILES|DIRS] lint and play levels with the bot (default: the content's levels), print the table",
          [&o](const std::string&) { return o.checkLevels = true; }},

@@ -16,6 +16,7 @@ struct GameOptions {
     std::string level;         // play this level file on its own (empty: the level sequence)
     std::string input;         // replay pointer input from this file (empty: none)
     bool untilResult = false;  // stop once the level reports its result
+    bool hotReload = false;    // reload changed level and settings files (headless; windowed: always)
     bool checkLevels = false;  // --check-levels: lint and play level files, print the table
     LevelCheckOptions check;   // its files and options
 };

@@ -35,12 +35,12 @@ TEST(GameOptions, AreReadBesideTheEngineOptions) {
     GameOptions g;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--autoplay", "--levels", "3", "--cheats", "--level=l.json", "--input", "in.json",
-                       "--until-result", "--seed", "9"},
+                       "--until-result", "--hot-reload", "--seed", "9"},
                       o, g, error))
         << error;
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.seed, 9u);
-    EXPECT_TRUE(g.autoplay && g.cheats && g.untilResult && !g.checkLevels);
+    EXPECT_TRUE(g.autoplay && g.cheats && g.untilResult && g.hotReload && !g.checkLevels);
     EXPECT_EQ(g.levels, 3);
     EXPECT_EQ(g.level, "l.json");
     EXPECT_EQ(g.input, "in.json");

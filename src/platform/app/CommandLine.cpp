@@ -127,8 +127,6 @@ const std::vector<Option>& Options() {
              o.audioOut = v;
              return !v.empty();
          }},
-        {"--hot-reload", nullptr, "reload level and settings files saved while the game runs (windowed: always on)",
-         [](AppOptions& o, const std::string&) { return o.hotReload = true; }},
         {"--record", "FILE", "write what this run needs to be played again exactly (docs/replay.md)",
          [](AppOptions& o, const std::string& v) {
              o.record = v;

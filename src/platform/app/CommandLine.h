@@ -24,7 +24,6 @@ struct AppOptions {
     int safeX = 0, safeY = 0, safeWidth = 0, safeHeight = 0;  // from the bottom-left
     std::string screenshot;                                   // PNG of the last frame (empty: none)
     bool noRewardedVideo = false;  // --rewarded-video none: no placements (the null provider)
-    bool hotReload = false;        // reload changed level and settings files while the game runs
     std::string record;            // write the session record here (empty: the windowed game keeps its own)
     std::string replay;            // play this session record again, headless (empty: none)
     bool mute = false;             // no sound this run (the stored sound switch is left as it is)
