@@ -95,6 +95,12 @@ bool Application::Start() {
         if (!replay_->Load(options_.replay)) return false;
         replay_->Header().ApplyTo(options_);
         game_ = GameOptionsFromRecord(replay_->Header());
+        // A --level or --input file is recorded with its digest; without one it cannot be checked.
+        for (const char* key : {"level", "input"})
+            if (replay_->Header().game.contains(key)) {
+                Log::Error(options_.replay + ": the " + key + " file is recorded without its digest");
+                return false;
+            }
     }
     if (!options_.trace.empty() && !Trace::OpenFile(options_.trace)) {
         Log::Error("Cannot write the trace file " + options_.trace);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
 #include "app/GameOptions.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Session.h"
+#include "platform/core/Log.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -117,4 +119,22 @@ TEST(GameOptions, ARecordMadeBeforeTheyMovedStillReads) {
     EXPECT_FALSE(defaults.autoplay || defaults.cheats || defaults.untilResult);
     EXPECT_EQ(defaults.levels, -1);
     EXPECT_TRUE(defaults.level.empty() && defaults.input.empty());
+}
+
+// A level file named without its digest could not be checked: the replay is refused.
+TEST(GameOptions, AFileRecordedWithoutItsDigestIsRefused) {
+    std::string header = FirstLine(kOldRecord);
+    const std::string digest = ",\"level_digest\":\"ec8db2d78fba9951\"";
+    ASSERT_NE(header.find(digest), std::string::npos);
+    header.erase(header.find(digest), digest.size());
+    TempDir dir;
+    const std::string path = dir.Path() + "/no-digest.jsonl";
+    std::ofstream(path) << header << "\n{\"end\":5}\n";
+    AppOptions o;
+    o.replay = path;
+    o.content = std::string(RICOCHET_SOURCE_DIR) + "/content";
+    MemoryLogSink log;
+    Application app(o);
+    EXPECT_FALSE(app.Start());
+    EXPECT_TRUE(log.Contains("the level file is recorded without its digest"));
 }
