@@ -1,14 +1,10 @@
 #include "screens/GameScreen.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "analytics/AnalyticsManager.h"
 #include "core/GameManager.h"
 #include "gameplay/Cannon.h"
 #include "gameplay/Level.h"
 #include "platform/core/Screen.h"
-#include "platform/core/StaticState.h"
 #include "platform/core/Trace.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
