@@ -164,6 +164,55 @@ void AudioMixer::Mix(float* out, int frames) {
     }
 }
 
+void AudioMixer::SkipVoice(Voice& v, int frames) {
+    const uint64_t end = static_cast<uint64_t>(v.length) << 32;
+    if (v.position >= end || frames <= 0 || v.step == 0) return;
+    // MixVoice steps while the position is before the end: at most this many steps.
+    const uint64_t toEnd = (end - v.position + v.step - 1) / v.step;
+    const uint64_t steps = toEnd < static_cast<uint64_t>(frames) ? toEnd : static_cast<uint64_t>(frames);
+    v.position += steps * v.step;
+}
+
+float AudioMixer::GlideMaster(float master, float goal, int frames) const {
+    for (int i = 0; i < frames && master != goal; ++i) {
+        if (master < goal)
+            master = master + masterStep_ > goal ? goal : master + masterStep_;
+        else
+            master = master - masterStep_ < goal ? goal : master - masterStep_;
+    }
+    return master;
+}
+
+void AudioMixer::Skip(int frames) {
+    TakeCommands();
+    while (frames > 0) {
+        const int n = frames < BlockFrames ? frames : BlockFrames;
+        frames -= n;
+        framesMixed_.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
+        const bool paused = paused_.load(std::memory_order_relaxed);
+        if (paused && master_ <= 0.0f) continue;  // every voice keeps its place
+        for (Slot& slot : slots_) {
+            Voice& v = slot.voice;
+            if (v.Active()) {
+                if (v.wait >= static_cast<uint32_t>(n)) {
+                    v.wait -= static_cast<uint32_t>(n);
+                } else {
+                    const int skip = static_cast<int>(v.wait);
+                    v.wait = 0;
+                    SkipVoice(v, n - skip);
+                }
+            }
+            if (slot.tailFrames > 0) {
+                const int t = slot.tailFrames < n ? slot.tailFrames : n;
+                SkipVoice(slot.tail, t);
+                slot.tailFrames -= t;
+                if (slot.tailFrames == 0) slot.tail = {};
+            }
+        }
+        master_ = GlideMaster(master_, paused ? 0.0f : masterTarget_.load(std::memory_order_relaxed), n);
+    }
+}
+
 int AudioMixer::ActiveVoices() const {
     int n = 0;
     for (const Slot& s : slots_) n += s.voice.Active() ? 1 : 0;

@@ -38,6 +38,10 @@ public:
 
     // Mix side: writes `frames` interleaved stereo frames to `out`.
     void Mix(float* out, int frames);
+    // Mix side, when nobody hears the output (the null backend without a sink): moves every
+    // voice, wait, cut tail and the master gain's glide on by `frames` exactly as Mix would,
+    // without summing samples. The limiter, which only shapes samples, keeps its gain.
+    void Skip(int frames);
 
     // Mix side, read by tests and benchmarks on the thread that mixes.
     int ActiveVoices() const;
@@ -72,6 +76,10 @@ private:
     void TakeCommands();
     void Cut(Slot& slot);
     static void MixVoice(Voice& v, float* acc, int frames, float fadeFrom, float fadeStep);
+    // Where MixVoice leaves the voice after `frames` frames.
+    static void SkipVoice(Voice& v, int frames);
+    // The master gain's glide over `frames` frames toward the target (or 0 while paused).
+    float GlideMaster(float master, float goal, int frames) const;
     void MixBlock(float* out, int frames);
 
     static constexpr uint32_t RingSize = 512;  // a power of two

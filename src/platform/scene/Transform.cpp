@@ -8,7 +8,6 @@ uint64_t Transform::uiLayoutChanges_ = 0;
 uint64_t Transform::uiSizeChanges_ = 0;
 
 void Transform::MarkDirty() {
-    if (uiRect_) ++uiLayoutChanges_;
     dirty_ = true;
     inverseDirty_ = true;
     rotationDirty_ = true;

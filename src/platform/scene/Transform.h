@@ -74,9 +74,12 @@ public:
 
     // The object's RectTransform, or null (cached: the UI's per-frame passes read it per node).
     RectTransform* UiRect() const { return uiRect_; }
-    // Raised by every change the UI layout depends on: a UI object's transform, activity or
-    // parent, a rectangle's anchors, pivot or size, a layout group. The UI lays out again only
-    // after it moved on (UiSystem::LayoutNow).
+    // Raised by every change the UI layout depends on: a UI object's activity, parent or
+    // sibling order, a rectangle's anchors, pivot, size or anchored position, a layout group.
+    // The UI lays out again only after it moved on (UiSystem::LayoutNow). Moving, turning or
+    // scaling a UI object through its Transform (an animation, a tween) changes no layout: a
+    // rectangle adopts where its transform was put, and its children are placed in its rectangle,
+    // not by its pose.
     static uint64_t UiLayoutChanges() { return uiLayoutChanges_; }
     static void MarkUiLayoutChanged() { ++uiLayoutChanges_; }
     // Of those, the changes a rectangle's size depends on (anchors, size, parent, a canvas's

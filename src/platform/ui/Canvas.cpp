@@ -110,6 +110,19 @@ Vector2 Canvas::Size() const {
     return {w / s, h / s};
 }
 
+namespace {
+// Places a canvas where it already stands only once: every placement marks the whole UI below
+// it as moved, each frame. The local pose compared is what SetPositionAndRotation would store.
+void Place(Transform* t, const Vector3& position, const Quaternion& rotation, const Vector3& localScale) {
+    const Transform* parent = t->Parent();
+    const Vector3 local = parent ? parent->InverseTransformPoint(position) : position;
+    const Quaternion localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+    if (t->LocalPosition() == local && t->LocalRotation() == localRotation && t->LocalScale() == localScale) return;
+    t->SetPositionAndRotation(position, rotation);
+    t->SetLocalScale(localScale);
+}
+}  // namespace
+
 void Canvas::UpdatePlacement() {
     RectTransform* rt = GetRectTransform();
     Transform* t = GetTransform();
@@ -123,8 +136,7 @@ void Canvas::UpdatePlacement() {
     Camera* cam = GetCamera();
     if (!cam) {
         Vector3 centre(float(Screen::Width()) * 0.5f, float(Screen::Height()) * 0.5f, 0);
-        t->SetPositionAndRotation(centre, Quat::Identity);
-        t->SetLocalScale(Vector3(s, s, s));
+        Place(t, centre, Quat::Identity, Vector3(s, s, s));
         return;
     }
     Transform* ct = cam->GetTransform();
@@ -134,12 +146,11 @@ void Canvas::UpdatePlacement() {
     // World units per canvas unit; a screen of no height keeps a scale of 1 (never NaN).
     float unit = pixelsHigh > 0 ? worldHigh / pixelsHigh * s : 1.0f;
     if (!(unit > 0) || !std::isfinite(unit)) unit = 1;
-    t->SetPositionAndRotation(ct->Position() + ct->Forward() * planeDistance, ct->Rotation());
     // A parent's scale would distort the canvas: undo it.
     Vector3 parentScale = t->Parent() ? t->Parent()->LossyScale() : Vector3(1);
     Vector3 local(unit, unit, unit);
     if (parentScale.x != 0 && parentScale.y != 0 && parentScale.z != 0) local /= parentScale;
-    t->SetLocalScale(local);
+    Place(t, ct->Position() + ct->Forward() * planeDistance, ct->Rotation(), local);
 }
 
 bool Canvas::ScreenToWorld(const Vector2& screen, Vector3& world) const {

@@ -17,7 +17,7 @@ void Selectable::LateUpdate() { UpdateTint(); }
 bool Selectable::IsInteractable() const {
     if (!interactable) return false;
     for (const Transform* t = GetTransform(); t; t = t->Parent()) {
-        CanvasGroup* g = t->GetGameObject()->GetComponent<CanvasGroup>();
+        auto* g = t->GetGameObject()->ComponentOfKind<CanvasGroup>(Component::Kind::CanvasGroup);
         if (g && g->IsActiveAndEnabled()) {
             if (!g->interactable) return false;
             if (g->ignoreParentGroups) break;

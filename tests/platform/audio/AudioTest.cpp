@@ -189,6 +189,34 @@ TEST(Audio, SwitchingOffSilencesAndLosingFocusPausesWhereItWas) {
     EXPECT_EQ(f.sink.samples.back(), 0.0f);
 }
 
+// Without a sink nobody hears the mix, and the mixer only moves its voices on: they must end,
+// wait, steal and pause exactly as when they are mixed.
+TEST(Audio, UnheardVoicesEndAndWaitAsMixedOnes) {
+    Fixture heard(false);
+    Audio unheard;
+    unheard.SetBackend(std::make_unique<NullAudioBackend>(unheard.Mixer()));
+    Audio* both[] = {&heard.audio, &unheard};
+    ClipId clips[2][3];
+    for (int i = 0; i < 2; ++i) {
+        clips[i][0] = both[i]->AddClip(Constant("short", 0.1f, 0.013f));
+        clips[i][1] = both[i]->AddClip(Constant("gap", 0.1f, 0.2f, 4, 0.03f));
+        clips[i][2] = both[i]->AddClip(Constant("long", 0.1f, 0.7f, 3));
+    }
+    for (int step = 0; step < 300; ++step) {
+        for (int i = 0; i < 2; ++i) {
+            Audio& a = *both[i];
+            if (step % 3 == 0) a.Play(clips[i][0], {.gain = 1, .pan = 0, .pitch = 0.6f + 0.01f * (step % 50)});
+            if (step % 4 == 1) a.Play(clips[i][1]);  // some wait for their gap
+            if (step % 7 == 2) a.Play(clips[i][2], {.gain = 0.5f, .pan = 0.3f, .pitch = 1.7f});
+            if (step == 120) a.SetFocused(false);  // paused: the voices stand still
+            if (step == 160) a.SetFocused(true);
+            a.Advance(0.0071 + 0.001 * (step % 5));  // frames of any length
+        }
+        ASSERT_EQ(heard.audio.Mixer().ActiveVoices(), unheard.Mixer().ActiveVoices()) << "step " << step;
+        ASSERT_EQ(heard.audio.Mixer().FramesMixed(), unheard.Mixer().FramesMixed());
+    }
+}
+
 TEST(Audio, MixingAllocatesNothing) {
     Fixture f(false);  // the test's trace keeps its lines on the heap; a file's does not
     AudioMixer& mixer = f.audio.Mixer();

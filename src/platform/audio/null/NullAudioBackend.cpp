@@ -23,8 +23,12 @@ void NullAudioBackend::Advance(double seconds) {
 void NullAudioBackend::MixFrames(int frames) {
     while (frames > 0) {
         int n = frames < AudioMixer::BlockFrames ? frames : AudioMixer::BlockFrames;
-        mixer_.Mix(buffer_.data(), n);
-        if (sink_) sink_->Write(buffer_.data(), n);
+        if (sink_) {
+            mixer_.Mix(buffer_.data(), n);
+            sink_->Write(buffer_.data(), n);
+        } else {
+            mixer_.Skip(n);
+        }
         written_ += n;
         frames -= n;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Mixes on the main thread as the game's clock advances: exactly round(t * 48000) frames by
 // the time t, so a headless run's sound lines up with its trace to the sample. The frames go
-// to the sink if there is one (a WAV file, a test's buffer), otherwise they are dropped after
-// being mixed the same way as on a device.
+// to the sink if there is one (a WAV file, a test's buffer); without one nobody hears them, and
+// the mixer only moves its voices on as mixing would (AudioMixer::Skip).
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"

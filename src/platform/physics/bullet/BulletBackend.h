@@ -128,6 +128,9 @@ public:
                debris_->world->getPairCache()->getNumOverlappingPairs();
     }
     int AwakeCount() const;
+    // The game's world and the debris world, read by the benchmarks' raw-Bullet yardstick.
+    const btDiscreteDynamicsWorld& GameWorld() const { return *world_; }
+    const btDiscreteDynamicsWorld& DebrisStepWorld() const { return *debris_->world; }
 
     // Bullet's pair callback: trigger pairs of boxes and spheres are tested here directly.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
