@@ -1,5 +1,5 @@
 // The browser build's figures, in headless chromium (SwiftShader's WebGL) on this machine:
-//   node bench/web/bench.mjs [size|load|frames|minute|heap|all]     (needs build/web: scripts/web --build-only)
+//   node bench/web/bench.mjs [size|load|frames|minute|heap|long|all]     (needs build/web: scripts/web --build-only)
 // size:   the bytes the page loads, as sent (gzip)
 // load:   page start to the first drawn frame and to a playable level (the first drag the level
 //         takes), median of 5 cold loads
@@ -8,6 +8,8 @@
 //         busiest shipped level: non-stop, the most debris) under the bot, 720x1280
 // minute: main-thread tasks over 50 ms and game time against wall time in a minute of play
 // heap:   the wasm memory after 10, 20 and 30 levels of the bot (LEVELS=N for more or fewer)
+// long:   the frames of the bot's first 20 s whose own work took over 12 ms (MS=N), each with
+//         the trace events of its frame: where to look first (then a CPU profile)
 import { resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openBrowser, Console, touchDrag } from '../../tests/web/page.mjs';
@@ -156,5 +158,25 @@ async function minute() {
   await session.close();
 }
 
-const runs = { size, load, frames, minute, heap };
+async function long() {
+  const session = await openBrowser(web);
+  const { context, page, log } = await freshPage(session);
+  await page.goto(session.url + '?autoplay&trace&seed=7');
+  await page.waitForTimeout(20000);
+  // page_frames lists the frames up to its own, in order.
+  const work = new Map();
+  for (const e of log.events.filter((e) => e.ev === 'page_frames'))
+    e.work_ms.forEach((w, i) => work.set(e.frame - e.work_ms.length + 1 + i, w));
+  const limit = +(process.env.MS || 12);
+  for (const [frame, w] of work) {
+    if (w <= limit) continue;
+    const names = log.events.filter((e) => e.frame === frame && e.ev !== 'page_frames' && e.ev !== 'frame_stats')
+      .map((e) => e.ev + (e.type ? ':' + e.type : ''));
+    console.log(`long: frame ${frame}: ${ms(w)} of work; ${[...new Set(names)].slice(0, 10).join(', ') || 'no events'}`);
+  }
+  await context.close();
+  await session.close();
+}
+
+const runs = { size, load, frames, minute, heap, long };
 for (const name of what === 'all' ? Object.keys(runs) : [what]) await runs[name]();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/render/Font.h"
 #include "platform/time/Time.h"
 #include "ui/UIProgressBar.h"
 
@@ -10,6 +11,9 @@ void LoaderAnimation::Start() {
 }
 
 void LoaderAnimation::Update() {
+    // The loader's frames have time to spare: the glyphs of the game's text are baked here
+    // rather than in the frames of play that first show them.
+    Font::BakeAhead(kGlyphsPerFrame);
     elapsed_ += Time::UnscaledDeltaTime();
     float t = duration > 0 ? std::min(1.0f, elapsed_ / duration) : 1.0f;
     if (UIProgressBar* b = bar.Get()) b->UpdateFill(t, true);

@@ -21,5 +21,8 @@ public:
     bool IsPlaying() const override { return elapsed_ < duration; }
 
 private:
+    // Both faces' printable ASCII (188 glyphs, about 0.2 ms each natively) within the loader's
+    // first half second at 60 frames a second.
+    static constexpr int kGlyphsPerFrame = 6;
     float elapsed_ = 0;
 };

@@ -133,6 +133,18 @@ test('a browser that refuses storage still plays and says so once', async () => 
   await privateContext.close();
 });
 
+test('a software WebGL draws one pixel per CSS pixel on a dense screen', async () => {
+  // A phone-shaped page at 3 device pixels per CSS pixel; SwiftShader is the WebGL here.
+  const dense = await session.browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
+  const p = await dense.newPage();
+  const c = new Console(p);
+  await p.goto(session.url + '?trace');
+  await c.waitFor(isEv('level_created'), 30000, 'a level on the dense screen');
+  const size = await p.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  assert.deepEqual(size, [390, 844], 'the canvas is drawn at its CSS size');
+  await dense.close();
+});
+
 test('a failed download or a browser without WebGL 2 shows a plain message', async () => {
   const cases = [
     { what: 'the data package fails', text: /could not be loaded|could not start/,

@@ -11,6 +11,7 @@
 
 namespace {
 bool viewportChanged = false;
+double pixelRatioCap = WebPage::kMaxPixelRatio;
 std::function<void(bool)> visibilityHandler;
 std::function<bool()> frameBody;
 
@@ -50,7 +51,7 @@ void WebPage::FitCanvas(int& width, int& height, Rect& safeArea) {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     if (cssW < 1 || cssH < 1) cssW = 360, cssH = 640;
-    const double ratio = std::min(std::max(emscripten_get_device_pixel_ratio(), 1.0), kMaxPixelRatio);
+    const double ratio = std::min(std::max(emscripten_get_device_pixel_ratio(), 1.0), pixelRatioCap);
     width = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
     height = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
     emscripten_set_canvas_element_size("#canvas", width, height);
@@ -60,6 +61,8 @@ void WebPage::FitCanvas(int& width, int& height, Rect& safeArea) {
     const float bottom = float(insets[2] * ratio), left = float(insets[3] * ratio);
     safeArea = Rect(left, bottom, std::max(1.0f, width - left - right), std::max(1.0f, height - top - bottom));
 }
+
+void WebPage::LimitPixelRatio(double max) { pixelRatioCap = std::min(std::max(max, 1.0), kMaxPixelRatio); }
 
 bool WebPage::ViewportChanged() {
     static bool watching = false;

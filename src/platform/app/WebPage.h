@@ -7,8 +7,14 @@
 #include "platform/math/Math.h"
 
 namespace WebPage {
-// Above this ratio a software or phone GPU pays for pixels nobody tells apart.
+// Above this ratio a phone GPU pays for pixels nobody tells apart.
 constexpr double kMaxPixelRatio = 2.0;
+// A software WebGL (SwiftShader) rasterises every pixel on the CPU: a 2x canvas would make each
+// frame four times as long, so it draws one pixel per CSS pixel.
+constexpr double kSoftwarePixelRatio = 1.0;
+
+// Lowers the pixel ratio cap of the next FitCanvas (never above kMaxPixelRatio).
+void LimitPixelRatio(double max);
 
 // Sets the canvas's drawing buffer to its CSS size times the capped pixel ratio; returns the
 // size in pixels and the safe area (pixels from the bottom-left).

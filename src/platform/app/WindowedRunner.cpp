@@ -166,6 +166,13 @@ bool WindowedRunner::Open(const AppOptions& options) {
         Log::Error("The renderer could not start (see the shader errors above)");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    if (backend_->SoftwareRasterizer()) {
+        WebPage::LimitPixelRatio(WebPage::kSoftwarePixelRatio);
+        safeAreaFromOptions_ = options.safeAreaSet;
+        Resize();
+    }
+#endif
     render_ = std::make_unique<RenderModule>(engine_, *backend_);
     // A CPU rasteriser pays for every sample (a 720x1280 frame takes twice as long and the
     // multisampled target costs about 30 MB), so it draws one sample per pixel unless asked.
@@ -323,6 +330,16 @@ bool WindowedRunner::Frame() {
         last_ = frameStart;
     }
     if (SessionRecorder* r = SessionRecorder::Current()) r->Delta(dt);
+    // The level's programs are made on the loader, whose frames give the GPU process little to
+    // draw: set compiling in the second frame and asked about in the twelfth. A question to
+    // WebGL waits until the GPU process has done all that was sent before (the compile, and
+    // the frames queued for a software rasteriser): in the frame that creates the level that
+    // was 10 to 20 ms and more, in the second frame 60 to 100 ms.
+    if (kPage && pageFrames_ < kSceneProgramsReady) {
+        ++pageFrames_;
+        if (pageFrames_ == 2) backend_->StartScenePrograms();
+        if (pageFrames_ == kSceneProgramsReady) backend_->PrepareScenePrograms();
+    }
     engine_.Step(dt);
     if (firstFrame_) MarkStartupStep("first_step");
     window_->Swap();

@@ -64,6 +64,9 @@ private:
     bool fixedClock_ = false;
     bool safeAreaFromOptions_ = false;
     bool firstFrame_ = true;
+    // The page's frames so far, counted up to the frame whose end has the scene's programs.
+    static constexpr int kSceneProgramsReady = 12;
+    int pageFrames_ = 0;
     int status_ = 0;
     std::chrono::steady_clock::time_point last_;
     // The page's frame times since the last page_frames report.

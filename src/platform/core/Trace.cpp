@@ -8,6 +8,10 @@
 
 #include "platform/time/Time.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/console.h>
+#endif
+
 int Trace::sinkCount_ = 0;
 
 namespace {
@@ -22,6 +26,15 @@ public:
     ~FileTraceSink() override { Close(); }
     void WriteLine(std::string_view line) override {
         if (error_ != 0) return;  // the trace is already incomplete: stop at the first loss
+#ifdef __EMSCRIPTEN__
+        // The page's standard output passes each byte through its terminal one call at a time;
+        // the console takes the whole line in one.
+        if (file_ == stdout) {
+            console_.assign(line.data(), line.size());
+            emscripten_console_log(console_.c_str());
+            return;
+        }
+#endif
         bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fputc('\n', file_) != EOF;
         // Flushed at every line: a crashed run still leaves its trace.
         if (std::fflush(file_) != 0 || !ok) error_ = errno ? errno : EIO;
@@ -39,6 +52,9 @@ public:
 private:
     FILE* file_;
     int error_ = 0;
+#ifdef __EMSCRIPTEN__
+    std::string console_;  // the line with its terminating zero, reused
+#endif
 };
 
 FileTraceSink* fileSink = nullptr;

@@ -333,6 +333,20 @@ const Glyph& Font::GetGlyph(uint32_t cp) {
     return glyphs_.emplace(cp, g).first->second;
 }
 
+bool Font::BakeAhead(int count) {
+    static int next = 0;  // bold '!' to '~', then the regular face's
+    constexpr int kFirst = '!', kPerFace = '~' - '!' + 1;
+    for (; next < 2 * kPerFace && count > 0; ++next) {
+        Font* font = Default(next < kPerFace);
+        if (!font) continue;
+        const uint32_t cp = static_cast<uint32_t>(kFirst + next % kPerFace);
+        if (font->glyphs_.count(cp)) continue;
+        font->GetGlyph(cp);
+        --count;
+    }
+    return next < 2 * kPerFace;
+}
+
 void Font::Layout(std::string_view text, float size, Draw2DAlign align, Vector2 box, std::vector<GlyphQuad>& out) {
     if (size <= 0 || text.empty()) return;
     const float k = size / kBakeSize;

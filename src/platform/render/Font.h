@@ -48,6 +48,10 @@ public:
     // Width of the widest line and height of all lines.
     Vector2 Measure(std::string_view text, float size) const;
     const Glyph& GetGlyph(uint32_t codepoint);
+    // Bakes up to `count` more glyphs of both faces' printable ASCII (the bold face first), so
+    // that text shown later bakes nothing in its frame; for frames with time to spare, such as a
+    // loader's. True while some are left.
+    static bool BakeAhead(int count);
     // Lays `text` out in a box of `boxSize` pixels; appends to `out` (not cleared).
     void Layout(std::string_view text, float size, Draw2DAlign align, Vector2 boxSize, std::vector<GlyphQuad>& out);
 

@@ -110,46 +110,63 @@ struct GpuMesh {
     std::vector<std::pair<uint32_t, uint32_t>> submeshes;  // first index, index count
 };
 
-GLuint Compile(GLenum type, const char* source, const char* name) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
+// A program whose shaders are sent to be compiled and linked but not yet asked about: in a
+// browser only the first question (status, log, uniform) waits for the GPU process.
+struct PendingProgram {
+    GLuint program = 0, vertex = 0, fragment = 0;
+};
+
+PendingProgram StartLink(const char* vs, const char* fs) {
+    PendingProgram p;
+    p.vertex = glCreateShader(GL_VERTEX_SHADER);
+    p.fragment = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(p.vertex, 1, &vs, nullptr);
+    glShaderSource(p.fragment, 1, &fs, nullptr);
+    glCompileShader(p.vertex);
+    glCompileShader(p.fragment);
+    p.program = glCreateProgram();
+    glAttachShader(p.program, p.vertex);
+    glAttachShader(p.program, p.fragment);
+    glLinkProgram(p.program);
+    return p;
+}
+
+// The program of a StartLink, or 0 when a shader does not compile or the program does not link
+// (logged).
+GLuint FinishLink(const PendingProgram& p, const char* name) {
+    bool compiled = true;
+    for (GLuint s : {p.vertex, p.fragment}) {
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (ok) continue;
         char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
         Log::Error(std::string("Shader ") + name + " does not compile: " + log);
-        glDeleteShader(s);
-        return 0;
+        compiled = false;
     }
-    return s;
-}
-
-GLuint Link(const char* vs, const char* fs, const char* name) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
-    if (!v || !f) return 0;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
     // Detached, the shader objects (and the compiler's form of them) are freed now rather than
     // with the program.
-    glDetachShader(p, v);
-    glDetachShader(p, f);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        Log::Error(std::string("Program ") + name + " does not link: " + log);
-        glDeleteProgram(p);
+    glDetachShader(p.program, p.vertex);
+    glDetachShader(p.program, p.fragment);
+    glDeleteShader(p.vertex);
+    glDeleteShader(p.fragment);
+    if (!compiled) {
+        glDeleteProgram(p.program);
         return 0;
     }
-    return p;
+    GLint ok = 0;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
+        Log::Error(std::string("Program ") + name + " does not link: " + log);
+        glDeleteProgram(p.program);
+        return 0;
+    }
+    return p.program;
 }
+
+GLuint Link(const char* vs, const char* fs, const char* name) { return FinishLink(StartLink(vs, fs), name); }
 
 void Upload(GLenum target, GLuint buffer, size_t bytes, const void* data, size_t& capacity) {
     glBindBuffer(target, buffer);
@@ -168,11 +185,14 @@ Vector3 Scaled(const Color& c, float k) { return Vector3(c.r, c.g, c.b) * k; }
 struct GlRenderBackend::Impl {
     uint32_t contextId = nextContextId++;
     // The 2D and background programs are linked at once (the first frame needs them); the lit,
-    // effect and present programs on first use, so that a start whose first frames show only
-    // the UI pays for neither their linking nor their first use then. 0 after a failed link
+    // effect and present programs on first use (the browser's loader makes the first two
+    // earlier), so that a start whose first frames show only the UI pays for neither their
+    // linking nor their first use then. 0 after a failed link
     // (logged once): what needs it is not drawn.
     GLuint lit = 0, fx = 0, ui = 0, gradient = 0, present = 0, presentVao = 0;
     bool litTried = false, fxTried = false, presentTried = false;
+    // The lit and effect programs when StartScenePrograms has set them going.
+    PendingProgram litPending, fxPending;
     bool compilerHeld = true;  // released after the first frame (freeing it takes a moment)
     GLint presentTexture = -1;
     bool software = false;  // a CPU rasteriser (llvmpipe, softpipe, SwiftShader)
@@ -223,6 +243,7 @@ struct GlRenderBackend::Impl {
     bool EnsureFx();
     bool LinkLit();
     bool LinkFx();
+    void StartScenePrograms();
     bool EnsurePresent();
     GlTarget& Screen() { return direct ? window : screen; }
     void Destroy();
@@ -331,8 +352,15 @@ bool GlRenderBackend::Impl::EnsureFx() {
     return fx != 0;
 }
 
+void GlRenderBackend::Impl::StartScenePrograms() {
+    if (litTried || litPending.program) return;
+    litPending = StartLink(GlShaders::kLitVertex, GlShaders::kLitFragment);
+    fxPending = StartLink(GlShaders::kFxVertex, GlShaders::kFxFragment);
+}
+
 bool GlRenderBackend::Impl::LinkLit() {
-    lit = Link(GlShaders::kLitVertex, GlShaders::kLitFragment, "lit");
+    lit = litPending.program ? FinishLink(litPending, "lit")
+                             : Link(GlShaders::kLitVertex, GlShaders::kLitFragment, "lit");
     if (!lit) return false;
     litU.viewProjection = glGetUniformLocation(lit, "uViewProjection");
     litU.cameraPosition = glGetUniformLocation(lit, "uCameraPosition");
@@ -352,7 +380,7 @@ bool GlRenderBackend::Impl::LinkLit() {
 }
 
 bool GlRenderBackend::Impl::LinkFx() {
-    fx = Link(GlShaders::kFxVertex, GlShaders::kFxFragment, "fx");
+    fx = fxPending.program ? FinishLink(fxPending, "fx") : Link(GlShaders::kFxVertex, GlShaders::kFxFragment, "fx");
     if (!fx) return false;
     fxViewProjection = glGetUniformLocation(fx, "uViewProjection");
     fxTexture = glGetUniformLocation(fx, "uTexture");
@@ -783,6 +811,12 @@ bool GlRenderBackend::PrepareAllPrograms() {
     bool lit = impl_->EnsureLit(), fx = impl_->EnsureFx(), present = impl_->EnsurePresent();
     return lit && fx && present;
 }
+
+void GlRenderBackend::StartScenePrograms() {
+    if (impl_) impl_->StartScenePrograms();
+}
+
+bool GlRenderBackend::PrepareScenePrograms() { return impl_ && impl_->EnsureLit() && impl_->EnsureFx(); }
 
 void GlRenderBackend::SetDrawableSize(int width, int height) {
     width_ = width;

@@ -35,6 +35,14 @@ public:
     // Links the programs that are otherwise linked on first use; false when one does not link
     // (the reason is logged).
     bool PrepareAllPrograms();
+    // Sends the scene's programs (lit and effects) to be compiled and linked without asking
+    // about them. In a browser only a question waits (for the GPU process to finish them and
+    // all that was sent before), so a caller chooses the frame that waits: the one that calls
+    // PrepareScenePrograms, or else the programs' first use.
+    void StartScenePrograms();
+    // Finishes the scene's programs (links them first when they were not started); false when
+    // one does not link (logged).
+    bool PrepareScenePrograms();
     const char* Name() const override { return "gl"; }
     int DrawableWidth() const override { return width_; }
     int DrawableHeight() const override { return height_; }
