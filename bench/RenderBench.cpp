@@ -1,6 +1,7 @@
-// The renderer's figures: draw calls and frame time of a shipped level with its HUD, drawn
-// offscreen by the GL backend at 720x1280; the time from process start to the first rendered
-// frame; the resident memory after a minute of play. The last two run the game binary
+// The renderer's figures: draw calls, frame time and frame-building time of a shipped level
+// mid-destruction (a burst fired into its blocks: split halves, fragments, sparks) with its HUD,
+// drawn offscreen by the GL backend at 720x1280; the time from process start to the first
+// rendered frame; the resident memory after a minute of play. The last two run the game binary
 // (SDL_VIDEODRIVER=offscreen) and read its trace.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,8 +21,10 @@
 #include "content/GameplayTemplates.h"
 #include "content/LevelTemplates.h"
 #include "content/Visuals.h"
+#include "gameplay/Cannon.h"
 #include "gameplay/Level.h"
 #include "gameplay/LevelPlayer.h"
+#include "gameplay/PointerDragInput.h"
 #include "platform/assets/Content.h"
 #include "platform/assets/Json.h"
 #include "platform/core/Engine.h"
@@ -85,6 +89,7 @@ struct LevelScene {
     PhysicsWorld physics{engine};
     ParticleModule particles{engine};
     Hud hud;
+    Level* level = nullptr;
     bool ok = false;
 
     LevelScene() {
@@ -103,17 +108,48 @@ struct LevelScene {
         RegisterGameplayTemplates();
         RegisterVisuals();
         std::vector<std::string> levels = RegisterContentLevels();
-        if (levels.empty()) return;
+        if (levels.size() < kLevel + 1) return;
         GameObject* cam = GameObject::Create("Main Camera");
         Camera* camera = cam->AddComponent<Camera>();
         camera->isMain = true;
         cam->GetTransform()->SetPositionAndRotation(Vector3(0, 16, -9), Quat::Euler(62, 0, 0));
         auto* player = GameObject::Create("LevelsManager")->AddComponent<LevelPlayer>();
-        ok = player->CreateLevel(TemplateRef(levels[0])) != nullptr;
+        level = player->CreateLevel(TemplateRef(levels[kLevel]));
+        ok = level != nullptr;
         Draw2D::AddSource(&hud);
     }
     ~LevelScene() { Draw2D::RemoveSource(&hud); }
+
+    // Fires a burst into the blocks and plays on until pieces of broken blocks are on screen.
+    bool BreakBlocks() {
+        engine.RunFrames(30);
+        Cannon* cannon = level->cannon.Get();
+        if (!cannon) return false;
+        PointerDragInput finger;
+        Vector3 a = cannon->ScreenPointForAngle(95, 360), b = cannon->ScreenPointForAngle(95, 420);
+        finger.Press(Vector2(a.x, a.y));
+        engine.Step();
+        finger.Move(Vector2(b.x, b.y));
+        engine.Step();
+        finger.Release(Vector2(b.x, b.y));
+        // On until the pieces of broken blocks are many: the burst's peak.
+        return engine.RunUntil([this] { return PieceTriangles(render->LastFrame()) >= kPieceTriangles; }, 20);
+    }
+    static int PieceTriangles(const RenderFrame& frame) {
+        int pieces = 0;
+        for (const MeshBatch& b : frame.meshBatches)
+            if (b.mesh && b.mesh->name == "world batch") pieces += b.trianglesPerInstance;
+        return pieces;
+    }
+    static constexpr size_t kLevel = 2;  // level 3, "Splits": blocks that split in halves, then break
+    static constexpr int kPieceTriangles = 3000;
 };
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
 
 double ProcessCpuMs() {
     timespec t{};
@@ -130,20 +166,46 @@ void BM_LevelFrame(benchmark::State& state) {
         return;
     }
     RenderSettings::Current().msaaSamples = static_cast<int>(state.range(0));
-    scene.engine.RunFrames(30);
+    if (!scene.BreakBlocks()) {
+        state.SkipWithError("no burst broke the level's blocks");
+        return;
+    }
     glFinish();
+    // The frame as the GL backend gets it, built again on the side: the main thread's
+    // frame-building time (world-batched vertices included) apart from the GL calls.
+    FrameBuilder builder;
+    RenderFrame frame;
+    DrawList2D ui;
+    double buildMs = 0, buildMaxMs = 0;
+    int maxDrawCalls = 0, maxPieceTriangles = 0;
     // The process's CPU time over all threads (the renderer's too) stays meaningful on a busy
     // machine, where the wall time of a many-threaded software rasteriser does not.
-    double cpuStart = ProcessCpuMs();
+    double cpuStart = ProcessCpuMs(), built = 0;
     for (auto _ : state) {
         scene.engine.Step();
         glFinish();
+        state.PauseTiming();
+        const double t0 = ThreadCpuMs();
+        Draw2D::Collect(ui);
+        builder.Build(frame, Screen::Width(), Screen::Height(), &ui);
+        const double ms = ThreadCpuMs() - t0;
+        built += ms;
+        buildMs += ms;
+        buildMaxMs = std::max(buildMaxMs, ms);
+        maxDrawCalls = std::max(maxDrawCalls, scene.render->LastStats().drawCalls);
+        maxPieceTriangles = std::max(maxPieceTriangles, LevelScene::PieceTriangles(frame));
+        state.ResumeTiming();
     }
-    state.counters["process_cpu_ms"] = (ProcessCpuMs() - cpuStart) / double(state.iterations());
+    const double n = double(state.iterations());
+    state.counters["process_cpu_ms"] = (ProcessCpuMs() - cpuStart - built) / n;
+    state.counters["build_ms"] = buildMs / n;
+    state.counters["build_max_ms"] = buildMaxMs;
     const FrameStats& s = scene.render->LastStats();
     state.counters["draw_calls"] = s.drawCalls;
+    state.counters["max_draw_calls"] = maxDrawCalls;
     state.counters["triangles"] = s.triangles;
     state.counters["instances"] = s.instances;
+    state.counters["piece_triangles"] = maxPieceTriangles;  // fragments and halves, world-batched
 }
 BENCHMARK(BM_LevelFrame)->ArgName("msaa")->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(60);
 

@@ -22,6 +22,7 @@
 #include "devtools/LevelBot.h"
 #include "devtools/PointerReplay.h"
 #include "screens/GameScreen.h"
+#include "shop/preview/UiCannonSettings.h"
 #include "platform/analytics/AnalyticsServices.h"
 #include "platform/audio/AudioModule.h"
 #include "platform/audio/WavFile.h"
@@ -168,6 +169,7 @@ bool Application::Start() {
     particles_ = std::make_unique<ParticleModule>(*engine_);
     if (!Physics::LoadSettings()) Log::Warning("Physics settings are malformed: default layers in use");
     if (!BuildMainScene()) return false;
+    UiCannonSettings::Preload();  // the win screen's skin pictures, painted before play
     if (!game_.input.empty() && !StartUiPointerReplay(game_.input)) return false;
     if (game_.untilResult) QuitOnLevelResult();
     if (game_.autoplay || game_.levels > 0) {

@@ -64,6 +64,7 @@ const Material& DefaultMaterial() {
 // ---- FxWriter -------------------------------------------------------------------------------
 
 FxBatch& FxWriter::BatchFor(const Texture* texture, FxBlend blend, bool depthTest) {
+    if (blend == FxBlend::Additive) blend = FxBlend::Alpha;  // one premultiplied draw holds both
     auto& batches = frame_.fxBatches;
     const uint32_t index = static_cast<uint32_t>(frame_.fxIndices.size());
     if (batches.size() > firstBatch_ && batches.back().firstIndex + batches.back().indexCount == index) {
@@ -97,12 +98,13 @@ void FxWriter::Quad(const Vector3 corners[4], const Color& color, FxMode mode, c
         radial ? Vector2(1, 1) : Vector2(uv.x + uv.width, uv.y + uv.height),
         radial ? Vector2(-1, 1) : Vector2(uv.x, uv.y + uv.height),
     };
+    const float vertexMode = static_cast<float>(mode) + (blend == FxBlend::Additive ? kFxAdditiveMode : 0.0f);
     for (int i = 0; i < 4; ++i) {
         FxVertex v;
         v.position = corners[i];
         v.uv = uvs[i];
         PackColor(color, v.color);
-        v.mode = static_cast<float>(mode);
+        v.mode = vertexMode;
         frame_.fxVertices.push_back(v);
     }
     const uint32_t idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
@@ -124,7 +126,7 @@ void FxWriter::BeginStrip(const Texture* texture, FxBlend blend, FxMode mode) {
     BatchFor(texture, blend, true);
     stripStart_ = static_cast<uint32_t>(frame_.fxVertices.size());
     stripCount_ = 0;
-    stripMode_ = mode;
+    stripMode_ = static_cast<float>(mode) + (blend == FxBlend::Additive ? kFxAdditiveMode : 0.0f);
 }
 
 void FxWriter::StripVertex(const Vector3& position, const Vector2& uv, const Color& color) {
@@ -132,7 +134,7 @@ void FxWriter::StripVertex(const Vector3& position, const Vector2& uv, const Col
     v.position = position;
     v.uv = uv;
     PackColor(color, v.color);
-    v.mode = static_cast<float>(stripMode_);
+    v.mode = stripMode_;
     frame_.fxVertices.push_back(v);
     ++stripCount_;
     if (stripCount_ >= 3) {
@@ -328,15 +330,17 @@ void FrameBuilder::EmitBatches(RenderFrame& frame, std::vector<Item>& items, boo
             item.mesh->SubMeshCount() > 0 ? static_cast<int>(item.mesh->GetTriangles(item.submesh).size() / 3) : 0;
         if (triangles == 0) continue;
         MeshInstance inst;
-        inst.model = r.GetTransform()->LocalToWorldMatrix();
-        inst.color = ColorOf(r, m, kColor, Color(1, 1, 1, 1));
         Color e = ColorOf(r, m, kEmission, Color(0, 0, 0, 0));
         inst.emission = Vector4(e.r * e.a, e.g * e.a, e.b * e.a, 0);
         bool unlit = m->shader == "Unlit";
         inst.params = Vector4(FloatOf(r, m, kSpecular, 1.0f), unlit ? 1.0f : 0.0f, FloatOf(r, m, kRim, 1.0f), 0);
-
-        if (!transparent && r.worldBatched) {
-            AppendWorldBatched(item, inst);
+        const bool worldBatched = !transparent && r.worldBatched;
+        if (!worldBatched || geometry) {
+            inst.model = r.GetTransform()->LocalToWorldMatrix();
+            inst.color = ColorOf(r, m, kColor, Color(1, 1, 1, 1));
+        }
+        if (worldBatched) {
+            AppendWorldBatched(item, inst, triangles);
             continue;
         }
         bool merge = frame.meshBatches.size() > firstBatch;
@@ -363,7 +367,7 @@ void FrameBuilder::EmitBatches(RenderFrame& frame, std::vector<Item>& items, boo
     if (!transparent) EmitWorldBatches(frame);
 }
 
-void FrameBuilder::AppendWorldBatched(const Item& item, const MeshInstance& inst) {
+void FrameBuilder::AppendWorldBatched(const Item& item, const MeshInstance& inst, int triangles) {
     WorldBatch* batch = nullptr;
     for (size_t i = worldBatchesFirst_; i < worldBatchesUsed_ && !batch; ++i) {
         WorldBatch& b = worldBatches_[i];
@@ -390,7 +394,10 @@ void FrameBuilder::AppendWorldBatched(const Item& item, const MeshInstance& inst
         m.uv.clear();
         m.colors.clear();
         batch->indices.clear();
+        batch->triangles = 0;
     }
+    batch->triangles += triangles;
+    if (!geometry) return;
     Mesh& m = *batch->mesh;
     const Mesh& src = *item.mesh;
     const Matrix4& model = inst.model;
@@ -422,7 +429,7 @@ void FrameBuilder::EmitWorldBatches(RenderFrame& frame) {
         batch.doubleSided = b.doubleSided;
         batch.firstInstance = static_cast<uint32_t>(frame.instances.size());
         batch.instanceCount = 1;
-        batch.trianglesPerInstance = static_cast<int>(m.GetTriangles(0).size() / 3);
+        batch.trianglesPerInstance = b.triangles;
         MeshInstance inst;
         inst.emission = b.emission;
         inst.params = b.params;
@@ -565,7 +572,10 @@ FrameStats RenderFrame::CountStats() const {
     FrameStats s;
     s.passes = static_cast<int>(passes.size());
     for (const CameraPass& p : passes)
-        if (p.gradient) ++s.drawCalls;
+        if (p.gradient) {  // one screen quad
+            ++s.drawCalls;
+            s.triangles += 2;
+        }
     for (const MeshBatch& b : meshBatches) {
         ++s.drawCalls;
         ++s.meshBatches;

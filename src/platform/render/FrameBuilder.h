@@ -46,7 +46,7 @@ private:
     size_t firstBatch_;
     uint32_t stripStart_ = 0;
     int stripCount_ = 0;
-    FxMode stripMode_ = FxMode::Textured;
+    float stripMode_ = 0;  // the strip's vertex mode (FxVertex::mode)
 };
 
 class FrameBuilder {
@@ -54,6 +54,9 @@ public:
     FrameBuilder();
     // Builds the frame for a screen of `width` x `height` pixels with the 2D list `ui` (may be null).
     void Build(RenderFrame& frame, int width, int height, const DrawList2D* ui);
+    // Off: the world-batched meshes stay empty and only their batches and triangles are counted
+    // (the same draw calls and triangles), for a backend that draws nothing.
+    bool geometry = true;
 
     static void AddFxSource(FxSource* source);
     static void RemoveFxSource(FxSource* source);
@@ -103,11 +106,12 @@ private:
         Vector4 emission{0, 0, 0, 0}, params{0, 0, 0, 0};
         MeshPtr mesh;
         std::vector<int> indices;
+        int triangles = 0;
     };
     std::vector<WorldBatch> worldBatches_;
     size_t worldBatchesUsed_ = 0;   // this frame's, over all passes
     size_t worldBatchesFirst_ = 0;  // the current pass's first
-    void AppendWorldBatched(const Item& item, const MeshInstance& inst);
+    void AppendWorldBatched(const Item& item, const MeshInstance& inst, int triangles);
     void EmitWorldBatches(RenderFrame& frame);
     std::vector<GlyphQuad> glyphs_;
     struct FxItem {

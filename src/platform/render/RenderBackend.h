@@ -13,6 +13,9 @@ public:
     virtual int DrawableHeight() const = 0;
     // Draws the frame and reports what it drew.
     virtual void Render(const RenderFrame& frame, FrameStats& stats) = 0;
+    // False: the backend reads only the frame's batches and their counts, so the frame builder
+    // leaves out the vertices it would write on the CPU (world-batched meshes).
+    virtual bool NeedsGeometry() const { return true; }
     // Presents the frame (swaps the window's buffers); nothing offscreen.
     virtual void Present() {}
     // The last rendered frame of the screen, rows top to bottom; false when there is none.

@@ -46,15 +46,19 @@ enum class FxMode : uint8_t {
     SoftBlob = 2,  // radial falloff from the quad's centre (shadows, glows); uv spans -1..1
     SoftDisc = 3,  // a soft-edged disc (particles); uv spans -1..1
 };
+// Added to a vertex's mode for additive geometry, which an alpha batch draws too.
+constexpr float kFxAdditiveMode = 4.0f;
 struct FxVertex {
     Vector3 position;
     Vector2 uv;
     uint8_t color[4];
-    float mode;
+    float mode;  // the FxMode, plus kFxAdditiveMode for additive geometry
 };
 enum class FxBlend : uint8_t { Alpha = 0, Additive = 1, Multiply = 2 };
 struct FxBatch {
     const Texture* texture = nullptr;
+    // Alpha or Multiply. An alpha batch is drawn with premultiplied alpha, so that additive
+    // geometry (premultiplied colour, zero alpha) shares its draw and keeps its far-to-near order.
     FxBlend blend = FxBlend::Alpha;
     bool depthTest = true;
     uint32_t firstIndex = 0;
@@ -119,6 +123,7 @@ struct RenderFrame {
         vertices2D.clear();
         batches2D.clear();
     }
-    // The draw calls a backend makes for this frame (one per batch, plus gradient clears).
+    // The draw calls and triangles a backend draws for this frame (one call per batch, plus a
+    // quad per gradient clear).
     FrameStats CountStats() const;
 };

@@ -1,6 +1,7 @@
 #include "platform/render/RenderModule.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "platform/assets/Content.h"
 #include "platform/core/Screen.h"
@@ -11,7 +12,13 @@
 
 namespace {
 RenderModule* current = nullptr;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+}  // namespace
 
 RenderModule::RenderModule(Engine& engine, RenderBackend& backend) : engine_(engine), backend_(backend) {
     engine_.AddModule(this);
@@ -33,10 +40,13 @@ void RenderModule::OnRender() {
         // A report only goes out to the trace: without one, a frame nobody sees is not built.
         if (!reportFramesOnly || ((reportDue || watchingPeak_) && Trace::Enabled())) {
             Draw2D::Collect(ui_);
+            builder_.geometry = backend_.NeedsGeometry();
             builder_.Build(frame_, Screen::Width(), Screen::Height(), &ui_);
             stats_ = FrameStats();
+            const double backendStart = timeBackend ? ThreadCpuSeconds() : 0;
             backend_.Render(frame_, stats_);
             backend_.Present();
+            if (timeBackend) backendCpuSeconds_ += ThreadCpuSeconds() - backendStart;
             ++intervalBuilt_;
             intervalDrawCalls_ += stats_.drawCalls;
             intervalTriangles_ += stats_.triangles;

@@ -37,6 +37,11 @@ public:
     void BeginPeakDrawCalls();
     int EndPeakDrawCalls();
 
+    // On: the main thread's CPU time in the backend (its Render and Present: the GL calls) is
+    // summed, so that a benchmark can tell frame building and the game from the driver's work.
+    bool timeBackend = false;
+    double BackendCpuSeconds() const { return backendCpuSeconds_; }
+
     RenderBackend& Backend() { return backend_; }
     const RenderFrame& LastFrame() const { return frame_; }
     const FrameStats& LastStats() const { return stats_; }
@@ -61,5 +66,6 @@ private:
     int64_t intervalTriangles_ = 0;
     int intervalMaxDrawCalls_ = 0;
     bool watchingPeak_ = false;
+    double backendCpuSeconds_ = 0;
     int peakDrawCalls_ = 0;
 };

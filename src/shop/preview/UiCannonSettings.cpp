@@ -69,13 +69,17 @@ State& Get() {
 }
 }  // namespace
 
-const UiCannonSettings* UiCannonSettings::Get(const std::string& name) {
+void UiCannonSettings::Preload() {
     State& state = ::Get();
-    if (!state.library) {
-        state.library = std::make_unique<Library>();
-        if (!LoadSettingsAsset("UiCannonSettings", *state.library))
-            Log::Warning("No instance of UiCannonSettings found: skins have no pictures");
-    }
+    if (state.library) return;
+    state.library = std::make_unique<Library>();
+    if (!LoadSettingsAsset("UiCannonSettings", *state.library))
+        Log::Warning("No instance of UiCannonSettings found: skins have no pictures");
+}
+
+const UiCannonSettings* UiCannonSettings::Get(const std::string& name) {
+    Preload();
+    State& state = ::Get();
     auto it = state.library->skins.find(name);
     if (it != state.library->skins.end()) return &it->second;
     if (state.warned.insert(name).second) Log::Warning("UiCannonSettings: no pictures for the skin '" + name + "'");

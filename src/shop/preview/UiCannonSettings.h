@@ -26,4 +26,7 @@ public:
     // The settings of that name, loaded once per run; null (one warning per name) when the file
     // has no such entry.
     static const UiCannonSettings* Get(const std::string& name);
+    // Loads the settings now (painting their pictures, a few milliseconds), so that the first
+    // win screen does not.
+    static void Preload();
 };

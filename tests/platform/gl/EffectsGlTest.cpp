@@ -72,3 +72,39 @@ TEST_F(EffectsGlTest, LabelsSpritesParticlesAndTrailsShareFewDraws) {
         }
     EXPECT_GT(brightest, 220);
 }
+
+namespace {
+// Three screen-filling quads, far to near: alpha red, additive green, alpha blue.
+struct LayeredQuads : FxSource {
+    void WriteFx(const CameraPass& pass, FxWriter& out) override {
+        (void)pass;
+        const Color colors[3] = {Color(1, 0, 0, 0.5f), Color(0, 1, 0, 0.5f), Color(0, 0, 1, 0.5f)};
+        const FxBlend blends[3] = {FxBlend::Alpha, FxBlend::Additive, FxBlend::Alpha};
+        for (int i = 0; i < 3; ++i) {
+            const float z = 6.0f - i;
+            const Vector3 corners[4] = {{-20, -20, z}, {20, -20, z}, {20, 20, z}, {-20, 20, z}};
+            out.Quad(corners, colors[i], FxMode::Textured, nullptr, blends[i]);
+        }
+    }
+};
+}  // namespace
+
+TEST_F(EffectsGlTest, AlphaAndAdditiveQuadsShareOneDrawInTheirOrder) {
+    Open(64, 64);
+    RenderSettings::Current().backgroundGradient = false;
+    Camera* cam = AddCamera({0, 0, 0}, {0, 0, 0});
+    cam->backgroundColor = Color(0.2f, 0.2f, 0.2f, 1);
+    LayeredQuads quads;
+    FrameBuilder::AddFxSource(&quads);
+    engine.RunFrames(1);
+    FrameBuilder::RemoveFxSource(&quads);
+    const CameraPass& pass = render->LastFrame().passes[0];
+    EXPECT_EQ(pass.fxEnd - pass.fxBegin, 1u);
+    Bitmap img;
+    ASSERT_TRUE(render->ReadPixels(img));
+    // Over 0.2 grey: red over it (0.6, 0.1, 0.1), green added (0.6, 0.6, 0.1), blue over that.
+    const uint8_t* p = img.At(32, 32);
+    EXPECT_NEAR(p[0], 0.30 * 255, 2);
+    EXPECT_NEAR(p[1], 0.30 * 255, 2);
+    EXPECT_NEAR(p[2], 0.55 * 255, 2);
+}

@@ -15,6 +15,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Bitmap.h"
+#include "platform/render/Draw2D.h"
+#include "platform/render/FrameBuilder.h"
 #include "platform/render/ParticleSystem.h"
 
 class LevelLookTest : public GlFixture {
@@ -88,4 +90,38 @@ TEST_F(LevelLookTest, TurtleWalking) {
     engine.RunSeconds(0.3);  // the step toward the death line: turtles walk
     EXPECT_LE(render->LastStats().drawCalls, 40);
     Picture("screenshot_turtle.png");
+}
+
+// Headless runs build frames without the world-batched vertices; through a level's destruction
+// they count what the GL backend draws, batch for batch and triangle for triangle.
+TEST_F(LevelLookTest, HeadlessCountsEqualTheGlDrawsThroughADestruction) {
+    Open(720, 1280, true);
+    Level* level = StartLevel(2);  // splits: halves, fragments, sparks
+    ASSERT_NE(level, nullptr);
+    engine.RunSeconds(0.5);
+    Fire(level, 95);
+    FrameBuilder counting;
+    counting.geometry = false;
+    RenderFrame frame;
+    DrawList2D ui;
+    int framesWithPieces = 0;
+    for (int i = 0; i < 120; ++i) {
+        engine.Step();
+        if (i % 6 != 0) continue;
+        Draw2D::Collect(ui);
+        counting.Build(frame, Screen::Width(), Screen::Height(), &ui);
+        const FrameStats counted = frame.CountStats();
+        const FrameStats& drawn = render->LastStats();
+        EXPECT_EQ(counted.drawCalls, drawn.drawCalls) << "frame " << i;
+        EXPECT_EQ(counted.triangles, drawn.triangles) << "frame " << i;
+        EXPECT_EQ(counted.meshBatches, drawn.meshBatches) << "frame " << i;
+        EXPECT_EQ(counted.instances, drawn.instances) << "frame " << i;
+        for (const MeshBatch& b : frame.meshBatches)
+            if (b.mesh->name == "world batch" && b.trianglesPerInstance > 0) {
+                EXPECT_TRUE(b.mesh->vertices.empty());
+                ++framesWithPieces;
+                break;
+            }
+    }
+    EXPECT_GT(framesWithPieces, 3);
 }

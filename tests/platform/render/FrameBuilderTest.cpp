@@ -81,6 +81,7 @@ TEST_F(FrameBuilderTest, WorldBatchedPiecesOfOneLookAreOneDrawInWorldSpace) {
     MeshRenderer* other = AddBox({0, 3, 0}, Color(1, 1, 1), MeshBuilder::Box());
     other->worldBatched = true;
     other->GetMaterial()->SetTexture("_MainTex", std::make_shared<Texture>(4, 4));
+    backend.keepGeometry = true;
     for (int frame = 0; frame < 2; ++frame) {  // rebuilt, not appended to, every frame
         const RenderFrame& f = Frame();
         ASSERT_EQ(f.meshBatches.size(), 2u);  // the untextured pieces, the textured one
@@ -96,6 +97,16 @@ TEST_F(FrameBuilderTest, WorldBatchedPiecesOfOneLookAreOneDrawInWorldSpace) {
         EXPECT_NEAR(maxX, 39.5f, 1e-4f);  // the last piece, moved into place
         EXPECT_EQ(render.LastStats().triangles, 41 * 12);
     }
+    // Without geometry (the null backend's default) the same batches and triangles are counted
+    // and no vertex is written.
+    const FrameStats withGeometry = render.LastStats();
+    backend.keepGeometry = false;
+    const RenderFrame& f = Frame();
+    EXPECT_EQ(render.LastStats().drawCalls, withGeometry.drawCalls);
+    EXPECT_EQ(render.LastStats().triangles, withGeometry.triangles);
+    EXPECT_EQ(render.LastStats().instances, withGeometry.instances);
+    ASSERT_EQ(f.meshBatches.size(), 2u);
+    for (const MeshBatch& b : f.meshBatches) EXPECT_TRUE(b.mesh->vertices.empty());
 }
 
 TEST_F(FrameBuilderTest, TransparentObjectsDrawFarToNearAfterOpaque) {

@@ -211,7 +211,8 @@ struct GlRenderBackend::Impl {
         GLint viewProjection, cameraPosition, toKey, keyColor, keyWrap, toFill, fillColor, rimColor, rimPower, skyColor,
             groundColor, specular, shininess, texture;
     } litU{};
-    GLint fxViewProjection = -1, fxTexture = -1, uiScreenSize = -1, uiTexture = -1, gradientScreenSize = -1;
+    GLint fxViewProjection = -1, fxTexture = -1, fxPremultiplied = -1, uiScreenSize = -1, uiTexture = -1,
+          gradientScreenSize = -1;
 
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
@@ -384,6 +385,7 @@ bool GlRenderBackend::Impl::LinkFx() {
     if (!fx) return false;
     fxViewProjection = glGetUniformLocation(fx, "uViewProjection");
     fxTexture = glGetUniformLocation(fx, "uTexture");
+    fxPremultiplied = glGetUniformLocation(fx, "uPremultiplied");
     return true;
 }
 
@@ -659,12 +661,14 @@ void GlRenderBackend::Impl::DrawFx(const RenderFrame& frame, uint32_t begin, uin
             glEnable(GL_DEPTH_TEST);
         else
             glDisable(GL_DEPTH_TEST);
-        if (b.blend == FxBlend::Additive)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else if (b.blend == FxBlend::Multiply)
-            glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+        // Alpha batches hold additive geometry too: premultiplied "over" draws both, each with
+        // the equations of its own blend (colour times alpha added; alpha kept or composited).
+        const bool premultiplied = b.blend != FxBlend::Multiply;
+        glUniform1i(fxPremultiplied, premultiplied ? 1 : 0);
+        if (premultiplied)
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
         BindTexture(b.texture);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<size_t>(b.firstIndex) * 4));

@@ -103,17 +103,19 @@ in vec2 vUV;
 in vec4 vColor;
 flat in int vMode;
 uniform sampler2D uTexture;
+uniform bool uPremultiplied;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
     vec4 texel = texture(uTexture, vUV);
-    if (vMode == 0) {
+    int mode = vMode & 3;
+    if (mode == 0) {
         c *= texel;
-    } else if (vMode == 1) {
+    } else if (mode == 1) {
         float d = texel.r;
         float w = max(fwidth(d) * 0.75, 0.004);
         c.a *= smoothstep(0.5 - w, 0.5 + w, d);
-    } else if (vMode == 2) {
+    } else if (mode == 2) {
         float r = length(vUV);
         c.a *= 1.0 - smoothstep(0.5, 1.0, r);
     } else {
@@ -122,6 +124,8 @@ void main() {
         c.a *= 1.0 - smoothstep(1.0 - 2.0 * w, 1.0, r);
     }
     if (c.a <= 0.002) discard;
+    // Premultiplied: additive geometry (mode 4 and up) adds its colour and leaves alpha alone.
+    if (uPremultiplied) c = vec4(c.rgb * c.a, vMode >= 4 ? 0.0 : c.a);
     fragColor = c;
 }
 )";
