@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Application.h"
+#include "app/GameOptions.h"
 #include "content/Visuals.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/WindowedRunner.h"
@@ -91,14 +92,16 @@ void BM_GlFrameBudget(benchmark::State& state) {
                               "--seconds", "100000",     "--mute",      "--size",          sizeArg.c_str(), "--save",
                               dir.c_str(), "--trace",    trace.c_str(), "--content",       content.c_str()};
         AppOptions options;
+        GameOptions game;
+        const CommandLineOptions gameOptions = GameCommandLine(game);
         std::string error;
-        if (!ParseCommandLine(int(sizeof argv / sizeof *argv), argv, options, error)) {
+        if (!ParseCommandLine(int(sizeof argv / sizeof *argv), argv, options, error, nullptr, &gameOptions)) {
             state.SkipWithError(error.c_str());
             return;
         }
         Log::SetConsole(false);
         RegisterVisuals();  // as the game's main does: the looks of walls, blocks and effects
-        Application app(options);
+        Application app(options, game);
         if (!app.Start()) {
             state.SkipWithError("the game did not start");
             return;

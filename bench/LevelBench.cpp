@@ -98,11 +98,11 @@ void BM_LevelFrame(benchmark::State& state) {
 
     float angle = 80;
     float sweep = 0.5f;
-    GameScreen::OnBeginDragPosition.Raise(cannon->ScreenPointForAngle(angle));
+    PlayInput::OnBeginDragPosition.Raise(cannon->ScreenPointForAngle(angle));
     auto aim = [&] {
         angle += sweep;
         if (angle > 110 || angle < 70) sweep = -sweep;
-        GameScreen::OnPositionChange.Raise(cannon->ScreenPointForAngle(angle));
+        PlayInput::OnPositionChange.Raise(cannon->ScreenPointForAngle(angle));
     };
     for (int i = 0; i < 50 * 90; ++i) {  // 90 s of warm-up: pools, contact lists and every block's pulse built
         aim();

@@ -24,7 +24,7 @@
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Template.h"
-#include "shop/preview/ShopPreviewContent.h"
+#include "content/ShopPreviewContent.h"
 #include "shop/preview/UIShopPreview.h"
 
 namespace {

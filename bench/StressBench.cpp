@@ -139,14 +139,14 @@ void BM_BreakingLevelFrame(benchmark::State& state) {
         level = player->CreateLevel(levelTemplate);
         cannon = level->cannon.Get();
         engine.Step();
-        GameScreen::OnBeginDragPosition.Raise(cannon->ScreenPointForAngle(angle));
+        PlayInput::OnBeginDragPosition.Raise(cannon->ScreenPointForAngle(angle));
         blocksBefore = level->cubeObjects.size();
         ++levels;
     };
     auto aim = [&] {
         angle += sweep;
         if (angle > 115 || angle < 65) sweep = -sweep;
-        GameScreen::OnPositionChange.Raise(cannon->ScreenPointForAngle(angle));
+        PlayInput::OnPositionChange.Raise(cannon->ScreenPointForAngle(angle));
     };
     // Counts splits from the level's block list: a split block leaves two halves in its place.
     auto countBlocks = [&] {

@@ -5,6 +5,7 @@
 #include "content/LevelChecker.h"
 #include "content/Visuals.h"
 #include "app/Application.h"
+#include "app/GameOptions.h"
 #include "platform/app/WindowedRunner.h"
 #include "platform/core/Log.h"
 #include "platform/render/RenderModule.h"
@@ -13,20 +14,22 @@
 int main(int argc, char** argv) {
     MarkStartupStep("main");
     AppOptions options;
+    GameOptions game;
+    const CommandLineOptions gameOptions = GameCommandLine(game);
     std::string error;
 #ifdef __EMSCRIPTEN__
     // The page's options come from its address: a bad one is reported and the game goes on.
     std::vector<std::string> skipped;
-    ParseCommandLine(argc, argv, options, error, &skipped);
+    ParseCommandLine(argc, argv, options, error, &skipped, &gameOptions);
     for (const auto& message : skipped) std::fprintf(stderr, "ricochet: %s; ignored\n", message.c_str());
 #else
-    if (!ParseCommandLine(argc, argv, options, error)) {
+    if (!ParseCommandLine(argc, argv, options, error, nullptr, &gameOptions)) {
         std::fprintf(stderr, "ricochet: %s\n", error.c_str());
         return 2;
     }
 #endif
     if (options.help) {
-        std::fputs(CommandLineHelp().c_str(), stdout);
+        std::fputs(CommandLineHelp(&gameOptions).c_str(), stdout);
         return 0;
     }
     if (options.version) {
@@ -38,21 +41,21 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 
-    if (options.checkLevels) return RunLevelCheck(options);
+    if (game.checkLevels) return RunLevelCheck(options, game.check);
     RegisterVisuals();
     MarkStartupStep("visuals");
 #ifdef __EMSCRIPTEN__
     // The browser calls the frames after main has returned: the game and its window live on
     // the heap for as long as the page.
     options.headless = false;
-    auto* page = new Application(options);
+    auto* page = new Application(options, game);
     if (!page->Start()) return 1;
     MarkStartupStep("game");
     auto* window = new WindowedRunner(page->GetEngine());
     if (!window->Open(options)) return 1;
     return window->Run(options);
 #endif
-    Application app(options);
+    Application app(options, game);
     if (!app.Start()) return 1;
     MarkStartupStep("game");
     options = app.Options();  // a --replay run takes its size and the rest from the record

@@ -18,6 +18,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "devtools/AutoPlayer.h"
+#include "devtools/CheatScreen.h"
 #include "devtools/LevelBot.h"
 #include "devtools/PointerReplay.h"
 #include "screens/GameScreen.h"
@@ -58,7 +59,7 @@ public:
     }
 };
 
-Application::Application(AppOptions options) : options_(std::move(options)) {}
+Application::Application(AppOptions options, GameOptions game) : options_(std::move(options)), game_(std::move(game)) {}
 
 Application::~Application() {
     recorder_.reset();      // writes the frame count the run stopped at
@@ -94,6 +95,13 @@ bool Application::Start() {
         replay_ = std::make_unique<SessionRecord>();
         if (!replay_->Load(options_.replay)) return false;
         replay_->Header().ApplyTo(options_);
+        game_ = GameOptionsFromRecord(replay_->Header());
+        // A --level or --input file is recorded with its digest; without one it cannot be checked.
+        for (const char* key : {"level", "input"})
+            if (replay_->Header().game.contains(key)) {
+                Log::Error(options_.replay + ": the " + key + " file is recorded without its digest");
+                return false;
+            }
     }
     if (!options_.trace.empty() && !Trace::OpenFile(options_.trace)) {
         Log::Error("Cannot write the trace file " + options_.trace);
@@ -137,20 +145,21 @@ bool Application::Start() {
     if (!StartRecording()) return false;
     if (Trace::Enabled()) TraceEvent("start").Field("version", RICOCHET_VERSION).Field("seed", seed);
 
+    RegisterCheatScreen();  // the developer screen's class, before the screen files are read
     RegisterManagerTemplates();
-    GameScreen::SetCheatsEnabled(options_.cheats);
-    if (!options_.level.empty()) {
+    GameScreen::SetCheatsEnabled(game_.cheats);
+    if (!game_.level.empty()) {
         // One level on its own: no screens, the bot and the replay drive the level directly.
         levelSession_ = std::make_unique<LevelSession>(*engine_);
         LevelSessionOptions level;
-        level.levelFile = options_.level;
-        level.untilResult = options_.untilResult;
+        level.levelFile = game_.level;
+        level.untilResult = game_.untilResult;
         auto input = std::make_shared<std::vector<PointerEvent>>();
-        level.prepare = [this, input] { return options_.input.empty() || LoadPointerScript(options_.input, *input); };
+        level.prepare = [this, input] { return game_.input.empty() || LoadPointerScript(game_.input, *input); };
         level.drive = [this, input](LevelPlayer& player) {
             GameObject* host = player.GetGameObject();
             if (!input->empty()) host->AddComponent<PointerReplay>()->SetEvents(std::move(*input));
-            if (options_.autoplay) host->AddComponent<LevelBot>()->player = Ref<LevelPlayer>(&player);
+            if (game_.autoplay) host->AddComponent<LevelBot>()->player = Ref<LevelPlayer>(&player);
         };
         if (!levelSession_->Start(level)) return false;
         StartHotReload();
@@ -161,14 +170,14 @@ bool Application::Start() {
     if (!Physics::LoadSettings()) Log::Warning("Physics settings are malformed: default layers in use");
     if (!BuildMainScene()) return false;
     UiCannonSettings::Preload();  // the win screen's skin pictures, painted before play
-    if (!options_.input.empty() && !StartUiPointerReplay(options_.input)) return false;
-    if (options_.untilResult) QuitOnLevelResult();
-    if (options_.autoplay || options_.levels > 0) {
+    if (!game_.input.empty() && !StartUiPointerReplay(game_.input)) return false;
+    if (game_.untilResult) QuitOnLevelResult();
+    if (game_.autoplay || game_.levels > 0) {
         GameObject* bot = Scene::Current()->CreateObject("AutoPlayer");
         bot->SetDontDestroyOnLoad(true);
         AutoPlayer* player = bot->AddComponent<AutoPlayer>();
-        player->play = options_.autoplay;
-        player->levelLimit = options_.levels;
+        player->play = game_.autoplay;
+        player->levelLimit = game_.levels;
     }
     StartHotReload();
     return true;
@@ -178,7 +187,7 @@ void Application::StartHotReload() {
     // The windowed game always watches its content (inotify); a headless run only when asked,
     // and then by polling, so that a test can save a file between frames.
     const bool recordedWindowed = replay_ && !replay_->Header().options.headless;
-    if (options_.headless && !options_.hotReload && !recordedWindowed) return;
+    if (options_.headless && !game_.hotReload && !recordedWindowed) return;
     GameObject* object = Scene::Current()->CreateObject("ContentHotReload");
     object->SetDontDestroyOnLoad(true);
     auto* reload = object->AddComponent<ContentHotReload>();
@@ -187,7 +196,7 @@ void Application::StartHotReload() {
     reload->watch = !replay_;
     reload->mode = options_.headless ? FileWatcher::Mode::Polling : FileWatcher::Mode::Native;
     if (levelSession_) {
-        reload->levelFile = options_.level;
+        reload->levelFile = game_.level;
         reload->player = Ref<LevelPlayer>(levelSession_->Player());
     }
 }
@@ -201,11 +210,10 @@ bool Application::StartRecording() {
     header.version = RICOCHET_VERSION;
     header.seed = options_.seed;
     header.contentDigest = FolderDigest(Content::Root());
-    if (!options_.level.empty()) header.levelDigest = FileDigest(options_.level);
-    if (!options_.input.empty()) header.inputDigest = FileDigest(options_.input);
     const char* key = std::getenv(AnalyticsSettings::ApiKeyVariable);
     header.attributionKey = key && *key;
     header.options = options_;
+    StoreGameOptions(game_, header);
     header.store = Storage::Current().Snapshot();
     recorder_ = std::make_unique<SessionRecorder>();
     if (recorder_->Open(path, header)) return true;
@@ -276,7 +284,7 @@ bool Application::StartAudio() {
 
 int Application::RunHeadless() {
     if (replay_) return RunReplay();
-    if (options_.frames < 0 && options_.seconds < 0 && options_.levels < 0 && !options_.untilResult) {
+    if (options_.frames < 0 && options_.seconds < 0 && game_.levels < 0 && !game_.untilResult) {
         Log::Error("A headless run needs --frames N, --seconds S, --levels N or --until-result");
         return 2;
     }
@@ -311,7 +319,7 @@ int Application::RunHeadless() {
             status = 1;  // the error is logged
             break;
         }
-        if (options_.levels > 0 && Time::UnscaledTime() - lastResult > kStalledRunSeconds) {
+        if (game_.levels > 0 && Time::UnscaledTime() - lastResult > kStalledRunSeconds) {
             Log::Error("No level attempt ended in " + std::to_string(static_cast<int>(kStalledRunSeconds)) +
                        " s of play; stopping the run");
             status = 1;

@@ -3,6 +3,7 @@
 // the trace, the first scene with its GameManager; then runs frames until a stop condition.
 #include <memory>
 
+#include "app/GameOptions.h"
 #include "platform/app/CommandLine.h"
 #include "platform/core/Engine.h"
 
@@ -17,7 +18,7 @@ class PhysicsWorld;
 
 class Application {
 public:
-    explicit Application(AppOptions options);
+    explicit Application(AppOptions options, GameOptions game = {});
     ~Application();
 
     // False (with the reason logged) when the game cannot start.
@@ -36,6 +37,7 @@ public:
 
     Engine& GetEngine() { return *engine_; }
     const AppOptions& Options() const { return options_; }
+    const GameOptions& Game() const { return game_; }
 
 private:
     class TraceLogSink;
@@ -44,6 +46,7 @@ private:
     int RunReplay();
     bool StartAudio();
     AppOptions options_;
+    GameOptions game_;
     std::unique_ptr<TraceLogSink> traceLog_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<WavFileSink> audioFile_;  // --audio-out

@@ -17,7 +17,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "progress/MiniMap.h"
-#include "screens/CheatScreen.h"
 #include "screens/CompleteGameScreen.h"
 #include "screens/GameScreen.h"
 #include "screens/PauseScreen.h"
@@ -319,15 +318,6 @@ BaseScreen* BuildPauseScreen(GameObject& root) {
     return s;
 }
 
-BaseScreen* BuildCheatScreen(GameObject& root) {
-    CheatScreen* s = root.AddComponent<CheatScreen>();
-    s->winButton = Find<Button>(root, "Window/Win");
-    s->loseButton = Find<Button>(root, "Window/Lose");
-    s->skipButton = Find<Button>(root, "Window/Skip");
-    s->closeButton = Find<Button>(root, "Window/Close");
-    return s;
-}
-
 BaseScreen* BuildLoaderScreen(GameObject& root) {
     LoaderScreen* s = root.AddComponent<LoaderScreen>();
     GameObject* holder = GameObject::Create("StartAnimation", root.GetTransform());
@@ -381,7 +371,6 @@ void RegisterGameScreens() {
     RegisterScreenComponent("LoseScreen", BuildLoseScreen);
     RegisterScreenComponent("CompleteGameScreen",
                             [](GameObject& root) -> BaseScreen* { return root.AddComponent<CompleteGameScreen>(); });
-    RegisterScreenComponent("CheatScreen", BuildCheatScreen);
     RegisterScreenComponent("SponsoredCardScreen", BuildSponsoredCard);
     RegisterScreenComponent("LoaderScreen", BuildLoaderScreen);
     RegisterMiniMapTemplates();

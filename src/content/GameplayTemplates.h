@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Enums.h"
+#include "gameplay/CubeSpawnManager.h"  // kCubeSpawnManagerTemplate
 
 // Registers (or re-registers) every template below; safe to call more than once.
 void RegisterGameplayTemplates();
@@ -14,7 +15,6 @@ std::string BlockTemplateName(CubeType type);  // "Block/Small" ...
 inline constexpr const char* kTurtleTemplate = "Turtle";
 inline constexpr const char* kAmmoTemplate = "Ammo";
 inline constexpr const char* kCoinTemplate = "Coin";
-inline constexpr const char* kCubeSpawnManagerTemplate = "CubeSpawnManager";
 inline constexpr const char* kDefaultCannonTemplate = "Cannon";
 
 // Physics layers of the level's objects (content/settings/Physics.json names them).

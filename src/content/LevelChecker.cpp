@@ -198,7 +198,8 @@ const int kFramingShapes[][2] = {{1080, 2340}, {1536, 2048}};
 
 // Starts `ricochet --headless --level FILE --autoplay --until-result` for one seed, its output
 // discarded (the trace tells what happened).
-pid_t SpawnRun(const std::string& exe, const LevelCheckEntry& entry, const RunJob& job, const AppOptions& options) {
+pid_t SpawnRun(const std::string& exe, const LevelCheckEntry& entry, const RunJob& job,
+               const LevelCheckOptions& options) {
     ::mkdir(job.dir.c_str(), 0700);
     std::vector<std::string> args = {exe,         "--headless",
                                      "--level",   entry.file,
@@ -210,7 +211,7 @@ pid_t SpawnRun(const std::string& exe, const LevelCheckEntry& entry, const RunJo
     if (job.framingOnly) {
         args.insert(args.end(), {"--frames", "2"});
     } else {
-        args.insert(args.end(), {"--autoplay", "--until-result", "--seconds", Num(options.checkSeconds)});
+        args.insert(args.end(), {"--autoplay", "--until-result", "--seconds", Num(options.seconds)});
     }
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -230,7 +231,7 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return
 void RemoveRunDir(const std::string& dir) { ::nftw(dir.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS); }
 
 // Plays every parsed level `seeds` times, `jobs` runs at a time; progress on stderr.
-bool PlayLevels(LevelCheckReport& report, const AppOptions& options) {
+bool PlayLevels(LevelCheckReport& report, const LevelCheckOptions& options) {
     char tmpl[] = "/tmp/ricochet-check-XXXXXX";
     if (!::mkdtemp(tmpl)) {
         Log::Error("Cannot make a temporary folder for the check runs");
@@ -370,7 +371,7 @@ std::string FormatCheckTable(const LevelCheckReport& report) {
     return out;
 }
 
-int RunLevelCheck(const AppOptions& options) {
+int RunLevelCheck(const AppOptions& options, const LevelCheckOptions& check) {
 #ifdef __EMSCRIPTEN__
     (void)options;
     Log::Error("The level checker runs on the desktop build only");
@@ -378,7 +379,7 @@ int RunLevelCheck(const AppOptions& options) {
 #else
     if (!options.content.empty()) Content::SetRoot(options.content);
     std::vector<std::string> files;
-    std::vector<std::string> paths = options.checkPaths;
+    std::vector<std::string> paths = check.paths;
     if (paths.empty()) paths.push_back(Content::PathOf("levels"));
     for (const std::string& p : paths) {
         if (IsDirectory(p)) {
@@ -394,7 +395,7 @@ int RunLevelCheck(const AppOptions& options) {
     }
 
     LevelCheckReport report;
-    report.seeds = options.checkSeeds;
+    report.seeds = check.seeds;
     Sequence sequence = ReadSequence();
     report.chunks = sequence.chunks;
     const GameplayLooks* looks = GameplayLooks::Instance();
@@ -456,7 +457,7 @@ int RunLevelCheck(const AppOptions& options) {
                      });
 
     std::fprintf(stderr, "Checking %zu levels, %d seeds each\n", report.levels.size(), report.seeds);
-    bool played = PlayLevels(report, options);
+    bool played = PlayLevels(report, check);
     for (LevelCheckEntry& e : report.levels) {
         for (const LevelFraming& f : e.framings)
             for (LintFinding& finding : LintFraming(f)) e.findings.push_back(std::move(finding));
@@ -477,7 +478,7 @@ int RunLevelCheck(const AppOptions& options) {
     std::fprintf(stdout, "%zu levels, %d errors, %d warnings\n", report.levels.size(), errors, warnings);
     std::fflush(stdout);
     int status = errors > 0 || !played ? 1 : 0;
-    if (!options.plot.empty() && !WriteCurvePlot(report, options.plot)) status = std::max(status, 2);
+    if (!check.plot.empty() && !WriteCurvePlot(report, check.plot)) status = std::max(status, 2);
     return status;
 #endif
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/LevelCheckOptions.h"
 #include "content/LevelData.h"
 #include "content/LevelLint.h"
 
@@ -58,5 +59,6 @@ struct LevelCheckReport {
 // The markdown tables (per level, then per chunk) of a finished check.
 std::string FormatCheckTable(const LevelCheckReport& report);
 
-// Runs the whole check for the command line; returns the process's exit status.
-int RunLevelCheck(const AppOptions& options);
+// Runs the whole check for the command line (`options`: the content folder); returns the
+// process's exit status.
+int RunLevelCheck(const AppOptions& options, const LevelCheckOptions& check);

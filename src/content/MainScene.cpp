@@ -10,6 +10,8 @@
 #include "ui/ScreenAdaptation.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Scene.h"
+#include "progress/LevelsManager.h"
+#include "ui/UiManager.h"
 
 bool BuildMainScene() {
     const std::string relative = "scenes/main.json";
@@ -61,6 +63,19 @@ bool BuildMainScene() {
     reader.Read(gm, "preLoadManagers", manager->preLoadManagers);
     reader.Read(gm, "postLoadManagers", manager->postLoadManagers);
     manager->gameCamera = Ref<Camera>(camera);
+    // Once the start animation has played: the game screen behind a fade, and behind it the
+    // start animation goes and the first level is created.
+    manager->openGame = [](GameManager& gm) {
+        UiControlCallbacksInfo callbacks;
+        Ref<GameManager> self(&gm);
+        callbacks.beforeShowCallback.Add([self](UiControl*) {
+            if (!self) return;
+            if (StartAnimation* a = self->animation.Get()) Destroy(a->GetGameObject());
+            LevelsManager::Instance()->CreateLevel();
+        });
+        UiManager::Instance()->ShowScreen(UiScreenType::GameScreen, SceneShowType::Single, nullptr, callbacks,
+                                          UiTransitionType::FadeBlack, false);
+    };
     scene->EndBuild();  // GameManager's start-up runs here
     return true;
 }

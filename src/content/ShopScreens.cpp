@@ -24,7 +24,7 @@
 #include "shop/PlayerSkinShopItem.h"
 #include "shop/RewardedPlacements.h"
 #include "shop/ShopManager.h"
-#include "shop/preview/ShopPreviewContent.h"
+#include "content/ShopPreviewContent.h"
 #include "shop/ui/ShopCellGrid.h"
 #include "shop/ui/ShopPopup.h"
 #include "shop/ui/ShopScreenCell.h"

@@ -4,8 +4,6 @@
 #include "platform/core/Trace.h"
 #include "platform/tween/Tween.h"
 #include "platform/time/Time.h"
-#include "progress/LevelsManager.h"
-#include "ui/UiManager.h"
 
 void GameManager::Awake() {
     SingletonComponent<GameManager>::Awake();
@@ -27,15 +25,7 @@ Routine GameManager::AnimationWait() {
         WaitWhile whilePlaying([playing] { return playing && playing->IsPlaying(); });
         co_await whilePlaying;
     }
-    UiControlCallbacksInfo callbacks;
-    Ref<GameManager> self(this);
-    callbacks.beforeShowCallback.Add([self](UiControl*) {
-        if (!self) return;
-        if (StartAnimation* a = self->animation.Get()) Destroy(a->GetGameObject());
-        LevelsManager::Instance()->CreateLevel();
-    });
-    UiManager::Instance()->ShowScreen(UiScreenType::GameScreen, SceneShowType::Single, nullptr, callbacks,
-                                      UiTransitionType::FadeBlack, false);
+    if (openGame) openGame(*this);
 }
 
 void GameManager::CreateManagers(const std::vector<TemplateRef>& managers,

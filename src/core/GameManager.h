@@ -1,7 +1,8 @@
 #pragma once
 // The root of the running application: creates the managers from the two authored lists,
 // initialises them, drives them every frame, physics step and late frame, waits for the start
-// animation and then opens the game screen behind a fade, creating the first level behind it.
+// animation and then opens the game (`openGame`, which the scene's builder gives it: the game
+// screen behind a fade, the first level created behind it).
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
     std::vector<TemplateRef> postLoadManagers;
     Ref<Camera> gameCamera;
     Ref<StartAnimation> animation;
+    // Runs once the start animation has played: opens the first screen (the builder of the main
+    // scene sets it; none leaves the managers running without a screen).
+    std::function<void(GameManager&)> openGame;
 
     Camera* GameCamera() const { return gameCamera.Get(); }
 

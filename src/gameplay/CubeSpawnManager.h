@@ -8,6 +8,9 @@
 #include "core/SingletonComponent.h"
 #include "gameplay/CubePools.h"
 
+// The template the level sequence instantiates the spawner from (content registers it).
+inline constexpr const char* kCubeSpawnManagerTemplate = "CubeSpawnManager";
+
 class CubeSpawnManager : public SingletonComponent<CubeSpawnManager> {
 public:
     TemplateRef smallCubeObject;

@@ -16,7 +16,8 @@
 #include "gameplay/CubeSpawnManager.h"
 #include "gameplay/DeathLine.h"
 #include "gameplay/LevelFraming.h"
-#include "ui/ScreenAdaptation.h"
+#include "gameplay/PlayInput.h"
+#include "gameplay/CameraFOVUdapter.h"
 #include "gameplay/TurtleEnemy.h"
 #include "gameplay/UiAnnouncer.h"
 #include "destruction/MeshDestroy.h"
@@ -36,11 +37,9 @@
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 #include "progress/StatisticsManager.h"
-#include "screens/GameScreen.h"
 #include "shop/PlayerSkinShopItem.h"
 #include "shop/ShopEquippedItems.h"
 #include "shop/ShopManager.h"
-#include "ui/UiManager.h"
 
 namespace {
 constexpr float kNonStopShotInterval = 0.2f;
@@ -102,9 +101,9 @@ int Level::ProgressOf(CubeType type) {
 // ---- lifecycle ---------------------------------------------------------------------------
 
 void Level::OnEnable() {
-    GameScreen::OnBeginDragPosition.Subscribe(this, &Level::GameScreenOnOnBeginDragPosition);
-    GameScreen::OnEndDragPosition.Subscribe(this, &Level::GameScreenOnOnEndDragPosition);
-    GameScreen::OnPositionChange.Subscribe(this, &Level::GameScreenOnOnPositionChange);
+    PlayInput::OnBeginDragPosition.Subscribe(this, &Level::GameScreenOnOnBeginDragPosition);
+    PlayInput::OnEndDragPosition.Subscribe(this, &Level::GameScreenOnOnEndDragPosition);
+    PlayInput::OnPositionChange.Subscribe(this, &Level::GameScreenOnOnPositionChange);
     CannonAmmo::OnAmmoAmount.Subscribe(this, &Level::CannonAmmo_OnAmmoAmount);
     ShopEquippedItems::OnItemEquipped().Subscribe(
         [this](ItemType type, const std::string& key) { ShopEquippedItemsOnOnItemEquipped(type, key); }, this);
@@ -116,9 +115,9 @@ void Level::OnEnable() {
 }
 
 void Level::OnDisable() {
-    GameScreen::OnBeginDragPosition.Unsubscribe(this);
-    GameScreen::OnEndDragPosition.Unsubscribe(this);
-    GameScreen::OnPositionChange.Unsubscribe(this);
+    PlayInput::OnBeginDragPosition.Unsubscribe(this);
+    PlayInput::OnEndDragPosition.Unsubscribe(this);
+    PlayInput::OnPositionChange.Unsubscribe(this);
     CannonAmmo::OnAmmoAmount.Unsubscribe(this);
     ShopEquippedItems::OnItemEquipped().Unsubscribe(this);
     CubeObject::OnSpawn.Unsubscribe(this);
@@ -264,7 +263,7 @@ void Level::FrameCamera(Camera* camera) {
     Vector2 reference(1280, 720);
     if (auto* adapter = camera->GetComponent<CameraFOVUdapter>()) reference = adapter->defaultResolution;
     float framed = LevelFraming::AdaptedFov(DefaultCameraFOV, aspect, fov, reference);
-    if (!LevelFraming::Fit(*camera, points, GameScreen::PlayArea().free, framed)) camera->fieldOfView = fov;
+    if (!LevelFraming::Fit(*camera, points, PlayInput::Area().free, framed)) camera->fieldOfView = fov;
 }
 
 void Level::ReframeOnScreenChange() {
@@ -315,7 +314,7 @@ void Level::TraceFraming(TraceEvent& event, Camera* camera) {
         Vector3 s = camera->WorldToScreenPoint(root->Position());
         event.RawField("cannon_px", "[" + Num(s.x) + "," + Num(s.y) + "]");
     }
-    event.Field("hud_bottom_px", GameScreen::PlayArea().hudBottom);
+    event.Field("hud_bottom_px", PlayInput::Area().hudBottom);
     event.Field("fov", camera->fieldOfView);
 }
 
@@ -545,7 +544,7 @@ void Level::GameScreenOnOnEndDragPosition(Vector3 position) {
 
 void Level::SetScreenInput(bool enabled) {
     inputBlocked = !enabled;
-    GameScreen::SetPlayInput(enabled, this);
+    PlayInput::SetEnabled(enabled, this);
 }
 
 // ---- firing ------------------------------------------------------------------------------

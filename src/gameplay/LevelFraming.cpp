@@ -5,7 +5,7 @@
 
 #include "platform/scene/Camera.h"
 #include "platform/scene/GameObject.h"
-#include "ui/ScreenAdaptation.h"
+#include "gameplay/CameraFOVUdapter.h"
 
 namespace LevelFraming {
 

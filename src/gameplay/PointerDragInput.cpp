@@ -1,12 +1,8 @@
 #include "gameplay/PointerDragInput.h"
 
-#include "screens/GameScreen.h"
-#include "ui/UiManager.h"
+#include "gameplay/PlayInput.h"
 
-bool PointerDragInput::InputEnabled() {
-    UiManager* ui = UiManager::InstanceIfExist();
-    return (!ui || ui->IsInputEnabled()) && GameScreen::PlayInputEnabled();
-}
+bool PointerDragInput::InputEnabled() { return PlayInput::InterfaceOpen() && PlayInput::Enabled(); }
 
 void PointerDragInput::Press(const Vector2& position) {
     if (!InputEnabled()) return;
@@ -25,9 +21,9 @@ void PointerDragInput::Move(const Vector2& position) {
     if (!dragging_) {
         if (glm::length(position - pressPosition_) < DragThreshold) return;
         dragging_ = true;
-        GameScreen::OnBeginDragPosition.Raise(p);
+        PlayInput::OnBeginDragPosition.Raise(p);
     }
-    GameScreen::OnPositionChange.Raise(p);
+    PlayInput::OnPositionChange.Raise(p);
 }
 
 void PointerDragInput::Release(const Vector2& position) {
@@ -35,5 +31,5 @@ void PointerDragInput::Release(const Vector2& position) {
     bool wasPressed = pressed_;
     pressed_ = dragging_ = false;
     if (!wasPressed || !InputEnabled()) return;
-    GameScreen::OnEndDragPosition.Raise(Vector3(position.x, position.y, 0));
+    PlayInput::OnEndDragPosition.Raise(Vector3(position.x, position.y, 0));
 }

@@ -1,9 +1,6 @@
 #include "progress/LevelsManager.h"
 
 #include "analytics/AnalyticsManager.h"
-#include "content/GameplayTemplates.h"
-#include "content/LevelTemplates.h"
-#include "content/UiKit.h"
 #include "core/AssetSingleton.h"
 #include "destruction/FragmentPool.h"
 #include "gameplay/CubeSpawnManager.h"
@@ -20,39 +17,12 @@
 #include "progress/CustomPlayerPrefs.h"
 #include "progress/StatisticsManager.h"
 #include "shop/PlayerSkinManager.h"
-#include "ui/UiManager.h"
 #include "util/CommonUtility.h"
-
-namespace {
-// A chunk's icon on the chunk map: a round badge in the colour its "chunkImage" names (a kit
-// colour name or #rrggbb), or in its family's colour; none when the name is empty.
-std::shared_ptr<Sprite> ChunkIcon(const LevelChunkSettings& chunk) {
-    if (chunk.chunkImageName.empty()) return nullptr;
-    Color color = UiKit::Colors().secondary;
-    if (!UiKit::ColorByName(chunk.chunkImageName, color)) {
-        switch (chunk.levelChunkType) {
-            case LevelChunkType::Green:
-                color = UiKit::Colors().primary;
-                break;
-            case LevelChunkType::Red:
-                color = UiKit::Colors().danger;
-                break;
-            default:
-                break;
-        }
-    }
-    auto sprite = std::make_shared<Sprite>();
-    sprite->name = chunk.chunkImageName;
-    sprite->shape = Draw2DShape::Circle;
-    sprite->color = color;
-    return sprite;
-}
-}  // namespace
 
 void LevelsManager::LoadSequence() {
     const std::string relative = "settings/LevelsManager.json";
     const std::string file = Content::PathOf(relative);
-    std::vector<std::string> registered = RegisterContentLevels();
+    std::vector<std::string> registered = hooks.registerLevels ? hooks.registerLevels() : std::vector<std::string>{};
     std::string text, error;
     Json json;
     if (!Content::ReadText(relative, text) || !ParseJson(text, json, &error) || !json.is_object()) {
@@ -79,7 +49,7 @@ void LevelsManager::LoadSequence() {
         for (const Json& c : json["chunks"]) {
             LevelChunkSettings chunk;
             if (!chunk.Deserialize(c, reader)) continue;
-            chunk.chunkImage = ChunkIcon(chunk);
+            if (hooks.chunkIcon) chunk.chunkImage = hooks.chunkIcon(chunk);
             levelsChunkSettings.push_back(std::move(chunk));
         }
     }
@@ -121,8 +91,7 @@ void LevelsManager::CreateLevel() {
     if (index < 0) {
         noPlayableLevel_ = true;
         Log::Error("There are no levels to play");
-        UiManager::Instance()->ShowScreen(UiScreenType::LoaderScreen, SceneShowType::Single, nullptr, {},
-                                          UiTransitionType::None, true);
+        if (hooks.showNoLevels) hooks.showNoLevels();
         return;
     }
     // Split blocks come from the block spawner, which must live while a level plays.
@@ -232,15 +201,13 @@ void LevelsManager::ReplayLevel() {
 
 void LevelsManager::ShowGameScreenWithNewLevel() {
     levelChangePending = true;
-    UiControlCallbacksInfo callbacks;
     Ref<LevelsManager> self(this);
-    callbacks.beforeShowCallback.Add([self](UiControl*) {
+    if (!hooks.showGameScreen) return;
+    hooks.showGameScreen([self] {
         if (!self) return;
         self->DestroyLevel();
         self->CreateLevel();
     });
-    UiManager::Instance()->ShowScreen(UiScreenType::GameScreen, SceneShowType::Single, nullptr, callbacks,
-                                      UiTransitionType::FadeBlack, false);
 }
 
 void LevelsManager::DestroyLevel() {

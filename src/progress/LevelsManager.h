@@ -3,6 +3,8 @@
 // level number; advances after a win or a skip, replays, draws levels at random once the game
 // is complete, and forwards the frame calls to the live level. Level changes happen behind a
 // fade while a fresh game screen opens.
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,20 @@
 #include "progress/MiniMap.h"
 
 class Level;
+struct Sprite;
+
+// What the level sequence asks of the layers above it: the builder that creates the manager
+// (content/ManagerTemplates.cpp) fills these in. Each may be empty (the manager then skips it).
+struct LevelsManagerHooks {
+    // Registers the content's level files as templates; their names in file order.
+    std::function<std::vector<std::string>()> registerLevels;
+    // A chunk's icon on the chunk map (none for an empty image name).
+    std::function<std::shared_ptr<Sprite>(const LevelChunkSettings&)> chunkIcon;
+    // There is no level to play: the loader screen stays up.
+    std::function<void()> showNoLevels;
+    // Opens a fresh game screen behind a fade; `beforeShow` runs as it starts to show.
+    std::function<void(std::function<void()> beforeShow)> showGameScreen;
+};
 
 // What a decided result stored, kept for the screens that show it afterwards.
 struct LevelResultRecord {
@@ -37,6 +53,7 @@ class LevelsManager : public SingletonComponent<LevelsManager>,
                       public IUpdatable {
 public:
     Event<Level*> OnLevelCreated;
+    LevelsManagerHooks hooks;
     std::vector<TemplateRef> levels;
     std::vector<LevelChunkSettings> levelsChunkSettings;
 

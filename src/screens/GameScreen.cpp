@@ -1,14 +1,10 @@
 #include "screens/GameScreen.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "analytics/AnalyticsManager.h"
 #include "core/GameManager.h"
 #include "gameplay/Cannon.h"
 #include "gameplay/Level.h"
 #include "platform/core/Screen.h"
-#include "platform/core/StaticState.h"
 #include "platform/core/Trace.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -28,62 +24,35 @@
 
 namespace {
 bool cheatsEnabled = false;
-std::vector<const void*>& PlayInputSenders() {
-    static std::vector<const void*>* senders = [] {
-        static std::vector<const void*> list;
-        StaticState::OnReset([] { list.clear(); });
-        return &list;
-    }();
-    return *senders;
-}
-
 Vector3 PointOf(const PointerEventData& e) { return Vector3(e.position.x, e.position.y, 0); }
 }  // namespace
 
-LevelFraming::PlayArea GameScreen::PlayArea() {
-    const Rect safe = Screen::SafeArea();
-    // The screens' canvases expand their 720 × 1280 reference to the screen.
-    float scale = Screen::Width() > 0 && Screen::Height() > 0
-                      ? std::min(float(Screen::Width()) / 720.0f, float(Screen::Height()) / 1280.0f)
-                      : 1.0f;
-    float hudBottom = safe.y + safe.height - TopBarHeight * scale;
+LevelFraming::PlayArea GameScreen::PlayArea() { return PlayInput::Area(); }
+
+bool GameScreen::MeasureLayout(float& hudBottom, float& scale) {
     BaseScreen* live = nullptr;
     if (UiManager* ui = UiManager::InstanceIfExist()) ui->TryGetActiveScreen(UiScreenType::GameScreen, live);
-    if (live) {
-        Canvas* canvas = live->GetComponent<Canvas>();
-        RectTransform* root = live->GetComponent<RectTransform>();
-        Transform* bar = live->GetTransform()->Find("SafeArea/TopBar");
-        RectTransform* barRect = bar ? bar->GetGameObject()->GetComponent<RectTransform>() : nullptr;
-        if (canvas && root && barRect) {
-            scale = canvas->ScaleFactor();
-            Vector3 corners[4];
-            barRect->GetWorldCorners(corners);
-            // In the canvas root's own units the root's centre is the origin.
-            Vector3 local = root->GetTransform()->InverseTransformPoint(corners[0]);
-            hudBottom = (local.y + root->Size().y * 0.5f) * scale;
-        }
-    }
-    const float m = PlayMargin * scale;
-    LevelFraming::PlayArea area;
-    area.hudBottom = hudBottom;
-    area.free = Rect(safe.x + m, safe.y + m, safe.width - 2 * m, hudBottom - m - (safe.y + m));
-    return area;
+    if (!live) return false;
+    Canvas* canvas = live->GetComponent<Canvas>();
+    RectTransform* root = live->GetComponent<RectTransform>();
+    Transform* bar = live->GetTransform()->Find("SafeArea/TopBar");
+    RectTransform* barRect = bar ? bar->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+    if (!canvas || !root || !barRect) return false;
+    scale = canvas->ScaleFactor();
+    Vector3 corners[4];
+    barRect->GetWorldCorners(corners);
+    // In the canvas root's own units the root's centre is the origin.
+    Vector3 local = root->GetTransform()->InverseTransformPoint(corners[0]);
+    hudBottom = (local.y + root->Size().y * 0.5f) * scale;
+    return true;
 }
-
-void GameScreen::SetPlayInput(bool enabled, const void* sender) {
-    std::vector<const void*>& senders = PlayInputSenders();
-    auto it = std::find(senders.begin(), senders.end(), sender);
-    if (enabled && it != senders.end()) senders.erase(it);
-    if (!enabled && it == senders.end()) senders.push_back(sender);
-}
-
-bool GameScreen::PlayInputEnabled() { return PlayInputSenders().empty(); }
 
 void GameScreen::SetCheatsEnabled(bool enabled) { cheatsEnabled = enabled; }
 bool GameScreen::CheatsEnabled() { return cheatsEnabled; }
 
 void GameScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbacks) {
     BaseScreen::Initialize(settings, callbacks);
+    PlayInput::SetLayoutMeasure(&GameScreen::MeasureLayout);
     StatisticsManager* stats = StatisticsManager::Instance();
     if (UIValueCounter* counter = coinsCounter.Get()) counter->SetValue(stats->CoinsCount().Value());
 
@@ -208,31 +177,31 @@ void GameScreen::HideMiniHelp() {
 }
 
 void GameScreen::OnBeginDrag(PointerEventData& e) {
-    pressAccepted_ = PlayInputEnabled();
+    pressAccepted_ = PlayInput::Enabled();
     if (!pressAccepted_) return;
     HideMiniHelp();
     SwitchScreenState(ScreenState::Game);
-    OnBeginDragPosition.Raise(PointOf(e));
+    PlayInput::OnBeginDragPosition.Raise(PointOf(e));
 }
 
 void GameScreen::OnDrag(PointerEventData& e) {
-    if (pressAccepted_) OnPositionChange.Raise(PointOf(e));
+    if (pressAccepted_) PlayInput::OnPositionChange.Raise(PointOf(e));
 }
 
 void GameScreen::OnEndDrag(PointerEventData& e) {
     if (!pressAccepted_) return;
     pressAccepted_ = false;
     if (Trace::Enabled()) TraceEvent("screen_pointer").Field("kind", "end_drag").Field("id", e.pointerId);
-    OnEndDragPosition.Raise(PointOf(e));
+    PlayInput::OnEndDragPosition.Raise(PointOf(e));
 }
 
 void GameScreen::OnPointerClick(PointerEventData& e) {
     if (e.dragging) return;  // a drag's release is its end, not a tap
-    if (!PlayInputEnabled()) return;
+    if (!PlayInput::Enabled()) return;
     if (Trace::Enabled()) TraceEvent("screen_pointer").Field("kind", "tap").Field("id", e.pointerId);
     SwitchScreenState(ScreenState::Game);
     HideMiniHelp();
-    OnEndDragPosition.Raise(PointOf(e));
+    PlayInput::OnEndDragPosition.Raise(PointOf(e));
 }
 
 // ---- level ----------------------------------------------------------------------------------

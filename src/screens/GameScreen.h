@@ -1,12 +1,13 @@
 #pragma once
-// The full screen over the level while it is played: its pointer input is republished as three
-// class-wide drag events (screen pixels, z = 0) that the level listens to. It also shows the
-// level number, the progress bar, the combo score, the coins, the chunk map, the replay and
-// shop buttons and the aiming hint, and opens the win, lose and shop popups.
+// The full screen over the level while it is played: its pointer input is republished as
+// PlayInput's three class-wide drag events (screen pixels, z = 0) that the level listens to. It
+// also shows the level number, the progress bar, the combo score, the coins, the chunk map, the
+// replay and shop buttons and the aiming hint, and opens the win, lose and shop popups.
 #include <string>
 
 #include "core/Enums.h"
 #include "gameplay/LevelFraming.h"
+#include "gameplay/PlayInput.h"
 #include "platform/core/Event.h"
 #include "platform/math/Math.h"
 #include "platform/tween/Tween.h"
@@ -28,10 +29,6 @@ class GameScreen : public BaseScreen,
                    public IEndDragHandler,
                    public IPointerClickHandler {
 public:
-    static inline Event<Vector3> OnBeginDragPosition;
-    static inline Event<Vector3> OnPositionChange;
-    static inline Event<Vector3> OnEndDragPosition;
-
     static inline const std::string ShowTrigger = "Show";
     static inline const std::string HideTrigger = "Hide";
     static inline const std::string GameTrigger = "Game";
@@ -75,25 +72,16 @@ public:
 
     void SwitchScreenState(ScreenState state);
 
-    // The part of the screen the level may fill (inside the safe area, below the top bar, with a
-    // small margin) and the top bar's bottom edge, in pixels from the bottom-left. Read from the
-    // live game screen's layout; without one (a level played on its own) from the same layout's
-    // sizes, so that a level frames the same either way.
+    // The part of the screen the level may fill: PlayInput::Area, which reads the live game
+    // screen's layout through MeasureLayout (registered by the first game screen initialised).
     static LevelFraming::PlayArea PlayArea();
-    // The top bar's height and the margins around the play area, in the UI's reference units
-    // (content/screens/GameScreen.json).
-    static constexpr float TopBarHeight = 250;
-    static constexpr float PlayMargin = 16;
+    // The live game screen's top bar bottom edge (pixels from the bottom) and canvas scale;
+    // false when none is shown.
+    static bool MeasureLayout(float& hudBottom, float& scale);
     // The hint stands this far (reference units) above the cannon, clear of it and its label.
     static constexpr float HintAboveCannon = 96;
     static inline const std::string AimHint = "Drag to aim, release to fire";
     static inline const std::string NonStopHint = "Hold to fire nonstop, drag to aim";
-
-    // The level's switch for aiming input: while any sender holds it off (a burst and the step
-    // after it), the screen's drags and taps reach no level. The rest of the interface (the
-    // pause button) keeps working.
-    static void SetPlayInput(bool enabled, const void* sender);
-    static bool PlayInputEnabled();
 
     // Whether the cheat button is offered (set once from the command line).
     static void SetCheatsEnabled(bool enabled);

@@ -2,18 +2,18 @@
 
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Transform.h"
-#include "screens/GameScreen.h"
+#include "gameplay/PlayInput.h"
 
 void TrailUpdater::OnEnable() {
-    GameScreen::OnBeginDragPosition.Subscribe(this, &TrailUpdater::GameScreenOnOnBeginDragPosition);
-    GameScreen::OnPositionChange.Subscribe(this, &TrailUpdater::GameScreenOnOnPositionChange);
-    GameScreen::OnEndDragPosition.Subscribe(this, &TrailUpdater::GameScreenOnOnEndDragPosition);
+    PlayInput::OnBeginDragPosition.Subscribe(this, &TrailUpdater::GameScreenOnOnBeginDragPosition);
+    PlayInput::OnPositionChange.Subscribe(this, &TrailUpdater::GameScreenOnOnPositionChange);
+    PlayInput::OnEndDragPosition.Subscribe(this, &TrailUpdater::GameScreenOnOnEndDragPosition);
 }
 
 void TrailUpdater::OnDisable() {
-    GameScreen::OnBeginDragPosition.Unsubscribe(this);
-    GameScreen::OnPositionChange.Unsubscribe(this);
-    GameScreen::OnEndDragPosition.Unsubscribe(this);
+    PlayInput::OnBeginDragPosition.Unsubscribe(this);
+    PlayInput::OnPositionChange.Unsubscribe(this);
+    PlayInput::OnEndDragPosition.Unsubscribe(this);
 }
 
 void TrailUpdater::GameScreenOnOnBeginDragPosition(Vector3 p) {

@@ -1,10 +1,11 @@
 #pragma once
 // Components that fit the UI and the camera to the device: a safe-area panel, a canvas-scaling
-// chooser, a camera field-of-view adapter, and UAHelper, a switch that hides chosen screens
-// (to record the game without its UI).
+// chooser, the camera field-of-view adapter (gameplay/CameraFOVUdapter.h), and UAHelper, a switch that hides chosen
+// screens (to record the game without its UI).
 #include <vector>
 
 #include "core/Enums.h"
+#include "gameplay/CameraFOVUdapter.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/Canvas.h"
@@ -26,18 +27,6 @@ class CanvasScaleMode : public Component {
 public:
     Ref<CanvasScaler> canvasScaler;
     void Awake() override;
-};
-
-class CameraFOVUdapter : public Component {
-public:
-    Ref<Camera> camera;
-    Vector2 defaultResolution{1920, 1080};  // (dx, dy): screens of aspect dy / dx keep the field of view
-
-    void Start() override;
-    static float CalcVerticalFov(float hFovInDeg, float aspectRatio);
-    // The vertical field of view that shows, at `aspect`, the horizontal view that `fov` shows on
-    // a screen of aspect dy / dx; `fov` itself when the reference or the aspect is unusable.
-    static float AdaptedFov(float fov, const Vector2& defaultResolution, float aspect);
 };
 
 class UAHelper : public Component {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gameplay/PlayInput.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticState.h"
 #include "platform/core/Trace.h"
@@ -37,6 +38,11 @@ void UiManager::Awake() {
     SingletonComponent<UiManager>::Awake();
     if (!eventSystem) eventSystem = Ref<EventSystem>(EventSystem::Current());
     PointerInput::SetMultiTouchEnabled(false);
+    // The level's aiming input passes only while the interface takes input.
+    PlayInput::SetInterfaceGate([] {
+        UiManager* ui = UiManager::InstanceIfExist();
+        return !ui || ui->IsInputEnabled();
+    });
     ShowScreen(UiScreenType::LoaderScreen, SceneShowType::Single, nullptr, UiControlCallbacksInfo{},
                UiTransitionType::None, true);
 }

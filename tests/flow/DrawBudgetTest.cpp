@@ -17,15 +17,16 @@ namespace {
 std::vector<Json> PlayLevel(const std::string& file, const std::string& dir) {
     AppOptions o;
     o.headless = true;
-    o.autoplay = true;
-    o.untilResult = true;
     o.seed = 7;
     o.seedSet = true;
-    o.level = std::string(RICOCHET_SOURCE_DIR) + "/content/levels/" + file;
+    GameOptions g;
+    g.autoplay = true;
+    g.untilResult = true;
+    g.level = std::string(RICOCHET_SOURCE_DIR) + "/content/levels/" + file;
     o.save = dir + "/save";
     o.trace = dir + "/trace.jsonl";
     {
-        Application app(o);
+        Application app(o, g);
         if (!app.Start()) return {};
         NullRenderBackend backend(o.width, o.height);
         RenderModule render(app.GetEngine(), backend);

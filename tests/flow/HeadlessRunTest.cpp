@@ -47,14 +47,15 @@ struct RunResult {
 RunResult PlayHeadless(const std::string& content, const std::string& dir, int levels) {
     AppOptions o;
     o.headless = true;
-    o.autoplay = true;
-    o.levels = levels;
+    GameOptions g;
+    g.autoplay = true;
+    g.levels = levels;
     o.content = content;
     o.save = dir + "/save";
     o.trace = dir + "/trace.jsonl";
     RunResult run;
     {
-        Application app(o);
+        Application app(o, g);
         if (!app.Start()) return run;
         run.status = app.RunHeadless();
     }

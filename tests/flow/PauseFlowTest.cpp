@@ -56,7 +56,7 @@ TEST_F(PauseFlow, GameTimeStandsStillWhilePausedAndGoesOnAfterResume) {
     CannonBall* ball = level->cannonBalls.front().Get();
     ASSERT_NE(ball, nullptr);
     // Mid-burst: aiming is off, the pause button answers.
-    EXPECT_FALSE(GameScreen::PlayInputEnabled());
+    EXPECT_FALSE(PlayInput::Enabled());
     ASSERT_NE(OpenPause(), nullptr);
     EXPECT_FLOAT_EQ(Time::TimeScale(), 0);
     EXPECT_TRUE(PauseScreen::IsPaused());

@@ -29,15 +29,16 @@ TEST(PlayAllocations, LevelsAfterTheFirstAllocateNothingInPlay) {
     TempDir dir;
     AppOptions o;
     o.headless = true;
-    o.autoplay = true;
-    o.levels = 8;
+    GameOptions g;
+    g.autoplay = true;
+    g.levels = 8;
     o.seedSet = true;
     o.seed = 7;
     o.content = std::string(RICOCHET_SOURCE_DIR) + "/content";
     o.save = dir.Path() + "/save";
     o.trace = dir.Path() + "/trace.jsonl";
     {
-        Application app(o);
+        Application app(o, g);
         ASSERT_TRUE(app.Start());
         ASSERT_EQ(app.RunHeadless(), 0);
     }

@@ -69,12 +69,13 @@ protected:
         {
             AppOptions o;
             o.headless = true;
-            o.autoplay = true;
-            o.levels = 1;
+            GameOptions g;
+            g.autoplay = true;
+            g.levels = 1;
             o.save = (dir / save).string();
             o.audioOut = wav;
             o.mute = mute;
-            Application app(o);
+            Application app(o, g);
             EXPECT_TRUE(app.Start());
             if (before) before();
             app.RunHeadless();

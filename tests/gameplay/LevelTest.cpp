@@ -316,14 +316,14 @@ TEST_F(GameplayTest, AimingInputIsOffFromTheBurstUntilTheStepEnds) {
     d.blocks = {Block(CubeType::Small, 50, -3.8f, 12)};
     Level* level = Start(d);
     Fire(level, 90);
-    EXPECT_FALSE(GameScreen::PlayInputEnabled());
+    EXPECT_FALSE(PlayInput::Enabled());
     EXPECT_TRUE(manager->IsInputEnabled());
     engine.RunSeconds(0.4);
     Fire(level, 100);  // blocked: never reaches the level
     engine.RunUntil([&] { return level->IsNeedTurn(); }, 30);
-    EXPECT_FALSE(GameScreen::PlayInputEnabled());
+    EXPECT_FALSE(PlayInput::Enabled());
     ASSERT_TRUE(RunUntilIdle(level));
-    EXPECT_TRUE(GameScreen::PlayInputEnabled());
+    EXPECT_TRUE(PlayInput::Enabled());
     EXPECT_EQ(Count("drag_begin"), 1);
     EXPECT_EQ(Count("shot"), 5);
 }

@@ -23,7 +23,7 @@
 #include "platform/scene/Template.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
-#include "shop/preview/ShopPreviewContent.h"
+#include "content/ShopPreviewContent.h"
 #include "shop/preview/ShopScreenScene.h"
 #include "shop/preview/UIShopPreview.h"
 #include "shop/preview/UiCannon.h"

@@ -23,7 +23,7 @@
 #include "shop/CoinsShopItem.h"
 #include "shop/PlayerSkinShopItem.h"
 #include "shop/ShopManager.h"
-#include "shop/preview/ShopPreviewContent.h"
+#include "content/ShopPreviewContent.h"
 #include "shop/preview/ShopScreenScene.h"
 #include "shop/preview/UIShopPreview.h"
 

@@ -12,6 +12,7 @@
 
 #include "content/MainScene.h"
 #include "content/ManagerTemplates.h"
+#include "devtools/CheatScreen.h"
 #include "gameplay/Level.h"
 #include "platform/analytics/AnalyticsServices.h"
 #include "platform/analytics/memory/MemoryAnalytics.h"
@@ -62,6 +63,7 @@ protected:
         ASSERT_TRUE(Storage::OpenSaveDirectory(save.string()));
         analytics = &AnalyticsServices::UseRecorder();
         Random::Seed(seed);
+        RegisterCheatScreen();
         RegisterManagerTemplates();
         ASSERT_TRUE(BuildMainScene());
     }

@@ -10,6 +10,7 @@
 #include "content/GameScreens.h"
 #include "content/ScreenTemplates.h"
 #include "content/ShopScreens.h"
+#include "devtools/CheatScreen.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Screen.h"
 #include "platform/scene/GameObject.h"
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine = std::make_unique<Engine>();
     RegisterGameScreens();
     RegisterShopScreens();
+    RegisterCheatScreen();  // the developer tools' screen class, as the game registers it
     return 0;
 }
 

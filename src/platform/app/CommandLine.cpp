@@ -112,32 +112,11 @@ const std::vector<Option>& Options() {
              o.screenshot = v;
              return !v.empty();
          }},
-        {"--autoplay", nullptr, "a bot plays: aims, fires and answers the popups (next, replay, skip after 3 losses)",
-         [](AppOptions& o, const std::string&) { return o.autoplay = true; }},
-        {"--levels", "N", "stop after N level attempts (with --autoplay or by hand)",
-         [](AppOptions& o, const std::string& v) {
-             long long n;
-             if (!ToInt(v, 1, 1000000000, n)) return false;
-             o.levels = static_cast<int>(n);
-             return true;
-         }},
-        {"--cheats", nullptr, "show the cheat button (win, lose, skip) on the game screen",
-         [](AppOptions& o, const std::string&) { return o.cheats = true; }},
         {"--rewarded-video", "KIND", "rewarded video placements: local (the sponsored card, default) or none",
          [](AppOptions& o, const std::string& v) {
              if (v != "local" && v != "none") return false;
              o.noRewardedVideo = v == "none";
              return true;
-         }},
-        {"--level", "FILE", "play this level file on its own (format: docs/levels.md)",
-         [](AppOptions& o, const std::string& v) {
-             o.level = v;
-             return !v.empty();
-         }},
-        {"--input", "FILE", "replay pointer input: [{\"t\": s, \"press\"|\"move\"|\"release\": [x, y]}] in pixels",
-         [](AppOptions& o, const std::string& v) {
-             o.input = v;
-             return !v.empty();
          }},
         {"--mute", nullptr, "no sound for this run (not stored: the game's sound switch keeps its setting)",
          [](AppOptions& o, const std::string&) { return o.mute = true; }},
@@ -148,34 +127,6 @@ const std::vector<Option>& Options() {
              o.audioOut = v;
              return !v.empty();
          }},
-        {"--until-result", nullptr, "stop the run when the level reports its result",
-         [](AppOptions& o, const std::string&) { return o.untilResult = true; }},
-        {"--check-levels", nullptr,
-         "[FILES|DIRS] lint and play levels with the bot (default: the content's levels), print the table",
-         [](AppOptions& o, const std::string&) { return o.checkLevels = true; }},
-        {"--seeds", "N", "--check-levels: bot runs per level (default 8)",
-         [](AppOptions& o, const std::string& v) {
-             long long n;
-             if (!ToInt(v, 1, 10000, n)) return false;
-             o.checkSeeds = static_cast<int>(n);
-             return true;
-         }},
-        {"--run-seconds", "S", "--check-levels: simulated time limit of one run (default 300)",
-         [](AppOptions& o, const std::string& v) { return ToDouble(v, o.checkSeconds) && o.checkSeconds > 0; }},
-        {"--jobs", "N", "--check-levels: runs at a time (default: one per core)",
-         [](AppOptions& o, const std::string& v) {
-             long long n;
-             if (!ToInt(v, 1, 1024, n)) return false;
-             o.jobs = static_cast<int>(n);
-             return true;
-         }},
-        {"--plot", "FILE", "--check-levels: draw the difficulty curve into a PNG",
-         [](AppOptions& o, const std::string& v) {
-             o.plot = v;
-             return !v.empty();
-         }},
-        {"--hot-reload", nullptr, "reload level and settings files saved while the game runs (windowed: always on)",
-         [](AppOptions& o, const std::string&) { return o.hotReload = true; }},
         {"--record", "FILE", "write what this run needs to be played again exactly (docs/replay.md)",
          [](AppOptions& o, const std::string& v) {
              o.record = v;
@@ -192,7 +143,8 @@ const std::vector<Option>& Options() {
 }  // namespace
 
 namespace {
-bool ParseOne(int argc, const char* const* argv, int& i, AppOptions& options, std::string& error) {
+bool ParseOne(int argc, const char* const* argv, int& i, AppOptions& options, std::string& error,
+              const CommandLineOptions* more) {
     std::string arg = argv[i];
     std::string value;
     bool inlineValue = false;
@@ -201,39 +153,56 @@ bool ParseOne(int argc, const char* const* argv, int& i, AppOptions& options, st
         arg = arg.substr(0, eq);
         inlineValue = true;
     }
-    if (options.checkLevels && !inlineValue && arg.rfind("--", 0) != 0) {
-        options.checkPaths.push_back(arg);  // a level file or folder to check
-        return true;
-    }
+    if (more && more->positional && !inlineValue && arg.rfind("--", 0) != 0 && more->positional(arg)) return true;
     const Option* match = nullptr;
     for (const auto& o : Options())
         if (arg == o.name) match = &o;
-    if (!match) {
+    const CommandLineOption* added = nullptr;
+    if (!match && more)
+        for (const auto& o : more->options)
+            if (arg == o.name) added = &o;
+    if (!match && !added) {
         error = "unknown option '" + arg + "' (see --help)";
         return false;
     }
-    if (match->value && !inlineValue) {
+    const char* placeholder = match ? match->value : added->value;
+    if (placeholder && !inlineValue) {
         if (i + 1 >= argc) {
-            error = "option " + arg + " needs a value " + match->value;
+            error = "option " + arg + " needs a value " + placeholder;
             return false;
         }
         value = argv[++i];
-    } else if (!match->value && inlineValue) {
+    } else if (!placeholder && inlineValue) {
         error = "option " + arg + " takes no value";
         return false;
     }
-    if (!match->apply(options, value)) {
-        error = "bad value '" + value + "' for " + arg + " (expected " + match->value + ")";
+    if (match ? !match->apply(options, value) : !added->apply(value)) {
+        error = "bad value '" + value + "' for " + arg + " (expected " + placeholder + ")";
         return false;
     }
     return true;
 }
+
+void HelpLine(std::string& text, const char* name, const char* value, const char* help) {
+    std::string left = std::string("  ") + name + (value ? std::string(" ") + value : "");
+    if (left.size() < 24)
+        left.resize(24, ' ');
+    else
+        left += "  ";
+    text += left + help + "\n";
+}
 }  // namespace
 
+bool ReadIntValue(const std::string& text, long long min, long long max, long long& out) {
+    return ToInt(text, min, max, out);
+}
+
+bool ReadNumberValue(const std::string& text, double& out) { return ToDouble(text, out); }
+
 bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error,
-                      std::vector<std::string>* skipped) {
+                      std::vector<std::string>* skipped, const CommandLineOptions* more) {
     for (int i = 1; i < argc; ++i) {
-        if (ParseOne(argc, argv, i, options, error)) continue;
+        if (ParseOne(argc, argv, i, options, error, more)) continue;
         if (!skipped) return false;
         skipped->push_back(error);
         error.clear();
@@ -241,16 +210,11 @@ bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, st
     return true;
 }
 
-std::string CommandLineHelp() {
+std::string CommandLineHelp(const CommandLineOptions* more) {
     std::string text =
         "Usage: ricochet [options]\n\nRicochet: aim the cannon, bounce the balls, break the blocks.\n\nOptions:\n";
-    for (const auto& o : Options()) {
-        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
-        if (left.size() < 24)
-            left.resize(24, ' ');
-        else
-            left += "  ";
-        text += left + o.help + "\n";
-    }
+    for (const auto& o : Options()) HelpLine(text, o.name, o.value, o.help);
+    if (more)
+        for (const auto& o : more->options) HelpLine(text, o.name, o.value, o.help);
     return text;
 }

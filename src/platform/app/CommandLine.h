@@ -1,7 +1,9 @@
 #pragma once
-// The command line of `ricochet`. Each option is one row of the table in CommandLine.cpp;
-// add a field here and a row there for a new option.
+// The engine's command line. Each engine option is one row of the table in CommandLine.cpp;
+// add a field here and a row there for a new one. The game adds its own options as a
+// CommandLineOptions table that the same parser reads (app/GameOptions.h).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,29 +23,37 @@ struct AppOptions {
     bool safeAreaSet = false;  // --safe-area: the part of the screen free of notches, pixels
     int safeX = 0, safeY = 0, safeWidth = 0, safeHeight = 0;  // from the bottom-left
     std::string screenshot;                                   // PNG of the last frame (empty: none)
-    bool autoplay = false;                                    // the game bot plays and answers the popups
-    int levels = -1;                                          // stop after this many level attempts (-1: no limit)
-    bool cheats = false;                                      // the cheat screen is reachable from the game screen
-    bool noRewardedVideo = false;         // --rewarded-video none: no placements (the null provider)
-    std::string level;                    // play this level file on its own (empty: the level sequence)
-    std::string input;                    // replay pointer input from this file (empty: none)
-    bool untilResult = false;             // stop once the level reports its result
-    bool checkLevels = false;             // --check-levels: lint and play level files, print the table
-    std::vector<std::string> checkPaths;  // level files or folders (empty: the content's levels)
-    int checkSeeds = 8;                   // bot runs per level
-    double checkSeconds = 300;            // simulated time limit of one run
-    int jobs = 0;                         // runs at a time (0: one per core)
-    std::string plot;                     // PNG of the difficulty curve (empty: none)
-    bool hotReload = false;               // reload changed level and settings files while the game runs
-    std::string record;                   // write the session record here (empty: the windowed game keeps its own)
-    std::string replay;                   // play this session record again, headless (empty: none)
-    bool mute = false;                    // no sound this run (the stored sound switch is left as it is)
-    std::string audioOut;                 // write the run's mix to this 16-bit WAV file instead of the device
-    int msaa = -1;  // multisampling of the picture (-1: the render settings', 1 on a software renderer)
+    bool noRewardedVideo = false;  // --rewarded-video none: no placements (the null provider)
+    std::string record;            // write the session record here (empty: the windowed game keeps its own)
+    std::string replay;            // play this session record again, headless (empty: none)
+    bool mute = false;             // no sound this run (the stored sound switch is left as it is)
+    std::string audioOut;          // write the run's mix to this 16-bit WAV file instead of the device
+    int msaa = -1;                 // multisampling of the picture (-1: the render settings', 1 on a software renderer)
 };
 
-// Parses argv into `options`. On a bad option returns false with a message in `error`. With
-// `skipped`, a bad option's message goes there instead and the parse goes on without it.
+// Options that the program on top of the engine adds: each row is parsed like an engine
+// option (a flag, or a value after a space or "="), its value handed to `apply`.
+struct CommandLineOption {
+    const char* name;
+    const char* value;  // placeholder shown in the help, or null for a flag
+    const char* help;
+    std::function<bool(const std::string&)> apply;  // false: bad value
+};
+struct CommandLineOptions {
+    std::vector<CommandLineOption> options;
+    // Takes an argument that is no option (say, files after a command); false leaves it an
+    // unknown option.
+    std::function<bool(const std::string&)> positional;
+};
+
+// Parses argv into `options`, and the rows of `more` (may be null) into theirs. On a bad option
+// returns false with a message in `error`. With `skipped`, a bad option's message goes there
+// instead and the parse goes on without it.
 bool ParseCommandLine(int argc, const char* const* argv, AppOptions& options, std::string& error,
-                      std::vector<std::string>* skipped = nullptr);
-std::string CommandLineHelp();
+                      std::vector<std::string>* skipped = nullptr, const CommandLineOptions* more = nullptr);
+// Value readers for option rows: a whole number within [min, max]; a finite number.
+bool ReadIntValue(const std::string& text, long long min, long long max, long long& out);
+bool ReadNumberValue(const std::string& text, double& out);
+
+// The help: the engine's options, then those of `more`.
+std::string CommandLineHelp(const CommandLineOptions* more = nullptr);

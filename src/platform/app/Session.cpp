@@ -106,30 +106,35 @@ bool StoreFromJson(const Json& list, StoreEntries& out) {
     return true;
 }
 
+// The header members that are the engine's; every other one is the game's.
+const char* const kEngineKeys[] = {"session",        "version", "seed",    "content_digest",  "size", "safe_area",
+                                   "rewarded_video", "frames",  "seconds", "attribution_key", "store"};
+
+bool IsEngineKey(const std::string& key) {
+    for (const char* k : kEngineKeys)
+        if (key == k) return true;
+    return false;
+}
+
 Json HeaderToJson(const SessionHeader& h) {
     const AppOptions& o = h.options;
     Json j = Json::object();
+    // The game's first, so that a member of the same name stays the engine's.
+    if (h.game.is_object())
+        for (auto it = h.game.begin(); it != h.game.end(); ++it) j[it.key()] = it.value();
+    for (const SessionFile& f : h.files) {
+        j[f.key] = f.path;
+        j[f.key + "_digest"] = f.digest;
+    }
     j["session"] = 1;
     j["version"] = h.version;
     j["seed"] = h.seed;
     j["content_digest"] = h.contentDigest;
     j["size"] = Json::array({o.width, o.height});
     if (o.safeAreaSet) j["safe_area"] = Json::array({o.safeX, o.safeY, o.safeWidth, o.safeHeight});
-    j["autoplay"] = o.autoplay;
-    j["levels"] = o.levels;
-    j["cheats"] = o.cheats;
     j["rewarded_video"] = o.noRewardedVideo ? "none" : "local";
-    j["until_result"] = o.untilResult;
     j["frames"] = o.frames;
     j["seconds"] = o.seconds;
-    if (!o.level.empty()) {
-        j["level"] = o.level;
-        j["level_digest"] = h.levelDigest;
-    }
-    if (!o.input.empty()) {
-        j["input"] = o.input;
-        j["input_digest"] = h.inputDigest;
-    }
     j["attribution_key"] = h.attributionKey;
     j["store"] = StoreToJson(h.store);
     return j;
@@ -156,18 +161,28 @@ bool HeaderFromJson(const Json& j, SessionHeader& h) {
         o.safeX = s[0].get<int>(), o.safeY = s[1].get<int>(), o.safeWidth = s[2].get<int>(),
         o.safeHeight = s[3].get<int>();
     }
-    o.autoplay = j.value("autoplay", false);
-    o.levels = j.value("levels", -1);
-    o.cheats = j.value("cheats", false);
     o.noRewardedVideo = j.value("rewarded_video", std::string("local")) == "none";
-    o.untilResult = j.value("until_result", false);
     o.frames = j.value("frames", -1);
     o.seconds = j.value("seconds", -1.0);
-    o.level = j.value("level", "");
-    h.levelDigest = j.value("level_digest", "");
-    o.input = j.value("input", "");
-    h.inputDigest = j.value("input_digest", "");
     h.attributionKey = j.value("attribution_key", false);
+    // The game's members; a string "K" beside a string "K_digest" is a file (K not "content").
+    h.game = Json::object();
+    h.files.clear();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (IsEngineKey(key)) continue;
+        const size_t suffix = key.size() > 7 ? key.size() - 7 : std::string::npos;
+        if (suffix != std::string::npos && key.compare(suffix, 7, "_digest") == 0) {
+            auto path = j.find(key.substr(0, suffix));
+            if (path != j.end() && path->is_string() && it->is_string()) continue;  // the file's, below
+        }
+        auto digest = j.find(key + "_digest");
+        if (it->is_string() && digest != j.end() && digest->is_string()) {
+            h.files.push_back({key, it->get<std::string>(), digest->get<std::string>()});
+            continue;
+        }
+        h.game[key] = it.value();
+    }
     return !j.contains("store") || StoreFromJson(j["store"], h.store);
 }
 
@@ -202,6 +217,12 @@ std::string FileDigest(const std::string& path) {
     return Hex(h);
 }
 
+const SessionFile* SessionHeader::File(const std::string& key) const {
+    for (const SessionFile& f : files)
+        if (f.key == key) return &f;
+    return nullptr;
+}
+
 void SessionHeader::ApplyTo(AppOptions& o) const {
     const AppOptions& r = options;
     o.seedSet = true;
@@ -210,13 +231,7 @@ void SessionHeader::ApplyTo(AppOptions& o) const {
     o.height = r.height;
     o.safeAreaSet = r.safeAreaSet;
     o.safeX = r.safeX, o.safeY = r.safeY, o.safeWidth = r.safeWidth, o.safeHeight = r.safeHeight;
-    o.autoplay = r.autoplay;
-    o.levels = r.levels;
-    o.cheats = r.cheats;
     o.noRewardedVideo = r.noRewardedVideo;
-    o.untilResult = r.untilResult;
-    o.level = r.level;
-    o.input = r.input;
     o.frames = -1;  // the record's end frame stops the replay
     o.seconds = -1;
     o.headless = true;
@@ -394,13 +409,9 @@ bool SessionRecord::CheckFiles(const std::string& contentRoot) const {
                    " has " + digest + "): it would not play the same");
         ok = false;
     }
-    const AppOptions& o = header_.options;
-    if (!o.level.empty() && FileDigest(o.level) != header_.levelDigest) {
-        Log::Error(path_ + ": the level file " + o.level + " is missing or not the one recorded");
-        ok = false;
-    }
-    if (!o.input.empty() && FileDigest(o.input) != header_.inputDigest) {
-        Log::Error(path_ + ": the input file " + o.input + " is missing or not the one recorded");
+    for (const SessionFile& f : header_.files) {
+        if (FileDigest(f.path) == f.digest) continue;
+        Log::Error(path_ + ": the " + f.key + " file " + f.path + " is missing or not the one recorded");
         ok = false;
     }
     return ok;

@@ -5,8 +5,9 @@
 //   ricochet --replay s.jsonl --trace t  plays it again headless, with the same trace
 //
 // A record is JSON lines. The first line is the header: the version, the seed, a digest of the
-// content folder (and of the --level and --input files), the options that shape the run, the
-// screen, and every entry of the store as the run found it. Then, by frame number (the frame
+// content folder, the options that shape the run (the engine's and, beside them, the game's,
+// with a digest of each file they name), the screen, and every entry of the store as the run
+// found it. Then, by frame number (the frame
 // count before the step they precede), what came from outside the game: pointer input from the
 // window, window size and focus changes, a close request, and the frame time wherever it
 // changes. The last line gives the frame count at which the run stopped. The game's own
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/app/CommandLine.h"
+#include "platform/assets/Json.h"
 #include "platform/math/Math.h"
 #include "platform/storage/KeyValueStore.h"
 
@@ -26,15 +28,27 @@
 std::string FolderDigest(const std::string& folder);
 std::string FileDigest(const std::string& path);
 
+// A file that an option of the game names, stored as "key": path and "key_digest": digest.
+struct SessionFile {
+    std::string key;
+    std::string path;
+    std::string digest;  // FileDigest of the file when the run started
+};
+
 struct SessionHeader {
     std::string version;
     uint32_t seed = 0;
     std::string contentDigest;
-    std::string levelDigest;      // of options.level's file, when set
-    std::string inputDigest;      // of options.input's file, when set
     bool attributionKey = false;  // the attribution key came from the environment
-    AppOptions options;           // the options that shape the run (see ApplyTo)
-    StoreEntries store;           // the store as the run found it
+    AppOptions options;           // the engine's options that shape the run (see ApplyTo)
+    // The game's options: members of the header beside the engine's, kept as the game wrote
+    // them (read back, every member the engine does not know, but the files below).
+    Json game = Json::object();
+    std::vector<SessionFile> files;  // files the game's options name, checked by CheckFiles
+    StoreEntries store;              // the store as the run found it
+
+    // The file stored under `key`, or null.
+    const SessionFile* File(const std::string& key) const;
 
     // Reads the run-shaping options into `options`, keeping the caller's --trace, --content,
     // --save and --replay.
@@ -87,7 +101,8 @@ class SessionRecord {
 public:
     // False (logged with the file and the line) when the record cannot be used.
     bool Load(const std::string& path);
-    // False (logged) when the content or the named files differ from the recorded ones.
+    // False (logged) when the content or the files the game's options name differ from the
+    // recorded ones.
     bool CheckFiles(const std::string& contentRoot) const;
 
     const SessionHeader& Header() const { return header_; }

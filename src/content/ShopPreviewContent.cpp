@@ -1,4 +1,4 @@
-#include "shop/preview/ShopPreviewContent.h"
+#include "content/ShopPreviewContent.h"
 
 #include <memory>
 

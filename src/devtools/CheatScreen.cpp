@@ -1,12 +1,34 @@
-#include "screens/CheatScreen.h"
+#include "devtools/CheatScreen.h"
 
+#include <string>
+
+#include "content/ScreenTemplates.h"
 #include "gameplay/Level.h"
+#include "platform/core/Log.h"
+#include "platform/scene/GameObject.h"
 #include "progress/LevelsManager.h"
 
 namespace {
 Level* LiveLevel() {
     LevelsManager* levels = LevelsManager::InstanceIfExist();
     return levels ? dynamic_cast<Level*>(levels->CurrentLevel()) : nullptr;
+}
+
+Ref<Button> FindButton(GameObject& root, const char* path) {
+    Transform* t = root.GetTransform()->Find(path);
+    Button* button = t ? t->GetGameObject()->GetComponent<Button>() : nullptr;
+    if (t && !button) button = t->GetGameObject()->GetComponentInChildren<Button>(true);
+    if (!t) Log::Warning(std::string("Screen '") + root.Name() + "' has no widget '" + path + "'");
+    return Ref<Button>(button);
+}
+
+BaseScreen* BuildCheatScreen(GameObject& root) {
+    CheatScreen* s = root.AddComponent<CheatScreen>();
+    s->winButton = FindButton(root, "Window/Win");
+    s->loseButton = FindButton(root, "Window/Lose");
+    s->skipButton = FindButton(root, "Window/Skip");
+    s->closeButton = FindButton(root, "Window/Close");
+    return s;
 }
 }  // namespace
 
@@ -38,3 +60,5 @@ void CheatScreen::LoseButton_OnClick() {
     if (Level* level = LiveLevel(); level && !level->IsResultDecided()) level->Lose();
     Hide();
 }
+
+void RegisterCheatScreen() { RegisterScreenComponent("CheatScreen", BuildCheatScreen); }

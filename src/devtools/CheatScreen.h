@@ -1,5 +1,6 @@
 #pragma once
-// A developer screen (only with --cheats): win, lose or skip the current level.
+// A developer screen (only with --cheats): win, lose or skip the current level. The game
+// screen's cheat button opens it by its screen type; the application root registers its class.
 #include "platform/ui/UiEvent.h"
 #include "ui/BaseScreen.h"
 
@@ -19,3 +20,7 @@ public:
 private:
     UiListenerHandle skip_ = 0, win_ = 0, lose_ = 0, close_ = 0;
 };
+
+// Registers the class "CheatScreen" for content/screens/CheatScreen.json (before the screen
+// files are read; again is harmless).
+void RegisterCheatScreen();
