@@ -166,6 +166,7 @@ bool Application::Start() {
         bot->SetDontDestroyOnLoad(true);
         AutoPlayer* player = bot->AddComponent<AutoPlayer>();
         player->play = options_.autoplay;
+        player->shop = options_.autoplayShop;
         player->levelLimit = options_.levels;
     }
     StartHotReload();

@@ -85,7 +85,7 @@ bool GameScreen::CheatsEnabled() { return cheatsEnabled; }
 void GameScreen::Initialize(void* settings, const UiControlCallbacksInfo& callbacks) {
     BaseScreen::Initialize(settings, callbacks);
     StatisticsManager* stats = StatisticsManager::Instance();
-    if (UIValueCounter* counter = coinsCounter.Get()) counter->SetValue(stats->CoinsCount().Value());
+    if (UIValueCounter* counter = coinsCounter.Get()) counter->SetValue(stats->ShownBalance(ItemType::Coins));
 
     int levelNumber = stats->CurrentLevelNumber().Value();
     if (levelNumber == 0) {

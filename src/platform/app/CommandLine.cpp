@@ -114,6 +114,9 @@ const std::vector<Option>& Options() {
          }},
         {"--autoplay", nullptr, "a bot plays: aims, fires and answers the popups (next, replay, skip after 3 losses)",
          [](AppOptions& o, const std::string&) { return o.autoplay = true; }},
+        {"--autoplay-shop", nullptr,
+         "with --autoplay the bot also shops between shots: spins roulettes, buys packs, equips skins",
+         [](AppOptions& o, const std::string&) { return o.autoplayShop = true; }},
         {"--levels", "N", "stop after N level attempts (with --autoplay or by hand)",
          [](AppOptions& o, const std::string& v) {
              long long n;

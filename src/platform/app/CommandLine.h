@@ -22,6 +22,7 @@ struct AppOptions {
     int safeX = 0, safeY = 0, safeWidth = 0, safeHeight = 0;  // from the bottom-left
     std::string screenshot;                                   // PNG of the last frame (empty: none)
     bool autoplay = false;                                    // the game bot plays and answers the popups
+    bool autoplayShop = false;                                // with autoplay: the bot also shops between shots
     int levels = -1;                                          // stop after this many level attempts (-1: no limit)
     bool cheats = false;                                      // the cheat screen is reachable from the game screen
     bool noRewardedVideo = false;         // --rewarded-video none: no placements (the null provider)

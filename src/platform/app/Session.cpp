@@ -116,6 +116,7 @@ Json HeaderToJson(const SessionHeader& h) {
     j["size"] = Json::array({o.width, o.height});
     if (o.safeAreaSet) j["safe_area"] = Json::array({o.safeX, o.safeY, o.safeWidth, o.safeHeight});
     j["autoplay"] = o.autoplay;
+    if (o.autoplayShop) j["autoplay_shop"] = true;
     j["levels"] = o.levels;
     j["cheats"] = o.cheats;
     j["rewarded_video"] = o.noRewardedVideo ? "none" : "local";
@@ -157,6 +158,7 @@ bool HeaderFromJson(const Json& j, SessionHeader& h) {
         o.safeHeight = s[3].get<int>();
     }
     o.autoplay = j.value("autoplay", false);
+    o.autoplayShop = j.value("autoplay_shop", false);
     o.levels = j.value("levels", -1);
     o.cheats = j.value("cheats", false);
     o.noRewardedVideo = j.value("rewarded_video", std::string("local")) == "none";
@@ -211,6 +213,7 @@ void SessionHeader::ApplyTo(AppOptions& o) const {
     o.safeAreaSet = r.safeAreaSet;
     o.safeX = r.safeX, o.safeY = r.safeY, o.safeWidth = r.safeWidth, o.safeHeight = r.safeHeight;
     o.autoplay = r.autoplay;
+    o.autoplayShop = r.autoplayShop;
     o.levels = r.levels;
     o.cheats = r.cheats;
     o.noRewardedVideo = r.noRewardedVideo;
