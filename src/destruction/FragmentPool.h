@@ -21,9 +21,11 @@ namespace FragmentPool {
 
 // What a level's first destructions take: the shipped rounded block breaks into 16 pieces of
 // about 670 corners each (up to about 1,350), and 100 to 150 pieces fly at once in the busiest
-// levels. Each piece made ready holds about 27 KB.
+// levels. Every free piece holds room for the largest (about 55 KB): with less, each piece
+// would grow its own room the first time a larger one lands in it and keep it, so that the
+// pool's memory crept up level after level toward every piece holding the largest.
 constexpr int WarmFragments = 96;
-constexpr size_t WarmCorners = 768;
+constexpr size_t WarmCorners = 1536;
 
 // Hull margin of a fragment's collider, in the fragment's own units: small, so a fragment lies
 // on the floor instead of floating on a rounded shell.
@@ -56,7 +58,8 @@ MeshCollider* AddHull(Parts& parts);
 // Fills the pool up to `count` fragments (at most what it keeps), each mesh with room for
 // `corners` corners and each with its hull collider, so that the destructions of a level that
 // has just started cost no new objects or memory, and gets the physics' debris threads going.
-// For the level's creation, behind its fade.
+// Every free fragment is given exactly that room: those made during play, or grown by a larger
+// piece, too. For the level's creation, behind its fade.
 void Warm(int count = WarmFragments, size_t corners = WarmCorners);
 // Fragments waiting to be rented.
 int FreeCount();
