@@ -333,6 +333,11 @@ BaseScreen* BuildLoaderScreen(GameObject& root) {
     GameObject* holder = GameObject::Create("StartAnimation", root.GetTransform());
     LoaderAnimation* animation = holder->AddComponent<LoaderAnimation>();
     animation->bar = Find<UIProgressBar>(root, "Bar");
+    // The start bar runs from empty to full: the fade follows the moment it is full.
+    if (UIProgressBar* bar = animation->bar.Get()) {
+        bar->SetMinFill(0);
+        bar->SetMaxFill(1);
+    }
     if (GameObject* logo = Child(root, "Logo")) animation->logo = Ref<Transform>(logo->GetTransform());
     if (GameManager* gm = GameManager::InstanceIfExist(); gm && !gm->animation)
         gm->animation = Ref<StartAnimation>(animation);

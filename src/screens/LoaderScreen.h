@@ -8,10 +8,11 @@ class UIProgressBar;
 class LoaderScreen : public BaseScreen {};
 
 // The start animation on the loader: a bar that fills over `duration` seconds of real time
-// while the logo bobs. GameManager waits for it before it opens the game screen.
+// while the logo bobs. GameManager waits for it before it opens the game screen, so it is kept
+// short: a phone player should be aiming about two seconds after opening the game.
 class LoaderAnimation : public StartAnimation {
 public:
-    float duration = 1.2f;
+    float duration = 0.7f;
     Ref<UIProgressBar> bar;
     Ref<Transform> logo;
 

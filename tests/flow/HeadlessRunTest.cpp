@@ -73,7 +73,7 @@ TEST(HeadlessRun, SoftLockingContentIsLoggedAndTheLevelsStillEnd) {
         {"settings/CannonBallSettings.json", "\"velocity\": 20", "\"velocity\": 0", "'velocity' must be between"},
         {"settings/CannonBallSettings.json", "\"velocity\": 20", "\"velocity\": 1e308", "'velocity' is too large"},
         {"settings/GameSettings.json", "\"timeBetweenShot\": 0.1", "\"timeBetweenShot\": 1e30", "'timeBetweenShot'"},
-        {"screens/ui.json", "\"fadeDuration\": 1", "\"fadeDuration\": 1e30", "'fadeDuration' must be between"},
+        {"screens/ui.json", "\"fadeDuration\": 0.35", "\"fadeDuration\": 1e30", "'fadeDuration' must be between"},
         {"screens/WinPopup.json", "\"class\": \"WinScreen\",", "", "'class' is missing"},
         // A scene camera turned away from the level: each level's framing turns the game camera
         // back to its arena, so the bot plays and the levels end as usual.

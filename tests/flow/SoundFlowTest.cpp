@@ -223,8 +223,9 @@ TEST_F(ScreenSounds, ButtonsClickOnTheirSideThePopupOpensAndTheRouletteTicksSlow
         << "one tick per step of the highlight";
     for (size_t i = 2; i < ticks.size(); ++i) {
         EXPECT_LT(ticks[i]["pitch"].get<double>(), ticks[i - 1]["pitch"].get<double>());
+        // The trace's times have six significant digits: equal steps may differ by 1e-5.
         EXPECT_GE(ticks[i]["t"].get<double>() - ticks[i - 1]["t"].get<double>(),
-                  ticks[i - 1]["t"].get<double>() - ticks[i - 2]["t"].get<double>() - 1e-6)
+                  ticks[i - 1]["t"].get<double>() - ticks[i - 2]["t"].get<double>() - 1e-4)
             << "the steps slow down";
     }
     ASSERT_EQ(Sounds(mark, "purchase").size(), 1u);

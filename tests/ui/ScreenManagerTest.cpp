@@ -22,6 +22,7 @@ TEST_F(ScreenFixture, LoaderOpensAtOnceWhenTheManagerIsCreated) {
 
 TEST_F(ScreenFixture, FadeBlackOpensTheScreenWhenTheScreenIsBlack) {
     FadeTransition* fade = manager->fadeTransition.Get();
+    fade->duration = 1;  // each half of the fade, whatever the content chose
     Show(T::GameScreen, S::Single, UiTransitionType::FadeBlack);
     EXPECT_TRUE(fade->canvas->Enabled());
     engine.RunSeconds(0.5);

@@ -41,7 +41,7 @@ test('the page draws its first frame, and a touch drag aims and fires', async ()
     'game screen');
   const lastInput = log.events.slice(0, log.events.indexOf(shown) + 1).filter(isEv('input')).pop();
   assert.ok(lastInput?.enabled, 'input is on once the game screen is shown');
-  // The level takes aim once its start has played (about a second after the screen shows):
+  // The fade back still covers the level for a moment after the screen reports itself shown:
   // drags before then go unheard, so the finger tries again.
   const from = log.events.length;
   for (let i = 0; i < 40 && !log.find(isEv('drag_end'), from); ++i) {
