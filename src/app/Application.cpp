@@ -177,6 +177,7 @@ bool Application::Start() {
         bot->SetDontDestroyOnLoad(true);
         AutoPlayer* player = bot->AddComponent<AutoPlayer>();
         player->play = game_.autoplay;
+        player->shop = game_.autoplayShop;
         player->levelLimit = game_.levels;
     }
     StartHotReload();

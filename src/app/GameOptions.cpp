@@ -7,6 +7,9 @@ CommandLineOptions GameCommandLine(GameOptions& o) {
     table.options = {
         {"--autoplay", nullptr, "a bot plays: aims, fires and answers the popups (next, replay, skip after 3 losses)",
          [&o](const std::string&) { return o.autoplay = true; }},
+        {"--autoplay-shop", nullptr,
+         "with --autoplay the bot also shops between shots: spins roulettes, buys packs, equips skins",
+         [&o](const std::string&) { return o.autoplayShop = true; }},
         {"--levels", "N", "stop after N level attempts (with --autoplay or by hand)",
          [&o](const std::string& v) {
              long long n;
@@ -66,6 +69,7 @@ CommandLineOptions GameCommandLine(GameOptions& o) {
 
 void StoreGameOptions(const GameOptions& o, SessionHeader& header) {
     header.game["autoplay"] = o.autoplay;
+    if (o.autoplayShop) header.game["autoplay_shop"] = true;
     header.game["levels"] = o.levels;
     header.game["cheats"] = o.cheats;
     header.game["until_result"] = o.untilResult;
@@ -90,6 +94,7 @@ GameOptions GameOptionsFromRecord(const SessionHeader& header) {
     GameOptions o;
     if (header.game.is_object()) {
         ReadMember(header.game, "autoplay", o.autoplay);
+        ReadMember(header.game, "autoplay_shop", o.autoplayShop);
         ReadMember(header.game, "levels", o.levels);
         ReadMember(header.game, "cheats", o.cheats);
         ReadMember(header.game, "until_result", o.untilResult);

@@ -11,6 +11,7 @@ struct SessionHeader;
 
 struct GameOptions {
     bool autoplay = false;     // the game bot plays and answers the popups
+    bool autoplayShop = false; // with autoplay: the bot also shops between shots
     int levels = -1;           // stop after this many level attempts (-1: no limit)
     bool cheats = false;       // the cheat screen is reachable from the game screen
     std::string level;         // play this level file on its own (empty: the level sequence)
@@ -24,7 +25,8 @@ struct GameOptions {
 // The rows of the game's options, each writing into `options` (which must outlive the table).
 CommandLineOptions GameCommandLine(GameOptions& options);
 
-// The options that shape a run into a record's header: "autoplay", "levels", "cheats",
+// The options that shape a run into a record's header: "autoplay", "autoplay_shop" (only
+// when set), "levels", "cheats",
 // "until_result", and the files of --level and --input ("level", "input", each with its
 // digest).
 void StoreGameOptions(const GameOptions& options, SessionHeader& header);

@@ -568,12 +568,13 @@ BaseScreen* BuildShopPopup(GameObject& root) {
         UIValueCounter* counter = go ? go->GetComponent<UIValueCounter>() : nullptr;
         if (!counter) continue;
         StatisticsManager* stats = StatisticsManager::Instance();
-        counter->prevValue = gems ? stats->GemsCount().Value() : stats->CoinsCount().Value();
+        ItemType type = gems ? ItemType::Gems : ItemType::Coins;
+        counter->prevValue = stats->ShownBalance(type);
         Ref<UIValueCounter> ref(counter);
         auto show = [ref](int value) {
             if (UIValueCounter* c = ref.Get()) c->SetValue(value);
         };
-        AddTo(gems ? stats->GemsCount().Subscribe(show) : stats->CoinsCount().Subscribe(show), counter);
+        AddTo(stats->SubscribeShown(type, show), counter);
     }
     popup->shopPreview = AddShopPreview(Child(root, "SafeArea/Window/Preview/Stage/Live"));
     if (GameObject* stage = Child(root, "SafeArea/Window/Preview")) {

@@ -99,23 +99,28 @@ GameObject* Rent(const std::string& name, Transform* parent, Parts** rented) {
 }
 
 namespace {
-// Grows a fragment's mesh to room for `corners` corners, written once, so that its pieces
-// neither allocate nor touch new pages.
-void MakeRoom(Mesh& mesh, size_t corners) {
-    if (mesh.vertices.capacity() >= corners && mesh.normals.capacity() >= corners && mesh.uv.capacity() >= corners &&
-        mesh.GetTriangles(0).capacity() >= corners)
-        return;
-    const size_t used = mesh.vertices.size();
-    if (used > 0) return;  // only a free fragment's empty mesh is grown
-    mesh.vertices.resize(corners);
-    mesh.normals.resize(corners);
-    mesh.uv.resize(corners);
-    mesh.vertices.clear();
-    mesh.normals.clear();
-    mesh.uv.clear();
-    std::vector<int> triangles(corners);
-    mesh.SetTriangles(triangles.data(), triangles.size(), 0);
-    mesh.SetTriangles(triangles.data(), 0, 0);
+// Exactly `corners` of room in a list, grown and written once so that the first pieces neither
+// allocate nor touch new pages.
+template <class T>
+void Room(std::vector<T>& list, size_t corners) {
+    list.clear();
+    if (list.capacity() == corners) return;
+    std::vector<T> fresh(corners);
+    fresh.clear();
+    list.swap(fresh);
+}
+
+void GiveRoom(Mesh& mesh, size_t corners) {
+    Room(mesh.vertices, corners);
+    Room(mesh.normals, corners);
+    Room(mesh.uv, corners);
+    if (mesh.GetTriangles(0).capacity() != corners) {
+        std::vector<int> triangles(corners);
+        triangles.clear();
+        mesh.SetTriangles(std::move(triangles), 0);
+    } else {
+        mesh.SetTriangles(static_cast<const int*>(nullptr), 0, 0);
+    }
 }
 }  // namespace
 
@@ -126,18 +131,18 @@ void Warm(int count, size_t corners) {
                                 [](const PoolState::Free& f) { return !f.fragment || f.fragment->IsDestroying(); }),
                  s.free.end());
     const size_t wanted = std::min(MaxFree, count > 0 ? size_t(count) : 0);
+    for (const PoolState::Free& f : s.free) GiveRoom(*f.parts->filter->mesh, corners);
     Transform* root = Root()->GetTransform();
     while (s.free.size() < wanted) {
         Parts* parts = nullptr;
         GameObject* fragment = Make("Fragment", root, &parts);
+        GiveRoom(*parts->filter->mesh, corners);
         AddHull(*parts);  // most pieces have a hull: made now, not by the first pieces broken
         s.free.push_back({Ref<GameObject>(fragment), parts});
     }
-    // Fragments made mid-level, or returned with a box for a flat piece, get the same room.
-    for (const PoolState::Free& f : s.free) {
-        MakeRoom(*f.parts->filter->mesh, corners);
+    // Fragments returned with a box for a flat piece get their hull back.
+    for (const PoolState::Free& f : s.free)
         if (!f.parts->hull) AddHull(*f.parts);
-    }
 }
 
 MeshCollider* AddHull(Parts& parts) {

@@ -21,7 +21,9 @@ namespace FragmentPool {
 
 // What a level's destructions take: the shipped rounded block breaks into 16 pieces of about
 // 670 corners each (up to about 1,350; a turtle's up to about 2,000), and 100 to 150 pieces
-// fly at once in the busiest levels. Each piece made ready holds about 74 KB.
+// fly at once in the busiest levels. Every free piece holds room for the largest (about 74 KB):
+// with less, each piece would grow its own room the first time a larger one lands in it and
+// keep it, so that the pool's memory crept up level after level.
 constexpr int WarmFragments = 160;
 constexpr size_t WarmCorners = 2048;
 
@@ -56,7 +58,8 @@ MeshCollider* AddHull(Parts& parts);
 // Fills the pool up to `count` fragments (at most what it keeps), each mesh with room for
 // `corners` corners and each with its hull collider, so that the destructions of a level that
 // has just started cost no new objects or memory, and gets the physics' debris threads going.
-// For the level's creation, behind its fade.
+// Every free fragment is given exactly that room: those made during play, or grown by a larger
+// piece, too. For the level's creation, behind its fade.
 void Warm(int count = WarmFragments, size_t corners = WarmCorners);
 // Fragments waiting to be rented.
 int FreeCount();

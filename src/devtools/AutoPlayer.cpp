@@ -21,8 +21,17 @@
 #include "progress/LevelsManager.h"
 #include "progress/StatisticsManager.h"
 #include "screens/CompleteGameScreen.h"
+#include "screens/GameScreen.h"
 #include "screens/LoseScreen.h"
+#include "screens/SponsoredCardScreen.h"
 #include "screens/WinScreen.h"
+#include "shop/ShopItemBase.h"
+#include "shop/ui/ShopPopup.h"
+#include "shop/ui/ShopScreenCell.h"
+#include "shop/ui/ShopScreenPage.h"
+#include "shop/ui/ShopScreenTab.h"
+#include "shop/ui/ShopScreenTabButton.h"
+#include "ui/UIAnimatedButtonWrapper.h"
 #include "ui/FadeTransition.h"
 #include "ui/UiManager.h"
 
@@ -42,6 +51,25 @@ bool Pressable(Button* b) {
     for (Transform* t = b->GetTransform(); t && !t->GetGameObject()->GetComponent<Canvas>(); t = t->Parent())
         scale *= t->LocalScale().x;
     return scale > 0.95f;
+}
+
+Button* ButtonOf(UIAnimatedButtonWrapper* wrapper) { return wrapper ? wrapper->GetButton() : nullptr; }
+
+// The tab of `type` that the shop shows now.
+ShopScreenTab* ShownTab(ShopPopup* shop, ItemType type) {
+    for (ShopScreenTab* tab : shop->tabs)
+        if (tab->CurrentItemType() == type && tab->GetGameObject()->ActiveInHierarchy()) return tab;
+    return nullptr;
+}
+
+// A random cell of the tab's current page that a tap reaches and that `wanted` accepts.
+ShopScreenCell* PickCell(ShopScreenTab* tab, bool (*wanted)(ShopScreenCell*)) {
+    ShopScreenPage* page = tab->FindPage(tab->CurrentPageIndex());
+    if (!page) return nullptr;
+    std::vector<ShopScreenCell*> cells;
+    for (ShopScreenCell* cell : page->Cells)
+        if (cell->ShopItem && Pressable(cell->selectButton) && wanted(cell)) cells.push_back(cell);
+    return cells.empty() ? nullptr : cells[static_cast<size_t>(Random::Range(0, static_cast<int>(cells.size())))];
 }
 }  // namespace
 
@@ -94,7 +122,9 @@ void AutoPlayer::Update() {
     LevelsManager* levels = LevelsManager::InstanceIfExist();
     Level* level = levels ? dynamic_cast<Level*>(levels->CurrentLevel()) : nullptr;
     BaseScreen* game = nullptr;
-    if (!level || !ui->TryGetActiveScreen(UiScreenType::GameScreen, game) || levels->IsLevelChangePending()) return;
+    if (!level || levels->IsLevelChangePending()) return;
+    if (Shop(level, dt)) return;
+    if (!ui->TryGetActiveScreen(UiScreenType::GameScreen, game)) return;
     PlayLevel(level, dt);
 }
 
@@ -159,4 +189,128 @@ void AutoPlayer::PlayLevel(Level* level, float dt) {
                      " s; the attempt is lost");
         level->Lose();
     }
+}
+
+bool AutoPlayer::Shop(Level* level, float dt) {
+    if (!shop) return false;
+    UiManager* ui = UiManager::Instance();
+    ShopPopup* popup = LiveScreen<ShopPopup>(UiScreenType::ShopPopup);
+    auto go = [this](ShopStep step) {
+        shopStep_ = step;
+        shopWaited_ = 0;
+    };
+    if (shopStep_ == ShopStep::None) {
+        if (popup) {
+            go(ShopStep::Leave);  // the shop was opened some other way
+        } else {
+            // One decision per attempt, taken while the level is at rest before its first shot.
+            if ((level == visitedLevel_ && attempts_ == visitedAttempt_) || level->IsBusy() ||
+                level->IsResultDecided())
+                return false;
+            visitedLevel_ = level;
+            visitedAttempt_ = attempts_;
+            if (Random::Value() >= shopChance) return false;
+            aim_.Cancel();
+            float pick = Random::Value();
+            errand_ = pick < 0.4f ? Errand::Spin : pick < 0.75f ? Errand::Pack : Errand::Equip;
+            tab_ = errand_ != Errand::Pack ? ItemType::PlayerSkin
+                                           : (Random::Value() < 0.5f ? ItemType::Coins : ItemType::Gems);
+            pageTurns_ = errand_ != Errand::Pack ? Random::Range(0, 3) : 0;
+            go(ShopStep::Open);
+        }
+    }
+    shopWaited_ += dt;
+    if (shopWaited_ > shopGiveUpSeconds) {
+        Log::Warning("The bot got no further in the shop for " + std::to_string(static_cast<int>(shopGiveUpSeconds)) +
+                     " s; it leaves");
+        go(popup ? ShopStep::Leave : ShopStep::None);
+        if (!popup) return false;
+    }
+    aim_.thinkTime = thinkTime;
+    switch (shopStep_) {
+        case ShopStep::None:
+            return false;
+        case ShopStep::Open: {
+            if (popup) {
+                go(ShopStep::Tab);
+                return true;
+            }
+            GameScreen* game = LiveScreen<GameScreen>(UiScreenType::GameScreen);
+            Button* open = game ? game->shopButton.Get() : nullptr;
+            if (!Pressable(open) || level->IsBusy() || !aim_.Think(dt)) return true;
+            Tap(open);
+            return true;
+        }
+        case ShopStep::Tab: {
+            if (!popup) break;
+            if (!ui->IsInputEnabled()) return true;
+            Button* button = nullptr;
+            for (ShopScreenTabButton* b : popup->tabButtons)
+                if (b->itemType == tab_) button = b->button;
+            if (!Pressable(button)) {
+                if (ShownTab(popup, tab_)) go(ShopStep::Errand);  // shown already
+                return true;
+            }
+            if (!aim_.Think(dt)) return true;
+            Tap(button);
+            go(ShopStep::Errand);
+            return true;
+        }
+        case ShopStep::Errand: {
+            if (!popup) break;
+            ShopScreenTab* tab = ShownTab(popup, tab_);
+            if (!tab || !ui->IsInputEnabled() || !aim_.Think(dt)) return true;
+            if (pageTurns_ > 0) {
+                --pageTurns_;
+                if (Pressable(ButtonOf(tab->nextPageButton))) Tap(ButtonOf(tab->nextPageButton));
+                return true;
+            }
+            ShopScreenCell* cell = nullptr;
+            switch (errand_) {
+                case Errand::Spin:
+                    if (Pressable(ButtonOf(tab->activeRouletteButton))) Tap(ButtonOf(tab->activeRouletteButton));
+                    break;
+                case Errand::Pack:
+                    cell = PickCell(tab, [](ShopScreenCell* c) { return c->ShopItem->Consumable(); });
+                    if (cell) {
+                        Tap(cell->selectButton);
+                        go(ShopStep::Card);
+                        return true;
+                    }
+                    break;
+                case Errand::Equip:
+                    cell = PickCell(tab, [](ShopScreenCell* c) { return c->ShopItem->IsOpen(); });
+                    if (cell) Tap(cell->selectButton);
+                    break;
+            }
+            go(ShopStep::Leave);
+            return true;
+        }
+        case ShopStep::Card: {
+            SponsoredCardScreen* card = LiveScreen<SponsoredCardScreen>(UiScreenType::SponsoredCard);
+            if (!card) {
+                if (shopWaited_ > 3) go(ShopStep::Leave);  // no placement came up
+                return true;
+            }
+            Button* claim = card->claimButton.Get();
+            if (!Pressable(claim) || !aim_.Think(dt)) return true;
+            Tap(claim);
+            go(ShopStep::Leave);
+            return true;
+        }
+        case ShopStep::Leave: {
+            if (!popup) break;
+            if (LiveScreen<SponsoredCardScreen>(UiScreenType::SponsoredCard) || !ui->IsInputEnabled()) return true;
+            if (!Pressable(popup->backButton) || !aim_.Think(dt)) return true;
+            Tap(popup->backButton);
+            go(ShopStep::Closing);
+            return true;
+        }
+        case ShopStep::Closing:
+            if (!popup) break;
+            if (shopWaited_ > 5) go(ShopStep::Leave);
+            return true;
+    }
+    go(ShopStep::None);  // the shop has closed
+    return false;
 }

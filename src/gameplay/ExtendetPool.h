@@ -62,6 +62,11 @@ public:
     // Makes instances ahead of use so that renting later creates nothing.
     void Prewarm(int count) {
         if (count <= 0) return;
+        // Instances destroyed elsewhere (with their level) are forgotten first: reserving ahead
+        // keeps Create from ever finding the list full, and a dead handle keeps its target's
+        // life token, so the list grew by a level's worth of dead handles at every level.
+        ForgetDestroyed(created_);
+        ForgetDestroyed(stored_);
         stored_.reserve(stored_.size() + count);
         created_.reserve(created_.size() + count);
         std::vector<T*> made;
@@ -107,10 +112,7 @@ private:
             failed_ = true;
             return nullptr;
         }
-        if (created_.size() == created_.capacity()) {  // forget instances destroyed elsewhere
-            created_.erase(std::remove_if(created_.begin(), created_.end(), [](const Ref<T>& r) { return !r; }),
-                           created_.end());
-        }
+        if (created_.size() == created_.capacity()) ForgetDestroyed(created_);
         created_.push_back(Ref<T>(item));
         // Every instance may come back at once: storing returns must never grow the list.
         if (stored_.capacity() < created_.capacity()) stored_.reserve(created_.capacity());
@@ -118,6 +120,9 @@ private:
         return item;
     }
     static std::string TypeLabel() { return TypeNameOf<T>(); }
+    static void ForgetDestroyed(std::vector<Ref<T>>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<T>& r) { return !r; }), list.end());
+    }
 
 protected:
     TemplateRef template_;

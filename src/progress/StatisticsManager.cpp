@@ -1,5 +1,6 @@
 #include "progress/StatisticsManager.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "analytics/AnalyticKeys.h"
@@ -100,11 +101,41 @@ void ChangeBalance(IntPrefsReactiveProperty& balance, int64_t amount, const char
 
 void StatisticsManager::AddCoins(int amount, const std::string&) { ChangeBalance(CoinsCount(), amount, "coin"); }
 void StatisticsManager::RemoveCoins(int amount, const std::string&) {
+    heldCoins_.Set(0);
     ChangeBalance(CoinsCount(), -static_cast<int64_t>(amount), "coin");
 }
 void StatisticsManager::AddGems(int amount, const std::string&) { ChangeBalance(GemsCount(), amount, "gem"); }
 void StatisticsManager::RemoveGems(int amount, const std::string&) {
+    heldGems_.Set(0);
     ChangeBalance(GemsCount(), -static_cast<int64_t>(amount), "gem");
+}
+
+int StatisticsManager::ShownBalance(ItemType type) {
+    if (type == ItemType::Gems) return SaturatingSum(GemsCount().Value(), -static_cast<int64_t>(heldGems_.Value()));
+    return SaturatingSum(CoinsCount().Value(), -static_cast<int64_t>(heldCoins_.Value()));
+}
+
+DisposablePtr StatisticsManager::SubscribeShown(ItemType type, std::function<void(int)> onShown) {
+    if (!onShown) return MakeDisposable([] {});
+    bool gems = type == ItemType::Gems;
+    auto show = [this, type, onShown](int) { onShown(ShownBalance(type)); };
+    DisposablePtr balance = (gems ? GemsCount() : CoinsCount()).SubscribeChanges(show);
+    DisposablePtr held = (gems ? heldGems_ : heldCoins_).SubscribeChanges(show);
+    onShown(ShownBalance(type));
+    return MakeDisposable([balance, held] {
+        balance->Dispose();
+        held->Dispose();
+    });
+}
+
+void StatisticsManager::HoldBack(ItemType type, int amount) {
+    IntReactiveProperty& held = type == ItemType::Gems ? heldGems_ : heldCoins_;
+    if (amount > 0) held.Set(SaturatingSum(held.Value(), amount));
+}
+
+void StatisticsManager::ReleaseHeld(ItemType type, int amount) {
+    IntReactiveProperty& held = type == ItemType::Gems ? heldGems_ : heldCoins_;
+    if (amount > 0) held.Set(std::max(0, held.Value() - std::min(amount, held.Value())));
 }
 
 bool StatisticsManager::TrySpend(ItemType currency, int price, const std::function<void()>& grant) {

@@ -49,6 +49,15 @@ public:
     // (what `grant` writes is stored with the payment); false (nothing taken, nothing
     // granted) otherwise.
     bool TrySpend(ItemType currency, int price, const std::function<void()>& grant);
+    // What the coin (ItemType::Coins) or gem (Gems) counters show: the balance less what is
+    // held back for a collect flight. A bought pack is stored at once and held back until its
+    // flight lands, so the counters grow as it lands and nothing is counted twice. A spend
+    // shows the whole balance at once (a price is never shown against coins still flying).
+    int ShownBalance(ItemType type);
+    // Notifies with the shown balance whenever the balance or the amount held back changes.
+    DisposablePtr SubscribeShown(ItemType type, std::function<void(int)> onShown);
+    void HoldBack(ItemType type, int amount);
+    void ReleaseHeld(ItemType type, int amount);
     // Debug: add 1000 coins or gems while the game runs.
     void AddCoinsButton();
     void AddGemsButton();
@@ -70,4 +79,7 @@ private:
     std::unique_ptr<BoolPrefsReactiveProperty> isCompleteGame_;
     std::unique_ptr<BoolPrefsReactiveProperty> soundEnabled_;
     std::unique_ptr<BoolPrefsReactiveProperty> vibrationEnabled_;
+    // Held back from the counters (not stored): coins and gems.
+    IntReactiveProperty heldCoins_{0};
+    IntReactiveProperty heldGems_{0};
 };

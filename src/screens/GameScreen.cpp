@@ -54,7 +54,7 @@ void GameScreen::Initialize(void* settings, const UiControlCallbacksInfo& callba
     BaseScreen::Initialize(settings, callbacks);
     PlayInput::SetLayoutMeasure(&GameScreen::MeasureLayout);
     StatisticsManager* stats = StatisticsManager::Instance();
-    if (UIValueCounter* counter = coinsCounter.Get()) counter->SetValue(stats->CoinsCount().Value());
+    if (UIValueCounter* counter = coinsCounter.Get()) counter->SetValue(stats->ShownBalance(ItemType::Coins));
 
     int levelNumber = stats->CurrentLevelNumber().Value();
     if (levelNumber == 0) {

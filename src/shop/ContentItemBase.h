@@ -19,6 +19,7 @@ public:
     static Event<ContentItemBase*>& OnOpened();
 
     const std::string& ContentKey() const { return contentKey; }
+    std::string PurchaseKey() const override { return contentKey; }
     void SetContentKey(const std::string& key) { contentKey = key; }
     bool IsDefault() const { return isDefault; }
     void SetIsDefault(bool value) { isDefault = value; }

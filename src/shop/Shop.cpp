@@ -1,5 +1,6 @@
 #include "shop/Shop.h"
 
+#include "platform/core/Trace.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Transform.h"
 #include "progress/CustomPlayerPrefs.h"
@@ -27,11 +28,31 @@ int Balance(ItemType type) {
     return type == ItemType::Gems ? stats->GemsCount().Value() : stats->CoinsCount().Value();
 }
 
-// Takes `price` from the balance and returns the balance before.
+// What a purchase stores, taken before it and traced once its transaction has committed: the
+// balance changes, whether the item is owned now, the skin equipped after it.
+struct PurchaseTrace {
+    int coins = 0, gems = 0;
+    PurchaseTrace() : coins(Balance(ItemType::Coins)), gems(Balance(ItemType::Gems)) {}
+    void Write(IShopItem* item, const char* how) const {
+        if (!Trace::Enabled() || !item) return;
+        std::string equipped;
+        if (StatisticsManager* stats = StatisticsManager::Instance())
+            stats->CurrentShopEquippedItems().TryGetEquippedItem(ItemType::PlayerSkin, equipped);
+        TraceEvent("purchase")
+            .Field("item", item->PurchaseKey())
+            .Field("with", how)
+            .Field("coins", Balance(ItemType::Coins) - coins)
+            .Field("gems", Balance(ItemType::Gems) - gems)
+            .Field("owned", item->IsOpen())
+            .Field("equipped", equipped);
+    }
+};
+
+// Takes `price` from the balance and returns the balance the counters showed before.
 int Charge(ItemType type, int price) {
     StatisticsManager* stats = StatisticsManager::Instance();
     if (!stats) return 0;
-    int from = Balance(type);
+    int from = stats->ShownBalance(type);  // what the counters showed
     if (type == ItemType::Gems)
         stats->RemoveGems(price, "");
     else
@@ -50,13 +71,17 @@ void Shop::Buy(IShopItem* shopItem, CostValue* costValue, const PurchaseCallback
     } else if (!shopItem || shopItem->IsOpen()) {
         result.purchaseResultState = shopItem ? PurchaseResultState::AlreadyPurchased : PurchaseResultState::Error;
     } else {
-        // The price and the item are stored together: a kill between them neither takes the
-        // coins without the item nor gives the item for nothing.
+        // The price, the item and what the caller does with it (equipping a skin) are stored
+        // together: a kill between them neither takes the coins without the item nor gives
+        // the item for nothing.
+        PurchaseTrace trace;
         CustomPlayerPrefs::Transaction transaction;
         Pay(shopItem, costValue);
         shopItem->Open(costValue->OpenMethodType(), origin);
-        transaction.Commit();
         result.purchaseResultState = PurchaseResultState::OK;
+        if (onFinishPurchaseCallback) onFinishPurchaseCallback(result);
+        if (transaction.Commit()) trace.Write(shopItem, ToString(costValue->CurrentCostType()));
+        return;
     }
     if (onFinishPurchaseCallback) onFinishPurchaseCallback(result);
 }
@@ -128,8 +153,15 @@ void RewardedVideoShop::Buy(IShopItem* shopItem, CostValue* costValue, const Pur
                 if (result.shopContentItem->IsOpen()) {
                     result.purchaseResultState = PurchaseResultState::AlreadyPurchased;
                 } else {
+                    // The item, what opening it pays (a pack's coins) and what the caller does
+                    // with it reach the save file together, when the video is completed.
+                    PurchaseTrace trace;
+                    CustomPlayerPrefs::Transaction transaction;
                     result.shopContentItem->Open(result.cost->OpenMethodType(), hadOrigin ? from.Get() : nullptr);
                     result.purchaseResultState = PurchaseResultState::OK;
+                    finish(result);
+                    if (transaction.Commit()) trace.Write(result.shopContentItem, "video");
+                    return;
                 }
                 break;
             case RewardedVideoResult::Skipped:

@@ -8,19 +8,26 @@
 #include "shop/ShopUiHooks.h"
 
 namespace {
-// Pays `amount` into the balance when the collect flight lands (at once without one). The
-// amount is added to the balance as it is then: coins earned or spent during the flight are
-// kept, the flight only animates.
+// Pays `amount` into the balance now, in one store transaction with whatever the purchase
+// stores beside it: a pack bought is kept even if the game ends while it flies. The counters
+// hold the amount back until the collect flight lands (at once without one), so they grow
+// as it lands and never show it twice.
 void PayPack(ItemType type, int amount, Transform* transform) {
     Vector3 from;
     if (transform) from = transform->Position();
     Ref<StatisticsManager> stats(StatisticsManager::Instance());
-    ShopUiHooks::Collect(type, amount, transform ? &from : nullptr, [stats, type, amount] {
-        if (!stats) return;
+    if (!stats) return;
+    {
+        CustomPlayerPrefs::Transaction transaction;
+        stats->HoldBack(type, amount);
         if (type == ItemType::Coins)
             stats->AddCoins(amount, "");
         else
             stats->AddGems(amount, "");
+        transaction.Commit();
+    }
+    ShopUiHooks::Collect(type, amount, transform ? &from : nullptr, [stats, type, amount] {
+        if (StatisticsManager* s = stats.Get()) s->ReleaseHeld(type, amount);
     });
 }
 

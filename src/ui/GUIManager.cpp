@@ -1,6 +1,7 @@
 #include "ui/GUIManager.h"
 
 #include "platform/scene/GameObject.h"
+#include "progress/StatisticsManager.h"
 #include "screens/GameScreen.h"
 #include "shop/RewardedPlacements.h"
 #include "shop/ShopUiHooks.h"
@@ -72,7 +73,15 @@ void GUIManager::CollectPack(ItemType type, int amount, const Vector3* from, std
         return;
     }
     Vector3 start = from ? *from : effect->GetTransform()->Position();
-    effect->CollectGuaranteed(amount, amount, start, std::move(credit));
+    // The counter the flight lands on grows by its shares; once it has landed it shows the
+    // balance as it is then (a spend during the flight has already been counted there).
+    Ref<UIValueCounter> target = effect->counter;
+    effect->CollectGuaranteed(amount, amount, start, [credit = std::move(credit), target, type] {
+        if (credit) credit();
+        StatisticsManager* stats = StatisticsManager::InstanceIfExist();
+        if (UIValueCounter* c = target.Get())
+            if (stats) c->SetValue(stats->ShownBalance(type));
+    });
 }
 
 bool GUIManager::RunCounter(ItemType type, int from, int to, float duration) {

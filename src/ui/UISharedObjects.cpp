@@ -5,6 +5,6 @@
 void UISharedObjects::Start() {
     StatisticsManager* stats = StatisticsManager::Instance();
     if (!stats) return;
-    if (UIValueCounter* c = coinsCounter.Get()) c->SetValue(stats->CoinsCount().Value());
-    if (UIValueCounter* g = gemsCounter.Get()) g->SetValue(stats->GemsCount().Value());
+    if (UIValueCounter* c = coinsCounter.Get()) c->SetValue(stats->ShownBalance(ItemType::Coins));
+    if (UIValueCounter* g = gemsCounter.Get()) g->SetValue(stats->ShownBalance(ItemType::Gems));
 }

@@ -4,11 +4,13 @@
 // until its page is all collected.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/ads/RewardedVideo.h"
 #include "platform/analytics/memory/MemoryAnalytics.h"
+#include "platform/storage/sqlite/SqliteStore.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 #include "progress/LevelChunkSettings.h"
@@ -27,6 +29,8 @@
 #include "shop/ui/ShopScreenTabButton.h"
 #include "support/GameHarness.h"
 #include "tween/MTweenAnimation.h"
+#include "ui/UICollectEffect.h"
+#include "ui/UIValueCounter.h"
 #include "ui/UIAnimatedButtonWrapper.h"
 
 namespace {
@@ -76,6 +80,18 @@ protected:
     static bool Shown(UIAnimatedButtonWrapper* w) {
         return w && w->GetGameObject()->ActiveInHierarchy() && w->GetTransform()->LocalScale().x > 0.99f;
     }
+    UIValueCounter* ShopCounter(const std::string& name) {
+        std::vector<UIValueCounter*> counters;
+        Shop()->GetGameObject()->GetComponentsInChildren<UIValueCounter>(counters, true);
+        for (UIValueCounter* c : counters)
+            if (c->GetGameObject()->Name() == name) return c;
+        return nullptr;
+    }
+    // The coin balance in the save file as another reader finds it now.
+    int StoredCoins() {
+        auto reader = SqliteStore::Open(save.string());
+        return reader ? reader->GetInt("coins_count", -1) : -1;
+    }
     static std::string CaptionOf(ShopScreenTab* tab) {
         for (const ShopScreenTab::ButtonGroupInfo& info : tab->buttonGroupInfos)
             if (info.groupRoot->ActiveSelf() && info.caption) return info.caption->GetText();
@@ -103,18 +119,53 @@ TEST_F(EconomyFlow, ACoinPackBoughtWithACompletedPlacementCreditsOnceWithTheFlig
     EXPECT_EQ(card->countdownLabel->GetText(), "Reward ready!");
     EXPECT_EQ(Click(card->claimButton->GetGameObject()), "clicked");
     EXPECT_EQ(Reports("rewarded_video_completed"), 1);
-    // The coins fly to the counter and are added when they land, once.
-    EXPECT_EQ(Stats()->CoinsCount().Value(), before);
-    ASSERT_TRUE(Run([&] { return Stats()->CoinsCount().Value() != before; }, 5));
+    // The pack is stored at once; the counters show it as its coins land, once.
     EXPECT_EQ(Stats()->CoinsCount().Value(), before + 250);
+    EXPECT_EQ(StoredCoins(), before + 250);
+    UIValueCounter* shown = ShopCounter("Coins");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->prevValue, before);
+    ASSERT_TRUE(Run([&] { return shown->prevValue != before; }, 5));
+    EXPECT_EQ(shown->prevValue, before + 250);
     engine->RunSeconds(3);
     EXPECT_EQ(Stats()->CoinsCount().Value(), before + 250);
+    EXPECT_EQ(shown->prevValue, before + 250);
+    EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->CoinsCounter()->prevValue, before + 250);
     EXPECT_EQ(Card(), nullptr);
     // A pack is never owned: not open, not selected, and it can be bought again.
     EXPECT_FALSE(CellOf("2001")->ShopItem->IsOpen());
     EXPECT_FALSE(CellOf("2001")->isSelected);
     EXPECT_TRUE(CellOf("2001")->selectButton->Interactable());
     EXPECT_EQ(Reports("rewarded_video_skipped"), 0);
+    EXPECT_EQ(log->Count(LogLevel::Error), 0);
+}
+
+TEST_F(EconomyFlow, APackIsKeptOnceWhenTheGameIsKilledWhileItsCoinsFly) {
+    ASSERT_NE(OpenShop(), nullptr);
+    ASSERT_NE(OpenTab(ItemType::Coins), nullptr);
+    int before = Stats()->CoinsCount().Value();
+    EXPECT_EQ(Click(CellOf("2002")->GetGameObject()), "clicked");
+    ASSERT_TRUE(Run([&] { return Card() && InputEnabled(); }, 2));
+    engine->RunSeconds(5.1);
+    EXPECT_EQ(Click(Card()->claimButton->GetGameObject()), "clicked");
+    engine->RunSeconds(0.1);
+    GameScreen* game = Screen<GameScreen>(UiScreenType::GameScreen);
+    ASSERT_NE(game->coinsCollectEffect.Get(), nullptr);
+    ASSERT_GT(game->coinsCollectEffect->FlyingCount(), 0);  // the coins are on their way
+    // What a kill -9 leaves now: the save folder's files as they are (every commit is in them).
+    std::filesystem::path killed = save.string() + "-killed";
+    std::filesystem::remove_all(killed);
+    std::filesystem::copy(save, killed);
+    StopGame();
+    std::filesystem::remove_all(save);
+    std::filesystem::rename(killed, save);
+
+    StartGame(23);
+    ASSERT_TRUE(Run([&] { return CurrentLevel() && InputEnabled() && !Fading(); }, 10));
+    EXPECT_EQ(Stats()->CoinsCount().Value(), before + 1000);
+    EXPECT_EQ(Screen<GameScreen>(UiScreenType::GameScreen)->CoinsCounter()->prevValue, before + 1000);
+    engine->RunSeconds(3);
+    EXPECT_EQ(Stats()->CoinsCount().Value(), before + 1000);  // paid once
     EXPECT_EQ(log->Count(LogLevel::Error), 0);
 }
 

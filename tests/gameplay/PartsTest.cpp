@@ -6,6 +6,7 @@
 #include "gameplay/ComboSystem.h"
 #include "gameplay/CubeObject.h"
 #include "gameplay/ExtendetPool.h"
+#include "gameplay/TrajectoryPool.h"
 #include "gameplay/UiAnnouncer.h"
 #include "gameplay/Wall.h"
 #include "platform/physics/Collider.h"
@@ -170,4 +171,22 @@ TEST_F(GameplayTest, BlockPulsesWhiteAndSmallerOnEveryHitThatLeavesItStanding) {
         EXPECT_NEAR(block->material->GetColor().g, color.g, 1e-4f) << hit;
     }
     EXPECT_EQ(block->currenHealth, 3);
+}
+
+// A level's pools are filled when it is made and their instances go with it; the next level's
+// fill must not leave the handles of the last level's instances behind (each kept its target's
+// life token: the list grew by a level's worth at every level).
+TEST_F(GameplayTest, APoolFilledAtEveryLevelForgetsTheInstancesThatWentWithTheLast) {
+    Templates::Register("PoolTestItem", [](GameObject&) {});
+    GameObject* holder = GameObject::Create("Holder");
+    TrajectoryPool pool(TemplateRef("PoolTestItem"), holder->GetTransform());
+    for (int level = 0; level < 50; ++level) {
+        pool.Prewarm(10 - pool.StoredCount());
+        std::vector<Transform*> taken;
+        for (int i = 0; i < 10; ++i) taken.push_back(pool.Rent());
+        for (Transform* t : taken) Destroy(t->GetGameObject());
+        engine.Step();
+    }
+    EXPECT_LE(pool.CreatedCount(), 20);
+    EXPECT_EQ(pool.StoredCount(), 0);
 }

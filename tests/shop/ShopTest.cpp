@@ -118,7 +118,7 @@ TEST_F(Shop, OpenStatesFollowTheStoredFlag) {
 
 // The pack credits its amount when the last coin lands, onto the balance as it is then: coins
 // earned or spent during the flight are kept (fixing the result at opening would lose them).
-TEST_F(Shop, APackCreditsItsAmountWhenTheFlightLands) {
+TEST_F(Shop, APackIsStoredAtOnceAndShownWhenTheFlightLands) {
     std::function<void()> landing;
     int flown = 0;
     ShopUiHooks::CollectPack() = [&](ItemType type, int amount, const Vector3* from, std::function<void()> credit) {
@@ -127,16 +127,33 @@ TEST_F(Shop, APackCreditsItsAmountWhenTheFlightLands) {
         flown = amount;
         landing = std::move(credit);
     };
+    std::vector<int> shown;
+    DisposablePtr watch = stats->SubscribeShown(ItemType::Coins, [&](int v) { shown.push_back(v); });
     coinPack->coinsCount = 100;
     stats->CoinsCount() = 40;
     coinPack->Open(OpenItemMethodType::SoftMoney, nullptr);
     EXPECT_EQ(flown, 100);
-    EXPECT_EQ(stats->CoinsCount().Value(), 40);  // nothing until the last coin lands
+    EXPECT_EQ(stats->CoinsCount().Value(), 140);  // stored with the purchase
+    EXPECT_EQ(Storage::Current().GetInt("coins_count", 0), 140);
+    EXPECT_EQ(stats->ShownBalance(ItemType::Coins), 40);  // the counters wait for the flight
     stats->AddCoins(10, "");
+    EXPECT_EQ(stats->ShownBalance(ItemType::Coins), 50);
     ASSERT_TRUE(landing);
     landing();
-    EXPECT_EQ(stats->CoinsCount().Value(), 150);
+    EXPECT_EQ(stats->CoinsCount().Value(), 150);  // once
+    EXPECT_EQ(stats->ShownBalance(ItemType::Coins), 150);
+    EXPECT_EQ(shown.back(), 150);
     EXPECT_EQ(Storage::Current().GetInt("coins_count", 0), 150);
+
+    // A spend while a pack flies shows the whole balance at once; the landing adds nothing.
+    coinPack->Open(OpenItemMethodType::SoftMoney, nullptr);
+    EXPECT_EQ(stats->ShownBalance(ItemType::Coins), 150);
+    stats->RemoveCoins(200, "");
+    EXPECT_EQ(stats->ShownBalance(ItemType::Coins), 50);
+    landing();
+    EXPECT_EQ(stats->ShownBalance(ItemType::Coins), 50);
+    EXPECT_EQ(stats->CoinsCount().Value(), 50);
+    watch->Dispose();
 }
 
 TEST_F(Shop, GemPacksPayGems) {

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "platform/time/Time.h"
+#include "progress/StatisticsManager.h"
 #include "shop/ShopUiHooks.h"
 #include "ui/AnimatedButton.h"
 #include "ui/GUIManager.h"
@@ -191,12 +192,23 @@ TEST_F(WidgetTest, PackIsCreditedOnceWhateverHappensToTheEffect) {
     engine.Step();  // the shared counters start from the player's balance
     int start = counter->prevValue;
 
-    // The flight lands: credited when the last coin arrives, not before.
-    GUIManager::CollectPack(ItemType::Coins, 100, nullptr, [&] { ++credited; });
+    // The flight lands: credited when the last coin arrives, not before. The pack is stored
+    // when bought and held back from the counters until then; once landed the counter shows
+    // the balance.
+    StatisticsManager* stats = StatisticsManager::Instance();
+    stats->HoldBack(ItemType::Coins, 100);
+    stats->AddCoins(100, "");
+    GUIManager::CollectPack(ItemType::Coins, 100, nullptr, [&] {
+        ++credited;
+        stats->ReleaseHeld(ItemType::Coins, 100);
+    });
     EXPECT_EQ(credited, 1);
+    engine.RunSeconds(0.2);
+    EXPECT_LT(counter->prevValue, start + 100);
     engine.RunSeconds(3);
     EXPECT_EQ(credited, 2);
     EXPECT_EQ(counter->prevValue, start + 100);
+    EXPECT_EQ(stats->ShownBalance(ItemType::Coins), start + 100);
 
     // The screen goes away mid-flight: credited at once, and only once.
     GUIManager::CollectPack(ItemType::Coins, 100, nullptr, [&] { ++credited; });

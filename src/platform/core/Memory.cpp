@@ -21,6 +21,10 @@ constexpr int kKeep = 64 * 1024 * 1024;
 void WarmHeap(size_t bytes) {
     static bool keeping = false;
     if (!keeping) keeping = mallopt(M_TRIM_THRESHOLD, kKeep) == 1;
+    // What earlier levels freed goes back to the system first: the trim threshold keeps freed
+    // pages for reuse, and holes left between live blocks would otherwise stay resident and
+    // add up over thousands of levels. The top `bytes` stay, about to be touched below.
+    malloc_trim(bytes);
     if (!keeping) return;  // freed at once, the pages would go straight back
     std::vector<void*> blocks;
     blocks.reserve(bytes / kBlock + 1);

@@ -6,6 +6,9 @@ namespace Memory {
 // while it plays (pieces of broken blocks beyond the pool's, trails, particles, physics bodies)
 // lands on pages already touched instead of faulting new ones in mid-frame. The pages stay with
 // the process afterwards: freed memory below the trim threshold is kept for the next use.
+// First it hands the heap's other free pages back to the system (malloc_trim), so that the
+// resident size follows what is live instead of the highest it has been. Between levels only:
+// it walks the heap's free lists.
 // Does nothing where the allocator keeps no such heap (it is glibc's main arena).
 void WarmHeap(size_t bytes);
 

@@ -10,6 +10,7 @@ public:
         if (_shopItem) _shopItem->Open(openMethodType, transform);
     }
     int CurrentLevel() const override { return currentLevel_; }
+    std::string PurchaseKey() const override { return _shopItem ? _shopItem->PurchaseKey() : std::string(); }
 
 private:
     IShopItem* _shopItem;

@@ -1,9 +1,11 @@
 #include "shop/ui/ShopPopup.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Trace.h"
 #include "platform/reactive/Observable.h"
 #include "platform/scene/Animator.h"
 #include "platform/scene/GameObject.h"
+#include "platform/storage/KeyValueStore.h"
 #include "progress/StatisticsManager.h"
 #include "shop/ShopManager.h"
 #include "shop/preview/ShopScreenScene.h"
@@ -112,6 +114,9 @@ void ShopPopup::OnCellSelected(ShopScreenCell* cell) {
     if (ShopManager::Instance()->TryGetCurrentOrDefaultShopItem(key, type, current) && current == cell->ShopItem)
         return;
     equipped.EquipItem(type, cell->ShopItem->contentKey);
+    // Traced once stored; an equip inside a purchase is traced with the purchase.
+    if (Trace::Enabled() && !Storage::Current().InTransaction())
+        TraceEvent("equip").Field("type", ToString(type)).Field("item", cell->ShopItem->contentKey);
 }
 
 void ShopPopup::OnTabButtonClick(ItemType itemType) { ShowTab(itemType); }
