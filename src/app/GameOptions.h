@@ -10,16 +10,16 @@
 struct SessionHeader;
 
 struct GameOptions {
-    bool autoplay = false;     // the game bot plays and answers the popups
-    bool autoplayShop = false; // with autoplay: the bot also shops between shots
-    int levels = -1;           // stop after this many level attempts (-1: no limit)
-    bool cheats = false;       // the cheat screen is reachable from the game screen
-    std::string level;         // play this level file on its own (empty: the level sequence)
-    std::string input;         // replay pointer input from this file (empty: none)
-    bool untilResult = false;  // stop once the level reports its result
-    bool hotReload = false;    // reload changed level and settings files (headless; windowed: always)
-    bool checkLevels = false;  // --check-levels: lint and play level files, print the table
-    LevelCheckOptions check;   // its files and options
+    bool autoplay = false;      // the game bot plays and answers the popups
+    bool autoplayShop = false;  // with autoplay: the bot also shops between shots
+    int levels = -1;            // stop after this many level attempts (-1: no limit)
+    bool cheats = false;        // the cheat screen is reachable from the game screen
+    std::string level;          // play this level file on its own (empty: the level sequence)
+    std::string input;          // replay pointer input from this file (empty: none)
+    bool untilResult = false;   // stop once the level reports its result
+    bool hotReload = false;     // reload changed level and settings files (headless; windowed: always)
+    bool checkLevels = false;   // --check-levels: lint and play level files, print the table
+    LevelCheckOptions check;    // its files and options
 };
 
 // The rows of the game's options, each writing into `options` (which must outlive the table).

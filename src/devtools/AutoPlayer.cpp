@@ -204,8 +204,7 @@ bool AutoPlayer::Shop(Level* level, float dt) {
             go(ShopStep::Leave);  // the shop was opened some other way
         } else {
             // One decision per attempt, taken while the level is at rest before its first shot.
-            if ((level == visitedLevel_ && attempts_ == visitedAttempt_) || level->IsBusy() ||
-                level->IsResultDecided())
+            if ((level == visitedLevel_ && attempts_ == visitedAttempt_) || level->IsBusy() || level->IsResultDecided())
                 return false;
             visitedLevel_ = level;
             visitedAttempt_ = attempts_;

@@ -22,10 +22,10 @@ public:
     float thinkTime = 0.3f;  // seconds before each shot and each popup answer
     float holdTime = 3.0f;   // non-stop: seconds the finger stays down
     float randomAimChance = 0.15f;
-    int maxLossesInRow = 3;    // losses of one level before the bot skips it
-    float giveUpSeconds = 60;  // game seconds without anything to aim at before it gives up
-    bool shop = false;         // visit the shop between shots
-    float shopChance = 0.5f;   // chance that a level attempt starts with a visit
+    int maxLossesInRow = 3;        // losses of one level before the bot skips it
+    float giveUpSeconds = 60;      // game seconds without anything to aim at before it gives up
+    bool shop = false;             // visit the shop between shots
+    float shopChance = 0.5f;       // chance that a level attempt starts with a visit
     float shopGiveUpSeconds = 30;  // a visit that gets no further for this long leaves the shop
 
     int Attempts() const { return attempts_; }
@@ -59,8 +59,8 @@ private:
     ShopStep shopStep_ = ShopStep::None;
     Errand errand_ = Errand::Spin;
     ItemType tab_ = ItemType::PlayerSkin;
-    int pageTurns_ = 0;        // pages to turn on the skin tab before the errand
-    float shopWaited_ = 0;     // seconds in the current step
+    int pageTurns_ = 0;              // pages to turn on the skin tab before the errand
+    float shopWaited_ = 0;           // seconds in the current step
     Level* visitedLevel_ = nullptr;  // the attempt a visit was decided for (compared, never used)
     int visitedAttempt_ = -1;
 };

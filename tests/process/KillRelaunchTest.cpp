@@ -116,7 +116,7 @@ struct Stored {
     int number = 0;  // the level played, from 1
     int coins = 0;   // a result's coins; a purchase's balance changes
     int gems = 0;
-    std::string prize;  // the skin handed out or bought, or ""
+    std::string prize;     // the skin handed out or bought, or ""
     std::string equipped;  // a purchase or an equip: the skin equipped after it
     int next = 0;          // the stored level number, from 1
 };
@@ -220,11 +220,10 @@ TEST(KillRelaunch, NothingEarnedIsLostOrPaidTwice) {
         std::string trace = dir + "/run" + std::to_string(run) + ".jsonl";
         std::string log = dir + "/run" + std::to_string(run) + ".log";
         std::filesystem::remove(trace);  // a kill before the game opens it must not leave an old one
-        pid_t pid =
-            process::Spawn({"--headless", "--autoplay", "--autoplay-shop", "--seconds", "100000", "--seed",
-                            std::to_string(run + 1),
-                            "--content", process::ContentRoot(), "--save", save, "--trace", trace},
-                           log);
+        pid_t pid = process::Spawn(
+            {"--headless", "--autoplay", "--autoplay-shop", "--seconds", "100000", "--seed", std::to_string(run + 1),
+             "--content", process::ContentRoot(), "--save", save, "--trace", trace},
+            log);
         ASSERT_GT(pid, 0);
         // A quarter of the kills at any moment, a quarter right after a store write, a quarter
         // right after a level result, a quarter right after a purchase (a pack's coins are then
@@ -293,8 +292,8 @@ TEST(KillRelaunch, NothingEarnedIsLostOrPaidTwice) {
             int played = expected.level + 1;  // the result whose trace line the kill cut off
             int dc = after.coins - expected.coins, dg = after.gems - expected.gems;
             int newSkins = int(after.openSkins.size() - expected.openSkins.size());
-            bool skinsKept = std::includes(after.openSkins.begin(), after.openSkins.end(),
-                                           expected.openSkins.begin(), expected.openSkins.end());
+            bool skinsKept = std::includes(after.openSkins.begin(), after.openSkins.end(), expected.openSkins.begin(),
+                                           expected.openSkins.end());
             std::string newSkin;
             for (const std::string& k : after.openSkins)
                 if (!expected.openSkins.count(k)) newSkin = k.substr(0, k.size() - 8);
@@ -310,8 +309,8 @@ TEST(KillRelaunch, NothingEarnedIsLostOrPaidTwice) {
             bool oneWin = dc > 0 && dc <= 10000 && dg >= 0 && dg <= 1000 && after.skipped == expected.skipped &&
                           winSkins && (expected.complete || after.complete || after.level == played);
             // A roulette: one skin more for its price in coins or gems, and equipped.
-            bool oneSkin = sameLevel && newSkins == 1 && after.equipped == newSkin &&
-                           ((dc < 0 && dg == 0) || (dc == 0 && dg < 0));
+            bool oneSkin =
+                sameLevel && newSkins == 1 && after.equipped == newSkin && ((dc < 0 && dg == 0) || (dc == 0 && dg < 0));
             // A pack: coins or gems more, nothing else.
             bool onePack = sameLevel && newSkins == 0 && after.equipped == expected.equipped &&
                            ((dc > 0 && dc <= 10000 && dg == 0) || (dc == 0 && dg > 0 && dg <= 1000));
