@@ -112,6 +112,16 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     std::vector<Collider*>& out;
 };
 
+// The closest hit of a ray or sweep callback into `hit`, its distance along a query of `len`.
+template <class Callback>
+bool TakeClosest(const Callback& cb, float len, RaycastHit& hit) {
+    if (!cb.hasHit() || !cb.collider) return false;
+    hit.collider = cb.collider;
+    hit.point = G(cb.m_hitPointWorld);
+    hit.normal = Vec::Normalized(G(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * len;
+    return true;
+}
 }  // namespace
 
 bool BulletBackend::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
@@ -122,12 +132,7 @@ bool BulletBackend::Raycast(const Vector3& origin, const Vector3& direction, Ray
     btVector3 from = B(origin), to = B(origin + dir * len);
     RayClosest cb(from, to, layerMask, triggers == QueryTriggerInteraction::Collide);
     world_->rayTest(from, to, cb);
-    if (!cb.hasHit() || !cb.collider) return false;
-    hit.collider = cb.collider;
-    hit.point = G(cb.m_hitPointWorld);
-    hit.normal = Vec::Normalized(G(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * len;
-    return true;
+    return TakeClosest(cb, len, hit);
 }
 
 int BulletBackend::RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& hits,
@@ -153,12 +158,7 @@ bool BulletBackend::SphereCast(const Vector3& origin, float radius, const Vector
     btTransform to(btQuaternion::getIdentity(), B(origin + dir * len));
     SphereCastCallback cb(from.getOrigin(), to.getOrigin(), layerMask, triggers == QueryTriggerInteraction::Collide);
     world_->convexSweepTest(&sphere, from, to, cb, 0);
-    if (!cb.hasHit() || !cb.collider) return false;
-    hit.collider = cb.collider;
-    hit.point = G(cb.m_hitPointWorld);
-    hit.normal = Vec::Normalized(G(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * len;
-    return true;
+    return TakeClosest(cb, len, hit);
 }
 
 int BulletBackend::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
